@@ -1,0 +1,29 @@
+# The two set-up commands of the README: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+
+.PHONY: all build run test bench format clean
+
+all: build
+
+build:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DRV417K_TESTS=OFF
+	cmake --build build -j $(JOBS)
+
+run: build
+	./scripts/run.sh
+
+test:
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DRV417K_SANITIZE=ON
+	cmake --build build-test -j $(JOBS)
+	ctest --test-dir build-test --output-on-failure -j $(JOBS)
+
+bench:
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRV417K_TESTS=OFF -DRV417K_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	for b in build-bench/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build build-test build-bench
