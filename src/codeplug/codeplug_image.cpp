@@ -1,0 +1,145 @@
+#include "codeplug/codeplug_image.h"
+
+#include <cassert>
+
+std::uint32_t readWord24(const CodeplugImage& image, int offset) {
+    return std::uint32_t{image[offset]} << 16 | std::uint32_t{image[offset + 1]} << 8 | image[offset + 2];
+}
+
+void writeWord24(CodeplugImage& image, int offset, std::uint32_t word) {
+    image[offset] = static_cast<std::uint8_t>(word >> 16);
+    image[offset + 1] = static_cast<std::uint8_t>(word >> 8);
+    image[offset + 2] = static_cast<std::uint8_t>(word);
+}
+
+CapCode readCapCode(const CodeplugImage& image, int map, int slot) {
+    const std::uint32_t w = readWord24(image, capCodeOffset(map, slot));
+    return {.address = w >> 3, .disabled = (w & 1) != 0, .aux = static_cast<std::uint8_t>((w >> 1) & 3)};
+}
+
+void writeCapCodeAddress(CodeplugImage& image, int map, int slot, std::uint32_t address) {
+    assert(address <= kMaxAddress);
+    const int off = capCodeOffset(map, slot);
+    writeWord24(image, off, (address << 3) | (readWord24(image, off) & 7));
+}
+
+void toggleCapCodeFlag(CodeplugImage& image, int map, int slot) {
+    image[capCodeOffset(map, slot) + 2] ^= 1;
+}
+
+std::uint8_t& modeSetting(CodeplugImage& image, int map, int slot, int mode) {
+    return image[modeSettingOffset(map, slot, mode)];
+}
+
+std::uint8_t modeSetting(const CodeplugImage& image, int map, int slot, int mode) {
+    return image[modeSettingOffset(map, slot, mode)];
+}
+
+namespace {
+struct ModeBit {
+    int offset;
+    std::uint8_t mask;
+};
+// Bit 3 of the mode first.
+constexpr std::array<ModeBit, 4> kDisplayModeBits{{{0xCF, 0x40}, {0xD0, 0x40}, {0xD2, 0x40}, {0xD5, 0x80}}};
+}  // namespace
+
+int readDisplayMode(const CodeplugImage& image) {
+    int m = 0;
+    for (const auto& b : kDisplayModeBits) m = m << 1 | ((image[b.offset] & b.mask) ? 1 : 0);
+    return m;
+}
+
+void writeDisplayMode(CodeplugImage& image, int mode) {
+    for (int i = 0; i < 4; ++i) {
+        const auto& b = kDisplayModeBits[static_cast<std::size_t>(i)];
+        if (mode & (8 >> i))
+            image[b.offset] |= b.mask;
+        else
+            image[b.offset] &= static_cast<std::uint8_t>(~b.mask);
+    }
+}
+
+std::uint32_t readSerialNumber(const CodeplugImage& image) {
+    return readWord24(image, kOffSerialNumber) >> 2;
+}
+
+void writeSerialNumber(CodeplugImage& image, std::uint32_t value) {
+    writeWord24(image, kOffSerialNumber, (value << 2) | (readWord24(image, kOffSerialNumber) & 3));
+}
+
+std::uint32_t readFrequencyN(const CodeplugImage& image, int map) {
+    return readWord24(image, kMapBlockOffsets[map]) >> 2;
+}
+
+void writeFrequencyN(CodeplugImage& image, int map, std::uint32_t n) {
+    assert(n <= kMaxFrequencyN);
+    const int off = kMapBlockOffsets[map];
+    writeWord24(image, off, (n << 2) | (readWord24(image, off) & 3));
+}
+
+std::uint8_t ImageChecksum(const CodeplugImage& image) {
+    std::uint8_t sum = 0xBD;
+    for (int i = 0; i < kOffChecksum; ++i) sum = static_cast<std::uint8_t>(sum + image[i]);
+    return sum;
+}
+
+namespace {
+struct FixedBits {
+    int offset;
+    std::uint8_t mask, value;
+};
+constexpr std::array<FixedBits, 7> kFixedBits{{
+    {0x87, 0x21, 0x01},
+    {0x88, 0x1F, 0x00},
+    {0x89, 0x05, 0x04},
+    {0x8A, 0x3F, 0x3F},
+    {0x8B, 0xFF, 0xFF},
+    {0x8C, 0xDF, 0xDF},
+    {0x8D, 0x03, 0x03},
+}};
+constexpr int kOffRangeValues = 0x9C;
+constexpr int kRangeValueCount = 10;
+constexpr unsigned kRangeLimit = 0x0AB4;
+}  // namespace
+
+bool ValidityTest(const CodeplugImage& image) {
+    for (const auto& f : kFixedBits)
+        if ((image[f.offset] & f.mask) != f.value) return false;
+    for (int i = 0; i < kPowerOnTextLength; ++i)
+        if ((image[kOffPowerOnText + i] & 0x7F) < 0x1F) return false;
+    for (int i = 0; i < kRangeValueCount; ++i) {
+        const int off = kOffRangeValues + 2 * i;
+        const unsigned value = image[off] | unsigned{image[off + 1]} << 8;  // low byte first
+        if (value >= kRangeLimit) return false;
+    }
+    return true;
+}
+
+std::uint32_t DigitsToNumber(std::span<const std::uint8_t, 7> cells) {
+    std::uint32_t n = 0;
+    for (std::uint8_t c : cells) n = n * 10 + (c & 0x0F);
+    return n;
+}
+
+std::uint32_t applyRangeRule(std::span<std::uint8_t, 7> cells) {
+    std::uint32_t n = DigitsToNumber(cells);
+    if (n > kMaxAddress) {
+        cells[0] = '0';
+        n = DigitsToNumber(cells);
+    }
+    return n;
+}
+
+void copyDefaultImage(CodeplugImage& working, const CodeplugImage& defaults) {
+    working = defaults;
+}
+
+void acceptReadImage(CodeplugImage& working, const CodeplugImage& received) {
+    for (int i = 0; i <= 0xFB; ++i) working[i] = received[i];
+}
+
+void takeOverPagerBytes(CodeplugImage& working, const CodeplugImage& received) {
+    for (int i = kOffSerialNumber; i < kOffSerialNumber + 3; ++i) working[i] = received[i];
+    working[kOffPagerOwned] = received[kOffPagerOwned];
+}

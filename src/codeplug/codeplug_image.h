@@ -1,0 +1,103 @@
+#pragma once
+// The pager's 256-byte code plug in its own layout, and the accessors of its fields.
+// Every accessor changes only the bits of its own field.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+constexpr int kImageSize = 256;
+
+struct CodeplugImage {
+    std::array<std::uint8_t, kImageSize> bytes{};
+
+    std::uint8_t& operator[](int offset) { return bytes[static_cast<std::size_t>(offset)]; }
+    std::uint8_t operator[](int offset) const { return bytes[static_cast<std::size_t>(offset)]; }
+    bool operator==(const CodeplugImage&) const = default;
+};
+
+// Fixed offsets of the image.
+constexpr int kMapBlockSize = 45;
+constexpr std::array<int, 3> kMapBlockOffsets{0x00, 0x2D, 0x5A};
+constexpr int kSlotsPerMap = 6;
+constexpr int kModesPerSlot = 4;
+constexpr int kOffBaudRate = 0x88;
+constexpr int kOffRfWidth = 0x89;
+constexpr int kOffPllWidth = 0x8D;
+constexpr int kOffPowerOnText = 0x8E;
+constexpr int kPowerOnTextLength = 14;
+constexpr int kOffStandbyDelay = 0xC4;
+constexpr int kOffBackLight = 0xC5;
+constexpr int kOffPowerOnType = 0xC7;
+constexpr int kOffPagerOwned = 0xCA;
+constexpr int kOffFourLine = 0xCC;
+constexpr int kOffOperation = 0xCD;
+constexpr int kOffLfCheck = 0xCE;
+constexpr int kOffPolarity = 0xD6;
+constexpr int kOffKeyTone = 0xD8;
+constexpr int kOffLcmOff = 0xDC;
+constexpr int kOffSerialNumber = 0xF1;
+constexpr int kOffDealerNumber = 0xF4;
+constexpr int kDealerNumberLength = 7;
+constexpr int kOffChecksum = 0xFF;
+
+constexpr std::uint32_t kMaxAddress = 2'097'151;     // 21 bits
+constexpr std::uint32_t kMaxFrequencyN = 4'194'303;  // 22 bits
+
+/// Offset of the first of the three bytes of a slot's `CapCode`.
+constexpr int capCodeOffset(int map, int slot) {
+    return kMapBlockOffsets[map] + 3 + 3 * slot;
+}
+/// Offset of the `ModeSetting` of a slot (0..5) and mode (0..3, A..D).
+constexpr int modeSettingOffset(int map, int slot, int mode) {
+    return kMapBlockOffsets[map] + 0x15 + 4 * slot + mode;
+}
+
+struct CapCode {
+    std::uint32_t address = 0;  ///< 21-bit pager address
+    bool disabled = false;      ///< bit 0: shown "DSB" when set
+    std::uint8_t aux = 0;       ///< bits 2..1
+};
+
+/// The 24-bit big-endian word at an offset.
+std::uint32_t readWord24(const CodeplugImage& image, int offset);
+void writeWord24(CodeplugImage& image, int offset, std::uint32_t word);
+
+CapCode readCapCode(const CodeplugImage& image, int map, int slot);
+/// W becomes (address << 3) OR (W AND 7).
+void writeCapCodeAddress(CodeplugImage& image, int map, int slot, std::uint32_t address);
+void toggleCapCodeFlag(CodeplugImage& image, int map, int slot);
+
+std::uint8_t& modeSetting(CodeplugImage& image, int map, int slot, int mode);
+std::uint8_t modeSetting(const CodeplugImage& image, int map, int slot, int mode);
+
+/// The 4-bit read message display mode, spread over bytes 0xCF, 0xD0, 0xD2 and 0xD5.
+int readDisplayMode(const CodeplugImage& image);
+void writeDisplayMode(CodeplugImage& image, int mode);
+
+std::uint32_t readSerialNumber(const CodeplugImage& image);
+/// W = (value << 2) OR (W AND 3).
+void writeSerialNumber(CodeplugImage& image, std::uint32_t value);
+
+/// N of a map's receive frequency: (N + 1,000,000) x 100 Hz.
+std::uint32_t readFrequencyN(const CodeplugImage& image, int map);
+void writeFrequencyN(CodeplugImage& image, int map, std::uint32_t n);
+
+/// (0xBD + sum of bytes 0x00..0xFE) modulo 256.
+std::uint8_t ImageChecksum(const CodeplugImage& image);
+/// The fixed bits and ranges a received image must hold.
+bool ValidityTest(const CodeplugImage& image);
+
+/// The number spelt by seven digit cells (character code AND 0x0F), most significant first.
+std::uint32_t DigitsToNumber(std::span<const std::uint8_t, 7> cells);
+/// The 21-bit range rule: a number of 2,097,152 or more loses its first digit (set to "0").
+/// Returns the number the cells then spell.
+std::uint32_t applyRangeRule(std::span<std::uint8_t, 7> cells);
+
+// Copies between the three images.
+/// Start-up and "New Code plug": all 256 bytes.
+void copyDefaultImage(CodeplugImage& working, const CodeplugImage& defaults);
+/// An accepted plain read: receive bytes 0x00..0xFB.
+void acceptReadImage(CodeplugImage& working, const CodeplugImage& received);
+/// Before a write: the pager's Serial Number (0xF1..0xF3) and byte 0xCA.
+void takeOverPagerBytes(CodeplugImage& working, const CodeplugImage& received);

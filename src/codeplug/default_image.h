@@ -1,0 +1,6 @@
+#pragma once
+
+#include "codeplug/codeplug_image.h"
+
+/// The built-in image that start-up and "New Code plug" copy into the working image.
+const CodeplugImage& defaultImage();
