@@ -1,0 +1,44 @@
+#include "shell/lifecycle.h"
+
+#include <array>
+
+#include "codeplug/default_image.h"
+#include "platform/real_time_clock.h"
+#include "platform/terminal.h"
+#include "screen/main_frame.h"
+#include "shell/focus.h"
+#include "shell/screen_switch.h"
+#include "shell/time_of_day.h"
+
+namespace {
+// Painted once at start-up, so that the windows stack with Map1 on top. The dealer and
+// serial number window appears only when it is first opened.
+constexpr std::array<std::uint8_t, 9> kStartUpPaintOrder{3, 5, 6, 7, 8, 9, 2, 1, 0};
+}  // namespace
+
+void startUp(App& app, const CommandLine& switches) {
+    app.portIndex = switches.portIndex;
+    app.speedIndex = switches.speedIndex;
+    if (app.platform.terminal && !app.platform.terminal->monochrome()) app.screen.attributes.useColour();
+    if (!app.defaults) app.defaults = &defaultImage();
+    copyDefaultImage(app.working, *app.defaults);
+    paintMainFrame(app.screen, app.working);
+    app.focus = FocusState{};
+    for (std::uint8_t id : kStartUpPaintOrder) paintScreen(app, id);
+    selectFieldHandler(app);
+    showFocus(app);
+}
+
+void keyLoop(App& app) {
+    while (!app.quit) {
+        if (app.platform.terminal) app.platform.terminal->present(app.screen.text.bytes);
+        Key key = 0;
+        if (!app.platform.keys->waitKey(&key)) break;
+        if (scanOf(key) == kScanF10) break;
+        app.focus.handler(app, key);
+    }
+}
+
+void shutDown(App& app) {
+    if (app.platform.rtc) app.platform.rtc->setTickCount(timeOfDayTicks(app.platform.rtc->read()));
+}
