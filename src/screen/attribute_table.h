@@ -5,28 +5,28 @@
 #include <cstdint>
 
 enum Attr : std::uint8_t {
-    kAttrTitle = 0,            ///< title line and its serial number digits
-    kAttrMenuBar = 1,          ///< menu bar; status area in its normal state
-    kAttrHotLetter = 2,        ///< hot letters of the menu titles
-    kAttrDesktop = 3,          ///< desktop background
+    kAttrTitle = 0,      ///< title line and its serial number digits
+    kAttrMenuBar = 1,    ///< menu bar; status area in its normal state
+    kAttrHotLetter = 2,  ///< hot letters of the menu titles
+    kAttrDesktop = 3,    ///< desktop background
     kAttrSpare4 = 4,
-    kAttrKeyLabel = 5,         ///< function-key bar, label text
-    kAttrKeyName = 6,          ///< function-key bar, key names
+    kAttrKeyLabel = 5,  ///< function-key bar, label text
+    kAttrKeyName = 6,   ///< function-key bar, key names
     kAttrSpare7 = 7,
-    kAttrFrameActive = 8,      ///< frame of the current screen's window
-    kAttrFrameInactive = 9,    ///< frame of every other window
-    kAttrTemplate = 10,        ///< fixed text inside a window
-    kAttrValue = 11,           ///< field values without focus
+    kAttrFrameActive = 8,    ///< frame of the current screen's window
+    kAttrFrameInactive = 9,  ///< frame of every other window
+    kAttrTemplate = 10,      ///< fixed text inside a window
+    kAttrValue = 11,         ///< field values without focus
     kAttrFocus = 12,
-    kAttrMapNumber = 13,       ///< map digits and mode letters in window texts
+    kAttrMapNumber = 13,  ///< map digits and mode letters in window texts
     kAttrWindowShadow = 14,
-    kAttrChosen = 15,          ///< "ENB"/"DSB" flags, the chosen display mode
-    kAttrMessageType = 16,     ///< message-type values, display mode value rows
-    kAttrMenuText = 17,        ///< pull-down menu and browser text; bar off
-    kAttrMenuHighlight = 18,   ///< highlight bar of a pull-down menu
-    kAttrPortAbsent = 19,      ///< System menu line of a port with no address
-    kAttrMenuShadow = 20,      ///< shadow of pull-down menus and the browser
-    kAttrBoxFrame = 21,        ///< frame of link and file message boxes; status area after an error
+    kAttrChosen = 15,         ///< "ENB"/"DSB" flags, the chosen display mode
+    kAttrMessageType = 16,    ///< message-type values, display mode value rows
+    kAttrMenuText = 17,       ///< pull-down menu and browser text; bar off
+    kAttrMenuHighlight = 18,  ///< highlight bar of a pull-down menu
+    kAttrPortAbsent = 19,     ///< System menu line of a port with no address
+    kAttrMenuShadow = 20,     ///< shadow of pull-down menus and the browser
+    kAttrBoxFrame = 21,       ///< frame of link and file message boxes; status area after an error
     kAttrBoxText = 22,
     kAttrBoxShadow = 23,
     kAttrHelpText = 24,

@@ -12,7 +12,9 @@ constexpr auto kKeyBar =
     cp437Row<80>("F1      F2 Save F3Save+1F4 Read F5      F6      F7      F8      F9      F10 Quit");
 static_assert(kKeyBar[72] == 'F' && kKeyBar[74] == '0' && kKeyBar[79] == 't');
 
-constexpr bool isKeyNameColumn(int c) { return (c % 8 <= 1) || c == 74; }
+constexpr bool isKeyNameColumn(int c) {
+    return (c % 8 <= 1) || c == 74;
+}
 }  // namespace
 
 void paintMainFrame(Screen& s, const CodeplugImage& image) {
@@ -26,5 +28,6 @@ void paintMainFrame(Screen& s, const CodeplugImage& image) {
     showDealerNumberInTitle(s, image);
     showSerialNumber(s, image, {0, 3}, s.attr(kAttrTitle));
     for (int c = 0; c < kScreenCols; ++c)
-        s.text.put({24, c}, kKeyBar[static_cast<std::size_t>(c)], s.attr(isKeyNameColumn(c) ? kAttrKeyName : kAttrKeyLabel));
+        s.text.put({24, c}, kKeyBar[static_cast<std::size_t>(c)],
+                   s.attr(isKeyNameColumn(c) ? kAttrKeyName : kAttrKeyLabel));
 }

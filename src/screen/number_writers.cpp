@@ -30,13 +30,14 @@ struct WeightTable {
 
 constexpr WeightTable weights(int shift, int count) {
     WeightTable t{shift, {}};
-    for (int k = 0; k < count; ++k) t.values[static_cast<std::size_t>(k)] = toBcdSlow(std::uint32_t(k) << shift);
+    for (int k = 0; k < count; ++k)
+        t.values[static_cast<std::size_t>(k)] = toBcdSlow(std::uint32_t(k) << shift);
     return t;
 }
 
 // One table per bit group: bits 20..22 (k = 0..7), then four-bit groups down to bits 0..3.
 constexpr std::array<WeightTable, 6> kWeights{weights(20, 8), weights(16, 16), weights(12, 16),
-                                              weights(8, 16),  weights(4, 16),  weights(0, 16)};
+                                              weights(8, 16), weights(4, 16),  weights(0, 16)};
 static_assert(kWeights[0].values[7] == 0x07340032);  // 7 x 1,048,576
 
 std::uint32_t registerValue(const Screen& s) {
@@ -44,7 +45,8 @@ std::uint32_t registerValue(const Screen& s) {
 }
 
 void setRegisterValue(Screen& s, std::uint32_t v) {
-    s.reg.bytes = {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+    s.reg.bytes = {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                   static_cast<std::uint8_t>(v)};
 }
 
 }  // namespace
@@ -62,9 +64,13 @@ void loadRegister(Screen& s, const CodeplugImage& image, int offset) {
     s.reg.bytes = {image[offset], image[offset + 1], image[offset + 2]};
 }
 
-void shiftRegisterRight(Screen& s, int bits) { setRegisterValue(s, registerValue(s) >> bits); }
+void shiftRegisterRight(Screen& s, int bits) {
+    setRegisterValue(s, registerValue(s) >> bits);
+}
 
-void toDecimal(Screen& s) { s.reg.bcd = toPackedBcd(registerValue(s) & 0x7FFFFF); }
+void toDecimal(Screen& s) {
+    s.reg.bcd = toPackedBcd(registerValue(s) & 0x7FFFFF);
+}
 
 void putDecimal7(Screen& s, Cell at, std::uint8_t attribute) {
     for (int i = 0; i < 7; ++i) {
@@ -75,12 +81,14 @@ void putDecimal7(Screen& s, Cell at, std::uint8_t attribute) {
 
 void putHex4(Screen& s, Cell at, std::uint16_t value) {
     for (int i = 0; i < 4; ++i)
-        s.text.putChar({at.row, at.col + i}, static_cast<std::uint8_t>("0123456789ABCDEF"[(value >> (12 - 4 * i)) & 0xF]));
+        s.text.putChar({at.row, at.col + i},
+                       static_cast<std::uint8_t>("0123456789ABCDEF"[(value >> (12 - 4 * i)) & 0xF]));
 }
 
 void putFlagText(Screen& s, Cell at, std::uint8_t byte, std::uint8_t attribute) {
     const char* text = (byte & 1) ? "DSB" : "ENB";
-    for (int i = 0; i < 3; ++i) s.text.put({at.row, at.col + i}, static_cast<std::uint8_t>(text[i]), attribute);
+    for (int i = 0; i < 3; ++i)
+        s.text.put({at.row, at.col + i}, static_cast<std::uint8_t>(text[i]), attribute);
 }
 
 void putLabel(Screen& s, Cell at, std::span<const std::uint8_t> table, int offset, int count,
@@ -108,7 +116,8 @@ void showDealerNumberInTitle(Screen& s, const CodeplugImage& image) {
 }
 
 void showDealerNumber(Screen& s, const CodeplugImage& image, Cell at) {
-    for (int i = 0; i < kDealerNumberLength; ++i) s.text.putChar({at.row, at.col + i}, image[kOffDealerNumber + i]);
+    for (int i = 0; i < kDealerNumberLength; ++i)
+        s.text.putChar({at.row, at.col + i}, image[kOffDealerNumber + i]);
     showDealerNumberInTitle(s, image);
 }
 

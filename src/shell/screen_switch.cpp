@@ -7,4 +7,6 @@ namespace {
 void ignoreKey(App&, Key) {}
 }  // namespace
 
-void selectFieldHandler(App& app) { app.focus.handler = ignoreKey; }
+void selectFieldHandler(App& app) {
+    app.focus.handler = ignoreKey;
+}

@@ -13,24 +13,11 @@ TEST(CommandLine, ParsesSwitchesAsTheDosTail) {
         int port, speed;
     };
     static const Case cases[] = {
-        {"", true, 0, 1},
-        {"/s3 /p2", true, 1, 2},
-        {"/P2/S3", true, 1, 2},
-        {"/ P2", true, 1, 1},
-        {"\t/p3\t", true, 2, 1},
-        {"/P1 /P3", true, 2, 1},
-        {"/S1", true, 0, 0},
-        {"/", true, 0, 1},
-        {"/P", true, 0, 1},
-        {"/S2 /", true, 0, 1},
-        {"/P 2", false, 0, 1},
-        {"/P4", false, 0, 1},
-        {"/P12", false, 0, 1},
-        {"/P1x", false, 0, 1},
-        {"P2", false, 0, 1},
-        {"/X", false, 0, 1},
-        {"/P0", false, 0, 1},
-        {"/S3 /Q", false, 0, 1},
+        {"", true, 0, 1},        {"/s3 /p2", true, 1, 2}, {"/P2/S3", true, 1, 2}, {"/ P2", true, 1, 1},
+        {"\t/p3\t", true, 2, 1}, {"/P1 /P3", true, 2, 1}, {"/S1", true, 0, 0},    {"/", true, 0, 1},
+        {"/P", true, 0, 1},      {"/S2 /", true, 0, 1},   {"/P 2", false, 0, 1},  {"/P4", false, 0, 1},
+        {"/P12", false, 0, 1},   {"/P1x", false, 0, 1},   {"P2", false, 0, 1},    {"/X", false, 0, 1},
+        {"/P0", false, 0, 1},    {"/S3 /Q", false, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tail);

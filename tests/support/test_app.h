@@ -1,0 +1,72 @@
+#pragma once
+// An App with scripted keys and a fake terminal, for logic and screen tests.
+
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/terminal.h"
+#include "shell/app.h"
+#include "shell/command_line.h"
+
+struct ScriptedKeys : KeySource {
+    std::deque<Key> keys;
+    int discarded = 0;
+    bool waitKey(Key* key) override {
+        if (keys.empty()) return false;
+        *key = keys.front();
+        keys.pop_front();
+        return true;
+    }
+    bool keyWaiting() override { return !keys.empty(); }
+    void discardPending() override {
+        discarded += static_cast<int>(keys.size());
+        keys.clear();
+    }
+};
+
+struct FakeTerminal : Terminal {
+    bool mono = false;
+    int presents = 0;
+    bool cursorVisible = false;
+    int cursorRow = 0, cursorCol = 0;
+    int beeps = 0;
+    bool monochrome() const override { return mono; }
+    void present(std::span<const std::uint8_t, 4000>) override { ++presents; }
+    void setCursor(bool visible, int row, int col) override {
+        cursorVisible = visible;
+        cursorRow = row;
+        cursorCol = col;
+    }
+    void beep() override { ++beeps; }
+};
+
+/// Owns an App and its test doubles. `start()` runs the program's start-up.
+struct TestApp {
+    std::unique_ptr<App> app = std::make_unique<App>();
+    ScriptedKeys keys;
+    FakeTerminal terminal;
+
+    TestApp() {
+        app->platform.keys = &keys;
+        app->platform.terminal = &terminal;
+    }
+    App& operator*() { return *app; }
+    App* operator->() { return app.get(); }
+
+    void start(CommandLine switches = {});
+    /// Hands each key to the current FieldHandler, as the key loop does (F10 excepted).
+    void press(std::initializer_list<Key> ks);
+    void press(Key k) { press({k}); }
+    /// Types the characters of a text (ASCII) as keys with their character codes.
+    void type(std::string_view text);
+
+    /// The characters of a screen row from a column, as a string of CP437 bytes.
+    std::string rowText(int row, int col = 0, int count = 80) const;
+    /// The attribute bytes of a screen row from a column.
+    std::string rowAttrs(int row, int col = 0, int count = 80) const;
+};
+
+/// The key code of a printable ASCII character, as a US keyboard gives it.
+Key asciiKey(char c);
