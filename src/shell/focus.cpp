@@ -1,7 +1,40 @@
 #include "shell/focus.h"
 
-// Placeholder until the focus tables land.
-void showFocus(App&) {}
-void clearFocus(App&) {}
-void showHelpPanel(App&) {}
-void hideHelpPanel(App&) {}
+#include <cassert>
+
+#include "screen/focus_tables.h"
+#include "screen/help_panel.h"
+
+namespace {
+void paintField(App& app, std::uint8_t attribute) {
+    const auto table = focusTable(app.focus.screenId);
+    if (table.empty()) return;
+    assert(app.focus.field < table.size());
+    const FieldPlace& f = table[app.focus.field];
+    const Cell first = app.focus.origin + Cell{f.row, f.col};
+    for (int i = 0; i < f.cells; ++i) app.screen.text.putAttr(first + Cell{0, i}, attribute);
+}
+
+std::optional<PopupKind> panelOfFocus(const App& app) {
+    if (app.focus.screenId > 2) return std::nullopt;
+    return helpPanelKind(app.focus.field);
+}
+}  // namespace
+
+void showFocus(App& app) {
+    paintField(app, app.screen.attr(kAttrFocus));
+}
+
+void clearFocus(App& app) {
+    const Attr a = normalAttribute(app.focus.screenId, app.focus.field, readDisplayMode(app.working));
+    paintField(app, app.screen.attr(a));
+}
+
+void showHelpPanel(App& app) {
+    if (const auto kind = panelOfFocus(app))
+        drawHelpPanel(app.screen, app.areas, *kind, readDisplayMode(app.working));
+}
+
+void hideHelpPanel(App& app) {
+    if (const auto kind = panelOfFocus(app)) removeHelpPanel(app.screen, app.areas, *kind);
+}

@@ -1,5 +1,6 @@
 #include "support/test_app.h"
 
+#include "screen/cp437.h"
 #include "shell/lifecycle.h"
 
 namespace {
@@ -46,4 +47,25 @@ std::string TestApp::rowAttrs(int row, int col, int count) const {
     std::string s;
     for (int c = col; c < col + count; ++c) s += static_cast<char>(app->screen.text.attr({row, c}));
     return s;
+}
+
+std::string TestApp::screenText() const {
+    std::string out;
+    for (int r = 0; r < kScreenRows; ++r) {
+        for (int c = 0; c < kScreenCols; ++c) {
+            const char32_t u = kCp437ToUnicode[app->screen.text.ch({r, c})];
+            if (u < 0x80) {
+                out += static_cast<char>(u);
+            } else if (u < 0x800) {
+                out += static_cast<char>(0xC0 | u >> 6);
+                out += static_cast<char>(0x80 | (u & 0x3F));
+            } else {
+                out += static_cast<char>(0xE0 | u >> 12);
+                out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+                out += static_cast<char>(0x80 | (u & 0x3F));
+            }
+        }
+        out += '\n';
+    }
+    return out;
 }

@@ -66,6 +66,8 @@ struct TestApp {
     std::string rowText(int row, int col = 0, int count = 80) const;
     /// The attribute bytes of a screen row from a column.
     std::string rowAttrs(int row, int col = 0, int count = 80) const;
+    /// The whole screen as UTF-8 text, one line per row: for failure messages and for looking.
+    std::string screenText() const;
 };
 
 /// The key code of a printable ASCII character, as a US keyboard gives it.

@@ -1,0 +1,245 @@
+#include "forms/map_screen.h"
+
+#include <array>
+#include <span>
+
+#include "codeplug/display_mode.h"
+#include "screen/boxes.h"
+#include "screen/cp437.h"
+#include "screen/focus_tables.h"
+#include "screen/number_writers.h"
+#include "shell/focus.h"
+#include "shell/navigation.h"
+#include "shell/screen_table.h"
+
+namespace {
+
+constexpr auto kMapTemplate =
+    textBlock<73>("Map1", "      ┌──  A1  ──┬──  A2  ──┬──  A3  ──┬──  A4  ──┬──  A5  ──┬──  A6  ──┐",
+                  "  Main│          │          │          │          │          │          │",
+                  "      └──────────┴──────────┴──────────┴──────────┴──────────┴──────────┘",
+                  "A-Mode┌          ┬          ┬          ┬          ┬          ┬          ┐",
+                  " Alert│          │          │          │          │          │          │",
+                  "  Type└          ┴          ┴          ┴          ┴          ┴          ┘",
+                  "B-Mode┌          ┬          ┬          ┬          ┬          ┬          ┐",
+                  " Alert│          │          │          │          │          │          │",
+                  "  Type└          ┴          ┴          ┴          ┴          ┴          ┘",
+                  "C-Mode┌          ┬          ┬          ┬          ┬          ┬          ┐",
+                  " Alert│          │          │          │          │          │          │",
+                  "  Type└          ┴          ┴          ┴          ┴          ┴          ┘",
+                  "D-Mode┌          ┬          ┬          ┬          ┬          ┬          ┐",
+                  " Alert│          │          │          │          │          │          │",
+                  "  Type└          ┴          ┴          ┴          ┴          ┴          ┘");
+
+// The single-line box characters of code page 437 (0xB3..0xDA).
+constexpr bool isLineDrawing(std::uint8_t c) {
+    return c >= 0xB3 && c <= 0xDA;
+}
+
+// Value texts, 8 characters each, by the value of their two bits.
+constexpr auto kAlertingTypeTexts = textBlock<8>("Personal", "Public", "Memobank", "Locked");
+constexpr auto kDataFeatureTexts = textBlock<8>("User Set", "Standard", "Beep", "Mute");
+constexpr int kValueTextWidth = 8;
+
+constexpr Cell kMapNumberCell{1, 4};
+constexpr std::array<Cell, 4> kModeLetterCells{{{5, 1}, {8, 1}, {11, 1}, {14, 1}}};
+constexpr Cell kTagCell{0, 2};
+
+constexpr int kAddressDigits = 7;
+constexpr int kFlagCells = 3;
+
+// A map field of the mode rows: its slot, its mode and which of the three settings it is.
+struct ModeField {
+    int slot, mode;
+};
+constexpr ModeField modeFieldOf(int field) {
+    return {(field - 12) % 6, (field - 12) / 18};
+}
+
+Cell fieldCell(const App& app, int field) {
+    const FieldPlace& f = kMapFocusTable[static_cast<std::size_t>(field)];
+    return app.focus.origin + Cell{f.row, f.col};
+}
+
+Cell placeCell(Cell origin, int field) {
+    const FieldPlace& f = kMapFocusTable[static_cast<std::size_t>(field)];
+    return origin + Cell{f.row, f.col};
+}
+
+// The three settings of one slot and mode, in their normal attributes.
+void putModeSetting(App& app, Cell origin, int map, int slot, int mode) {
+    Screen& s = app.screen;
+    const std::uint8_t b = modeSetting(app.working, map, slot, mode);
+    const int alertField = 12 + 18 * mode + slot;
+    putLabel(s, placeCell(origin, alertField), kAlertingTypeTexts.cells, (b >> 6) * kValueTextWidth,
+             kValueTextWidth, s.attr(kAttrValue));
+    putLabel(s, placeCell(origin, alertField + 6), kDataFeatureTexts.cells, (b >> 4 & 3) * kValueTextWidth,
+             kValueTextWidth, s.attr(kAttrValue));
+    const MessageTypeLabel label = messageTypeLabel(b & 0x0F, readDisplayMode(app.working));
+    const Cell at = placeCell(origin, alertField + 12);
+    for (std::size_t i = 0; i < label.size(); ++i)
+        s.text.put(at + Cell{0, static_cast<int>(i)}, static_cast<std::uint8_t>(label[i]),
+                   s.attr(kAttrMessageType));
+}
+
+constexpr bool isValueStepUp(Key key) {
+    return scanOf(key) == kScanIns || charOf(key) == '+' || charOf(key) == ' ';
+}
+constexpr bool isValueStepDown(Key key) {
+    return scanOf(key) == kScanDel || charOf(key) == '-';
+}
+
+// After a change of a mode setting: its three texts again, then the focus over them.
+void rewriteModeSetting(App& app, bool renewHelpPanel) {
+    const ModeField m = modeFieldOf(app.focus.field);
+    putModeSetting(app, app.focus.origin, app.selectedMap, m.slot, m.mode);
+    if (renewHelpPanel) {
+        hideHelpPanel(app);
+        showHelpPanel(app);
+    }
+    showFocus(app);
+}
+
+// Address cells: add or subtract one, a blank counting as "0".
+void incrementDigits(std::span<std::uint8_t, kAddressDigits> d) {
+    for (int i = kAddressDigits - 1; i >= 0; --i) {
+        std::uint8_t& c = d[static_cast<std::size_t>(i)];
+        if (c == '9') {
+            c = '0';
+            continue;
+        }
+        c = c == ' ' ? '1' : static_cast<std::uint8_t>(c + 1);
+        return;
+    }
+}
+
+void decrementDigits(std::span<std::uint8_t, kAddressDigits> d) {
+    for (int i = kAddressDigits - 1; i >= 0; --i) {
+        std::uint8_t& c = d[static_cast<std::size_t>(i)];
+        if (c == '0' || c == ' ') {
+            c = '9';
+            continue;
+        }
+        --c;
+        return;
+    }
+}
+
+}  // namespace
+
+void paintMapScreen(App& app, int map) {
+    Screen& s = app.screen;
+    const auto id = static_cast<std::uint8_t>(map);
+    const ScreenInfo& info = *screenInfo(id);
+    const Cell origin = info.corner;
+    app.selectedMap = id;
+    setWindowColours(s, id, app.focus.screenId);
+    drawWindow(s, origin, kMapTemplate.rows, kMapTemplate.width, kMapTemplate.cells);
+
+    for (int slot = 0; slot < kSlotsPerMap; ++slot) {
+        const Cell at = placeCell(origin, 2 * slot);
+        loadRegister(s, app.working, capCodeOffset(map, slot));
+        putCapCode(s, at);
+        // Leading zeros become blanks; the last digit always shows.
+        for (int i = 0; i < kAddressDigits - 1; ++i) {
+            const Cell digit = at + Cell{0, kFlagCells + i};
+            if (s.text.ch(digit) != '0') break;
+            s.text.putChar(digit, ' ');
+        }
+    }
+    for (int mode = 0; mode < kModesPerSlot; ++mode)
+        for (int slot = 0; slot < kSlotsPerMap; ++slot) putModeSetting(app, origin, map, slot, mode);
+
+    for (int r = 0; r < kMapTemplate.rows; ++r)
+        for (int c = 0; c < kMapTemplate.width; ++c)
+            if (isLineDrawing(kMapTemplate.cells[static_cast<std::size_t>(r * kMapTemplate.width + c)]))
+                s.text.putAttr(origin + Cell{r + 1, c + 1}, s.box.frame);
+
+    s.text.put(origin + kMapNumberCell, static_cast<std::uint8_t>('1' + map), s.attr(kAttrMapNumber));
+    for (Cell letter : kModeLetterCells) s.text.putAttr(origin + letter, s.attr(kAttrMapNumber));
+    for (std::size_t i = 0; i < info.tag.size(); ++i)
+        s.text.putChar(origin + kTagCell + Cell{0, static_cast<int>(i)},
+                       static_cast<std::uint8_t>(info.tag[i]));
+}
+
+void mapEnableFlagField(App& app, Key key) {
+    if (!isValueStepUp(key) && !isValueStepDown(key)) {
+        mapNavigation(app, key);
+        return;
+    }
+    const int slot = app.focus.field / 2;
+    toggleCapCodeFlag(app.working, app.selectedMap, slot);
+    const std::uint8_t flags = app.working[capCodeOffset(app.selectedMap, slot) + 2];
+    putFlagText(app.screen, fieldCell(app, app.focus.field), flags, app.screen.attr(kAttrFocus));
+}
+
+void mapAddressField(App& app, Key key) {
+    TextScreen& text = app.screen.text;
+    const int slot = app.focus.field / 2;
+    const Cell first = fieldCell(app, app.focus.field);
+    std::array<std::uint8_t, kAddressDigits> digits{};
+    for (int i = 0; i < kAddressDigits; ++i)
+        digits[static_cast<std::size_t>(i)] = text.ch(first + Cell{0, i});
+
+    const std::uint8_t ch = charOf(key);
+    if (ch >= '0' && ch <= '9') {
+        for (std::size_t i = 0; i + 1 < digits.size(); ++i) digits[i] = digits[i + 1];
+        digits.back() = ch;
+    } else if (ch == ' ') {
+        digits.fill('0');
+    } else if (isValueStepUp(key)) {
+        incrementDigits(digits);
+    } else if (isValueStepDown(key)) {
+        decrementDigits(digits);
+    } else {
+        mapNavigation(app, key);
+        return;
+    }
+    const std::uint32_t address = applyRangeRule(digits);
+    for (int i = 0; i < kAddressDigits; ++i)
+        text.putChar(first + Cell{0, i}, digits[static_cast<std::size_t>(i)]);
+    writeCapCodeAddress(app.working, app.selectedMap, slot, address);
+}
+
+void mapAlertingTypeField(App& app, Key key) {
+    if (!isValueStepUp(key) && !isValueStepDown(key)) {
+        mapNavigation(app, key);
+        return;
+    }
+    const ModeField m = modeFieldOf(app.focus.field);
+    std::uint8_t& b = modeSetting(app.working, app.selectedMap, m.slot, m.mode);
+    // Only Personal and Public are offered: bit 6 flips, bit 7 clears.
+    b = static_cast<std::uint8_t>((b ^ 0x40) & ~0x80);
+    rewriteModeSetting(app, false);
+}
+
+void mapDataFeatureField(App& app, Key key) {
+    const int step = isValueStepUp(key) ? 1 : isValueStepDown(key) ? -1 : 0;
+    if (step == 0) {
+        mapNavigation(app, key);
+        return;
+    }
+    const ModeField m = modeFieldOf(app.focus.field);
+    std::uint8_t& b = modeSetting(app.working, app.selectedMap, m.slot, m.mode);
+    const int feature = ((b >> 4) + step) & 3;
+    b = static_cast<std::uint8_t>((b & ~0x30) | feature << 4);
+    rewriteModeSetting(app, false);
+}
+
+int stepMessageType(int type, int direction) {
+    do type = (type + direction) & 0x0F;
+    while (!isValidMessageType(type));
+    return type;
+}
+
+void mapMessageTypeField(App& app, Key key) {
+    const int step = isValueStepUp(key) ? 1 : isValueStepDown(key) ? -1 : 0;
+    if (step == 0) {
+        mapNavigation(app, key);
+        return;
+    }
+    const ModeField m = modeFieldOf(app.focus.field);
+    std::uint8_t& b = modeSetting(app.working, app.selectedMap, m.slot, m.mode);
+    b = static_cast<std::uint8_t>((b & 0xF0) | stepMessageType(b & 0x0F, step));
+    rewriteModeSetting(app, true);
+}

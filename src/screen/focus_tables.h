@@ -1,0 +1,135 @@
+#pragma once
+// Where every field of every screen lies, relative to its window's top-left frame corner,
+// and the attribute each field shows without the focus.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "screen/attribute_table.h"
+
+constexpr int kScreenCount = 10;
+
+/// The first cell of a field (row and column offset from the window origin) and the number
+/// of cells its highlight covers, all on one row.
+struct FieldPlace {
+    int row, col, cells;
+};
+
+// The three map screens share one table of 84 fields: row 0 holds each slot's enable flag
+// and address in turn, rows 1..12 one field per slot.
+constexpr int kMapFieldCount = 84;
+constexpr int kMapSlotWidth = 11;  ///< columns between two slots
+constexpr std::array<FieldPlace, kMapFieldCount> makeMapFocusTable() {
+    std::array<FieldPlace, kMapFieldCount> t{};
+    for (int c = 0; c < 6; ++c) {
+        t[static_cast<std::size_t>(2 * c)] = {3, 8 + kMapSlotWidth * c, 3};
+        t[static_cast<std::size_t>(2 * c + 1)] = {3, 11 + kMapSlotWidth * c, 7};
+    }
+    for (int k = 0; k < 12; ++k)
+        for (int c = 0; c < 6; ++c)
+            t[static_cast<std::size_t>(12 + 6 * k + c)] = {5 + k, 8 + kMapSlotWidth * c, 10};
+    return t;
+}
+inline constexpr auto kMapFocusTable = makeMapFocusTable();
+
+inline constexpr auto kDisplayModeFocusTable = [] {
+    std::array<FieldPlace, 16> t{};
+    for (int k = 0; k < 16; ++k) t[static_cast<std::size_t>(k)] = {1, 28 + 3 * k, 2};
+    return t;
+}();
+
+inline constexpr std::array<FieldPlace, 2> kDealerSerialFocusTable{{{1, 15, 7}, {3, 15, 7}}};
+
+inline constexpr std::array<FieldPlace, 5> kIconSetupFocusTable{{
+    {1, 39, 16},
+    {2, 39, 16},
+    {3, 39, 16},
+    {5, 34, 3},
+    {7, 34, 17},
+}};
+
+inline constexpr std::array<FieldPlace, 7> kOperationSetupFocusTable{{
+    {1, 56, 3},
+    {3, 56, 3},
+    {5, 56, 3},
+    {7, 56, 3},
+    {9, 56, 3},
+    {12, 56, 2},
+    {15, 56, 2},
+}};
+
+inline constexpr auto kPowerOnTitleFocusTable = [] {
+    std::array<FieldPlace, 15> t{};
+    t[0] = {1, 25, 16};
+    for (int k = 1; k <= 14; ++k) t[static_cast<std::size_t>(k)] = {3, 25 + k, 1};
+    return t;
+}();
+
+inline constexpr std::array<FieldPlace, 8> kRfReceiverFocusTable{{
+    {1, 17, 8},
+    {3, 17, 7},
+    {4, 17, 7},
+    {5, 17, 7},
+    {7, 17, 7},
+    {9, 17, 4},
+    {10, 17, 10},
+    {13, 17, 11},
+}};
+
+inline constexpr std::array<FieldPlace, 5> kFourLineFocusTable{{
+    {3, 7, 7},
+    {5, 7, 7},
+    {6, 7, 7},
+    {7, 7, 7},
+    {8, 7, 8},
+}};
+
+/// The focus table of a screen by ScreenId; empty for any other value.
+constexpr std::span<const FieldPlace> focusTable(int screenId) {
+    switch (screenId) {
+        case 0:
+        case 1:
+        case 2:
+            return kMapFocusTable;
+        case 3:
+            return kDisplayModeFocusTable;
+        case 4:
+            return kDealerSerialFocusTable;
+        case 5:
+            return kIconSetupFocusTable;
+        case 6:
+            return kOperationSetupFocusTable;
+        case 7:
+            return kPowerOnTitleFocusTable;
+        case 8:
+            return kRfReceiverFocusTable;
+        case 9:
+            return kFourLineFocusTable;
+        default:
+            return {};
+    }
+}
+
+/// Map screens: the grid row of a field (0 the Main row, 1..12 the mode rows) and whether
+/// that row holds message types.
+constexpr int mapGridRow(int field) {
+    return field < 12 ? 0 : 1 + (field - 12) / 6;
+}
+constexpr bool isMapMessageTypeField(int field) {
+    return field >= 12 && (field - 12) / 6 % 3 == 2;
+}
+
+/// The attribute a field shows without the focus (the one its painter writes it with).
+/// On the read message display mode screen it depends on the current display mode.
+constexpr Attr normalAttribute(int screenId, int field, int displayMode) {
+    if (screenId <= 2) {
+        if (field < 12) return field % 2 == 0 ? kAttrChosen : kAttrValue;
+        return isMapMessageTypeField(field) ? kAttrMessageType : kAttrValue;
+    }
+    if (screenId == 3 && field == displayMode) return kAttrChosen;
+    return kAttrValue;
+}
+static_assert(normalAttribute(0, 24, 0) == kAttrMessageType &&
+              normalAttribute(2, 83, 0) == kAttrMessageType && normalAttribute(1, 77, 0) == kAttrValue &&
+              normalAttribute(1, 30, 0) == kAttrValue);

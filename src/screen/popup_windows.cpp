@@ -1,0 +1,24 @@
+#include "screen/popup_windows.h"
+
+void saveReadBoxArea(Screen& s, SaveAreas& areas) {
+    saveArea(s.text, areas.readBox, popupGeometry(PopupKind::readBox).cover());
+}
+void restoreReadBoxArea(Screen& s, SaveAreas& areas) {
+    restoreArea(s.text, areas.readBox, popupGeometry(PopupKind::readBox).cover());
+}
+void saveWriteBoxArea(Screen& s, SaveAreas& areas) {
+    saveArea(s.text, areas.writeBox, popupGeometry(PopupKind::writeBox).cover());
+}
+void restoreWriteBoxArea(Screen& s, SaveAreas& areas) {
+    restoreArea(s.text, areas.writeBox, popupGeometry(PopupKind::writeBox).cover());
+}
+
+void drawBar(Screen& s, int menu, int item, bool on) {
+    const MenuGeometry& m = kMenus[static_cast<std::size_t>(menu)];
+    drawBar(s, m.bar + Cell{item, 0}, m.barCells, on);
+}
+
+void drawBar(Screen& s, Cell first, int cells, bool on) {
+    const std::uint8_t a = s.attr(on ? kAttrMenuHighlight : kAttrMenuText);
+    for (int i = 0; i < cells; ++i) s.text.putAttr(first + Cell{0, i}, a);
+}
