@@ -1,0 +1,110 @@
+#include "forms/dealer_serial_screen.h"
+
+#include <array>
+#include <span>
+
+#include "forms/form_keys.h"
+#include "forms/form_window.h"
+#include "screen/number_writers.h"
+
+namespace {
+
+constexpr auto kTemplate = textBlock<24>("Dealer Number│", "─────────────┼──────────", "Serial Number│");
+
+constexpr FormWindow kWindow{.screenId = kDealerSerialScreen,
+                             .corner = kDealerSerialCorner,
+                             .rows = 3,
+                             .width = 24,
+                             .text = kTemplate.cells,
+                             .spans = {},
+                             .joins = {},
+                             .tag = "[DS]",
+                             // This small window shows its inner line in the template colours.
+                             .colourInnerLines = false};
+
+constexpr Cell kDealerCell = kDealerSerialCorner + Cell{1, 15};
+constexpr Cell kSerialCell = kDealerSerialCorner + Cell{3, 15};
+constexpr int kDigits = 7;
+
+void showSerial(App& app) {
+    showSerialNumber(app.screen, app.working, kSerialCell, app.screen.attr(kAttrValue));
+    showSerialNumber(app.screen, app.working, {0, 3}, app.screen.attr(kAttrTitle));
+}
+
+// The seven digit cells on the screen are the working copy of the number while it is typed.
+std::array<std::uint8_t, kDigits> serialCells(const App& app) {
+    std::array<std::uint8_t, kDigits> cells{};
+    for (int i = 0; i < kDigits; ++i)
+        cells[static_cast<std::size_t>(i)] = app.screen.text.ch(kSerialCell + Cell{0, i});
+    return cells;
+}
+
+void putSerialCells(App& app, const std::array<std::uint8_t, kDigits>& cells) {
+    putChars(app.screen, kSerialCell, cells);
+}
+
+void stepCells(std::array<std::uint8_t, kDigits>& cells, bool up) {
+    const std::uint8_t wrapFrom = up ? '9' : '0', wrapTo = up ? '0' : '9';
+    for (int i = kDigits - 1; i >= 0; --i) {
+        auto& c = cells[static_cast<std::size_t>(i)];
+        if (c == wrapFrom) {
+            c = wrapTo;
+            continue;
+        }
+        c = static_cast<std::uint8_t>(up ? c + 1 : c - 1);
+        return;
+    }
+}
+
+void storeSerialCells(App& app, std::array<std::uint8_t, kDigits>& cells) {
+    const std::uint32_t v = applyRangeRule(std::span<std::uint8_t, kDigits>(cells));
+    putSerialCells(app, cells);
+    writeSerialNumber(app.working, v);
+    showSerialNumber(app.screen, app.working, {0, 3}, app.screen.attr(kAttrTitle));
+}
+
+void dealerNumberKeys(App& app, Key key) {
+    const std::uint8_t ch = charOf(key);
+    if (ch >= 0x20 && ch <= 0x7E) {
+        for (int i = 0; i + 1 < kDealerNumberLength; ++i)
+            app.working[kOffDealerNumber + i] = app.working[kOffDealerNumber + i + 1];
+        app.working[kOffDealerNumber + kDealerNumberLength - 1] = ch;
+        showDealerNumber(app.screen, app.working, kDealerCell);
+        return;
+    }
+    upDownNavigation(app, key, 2);
+}
+
+void serialNumberKeys(App& app, Key key) {
+    const std::uint8_t ch = charOf(key);
+    auto cells = serialCells(app);
+    if (ch >= '0' && ch <= '9') {
+        for (int i = 0; i + 1 < kDigits; ++i)
+            cells[static_cast<std::size_t>(i)] = cells[static_cast<std::size_t>(i + 1)];
+        cells[kDigits - 1] = ch;
+        storeSerialCells(app, cells);
+    } else if (scanOf(key) == kScanIns || ch == '+') {
+        stepCells(cells, true);
+        storeSerialCells(app, cells);
+    } else if (scanOf(key) == kScanDel || ch == '-') {
+        stepCells(cells, false);
+        storeSerialCells(app, cells);
+    } else if (ch == ' ') {
+        for (int i = 0; i < 3; ++i) app.working[kOffSerialNumber + i] = 0;
+        showSerial(app);
+    } else {
+        upDownNavigation(app, key, 2);
+    }
+}
+
+}  // namespace
+
+void paintDealerSerial(App& app) {
+    drawFormWindow(app.screen, kWindow, app.focus.screenId);
+    showDealerNumber(app.screen, app.working, kDealerCell);
+    showSerialNumber(app.screen, app.working, kSerialCell, app.screen.attr(kAttrValue));
+}
+
+FieldHandler dealerSerialHandler(int field) {
+    return field == 0 ? dealerNumberKeys : serialNumberKeys;
+}

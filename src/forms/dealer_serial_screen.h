@@ -1,0 +1,14 @@
+#pragma once
+// Dealer and serial number (screen 4): the two identity fields at the end of the image,
+// also shown in the title line.
+
+#include <cstdint>
+
+#include "shell/app.h"
+
+constexpr std::uint8_t kDealerSerialScreen = 4;
+constexpr Cell kDealerSerialCorner{12, 12};
+
+void paintDealerSerial(App& app);
+/// The handler of field 0 (Dealer Number) or 1 (Serial Number).
+FieldHandler dealerSerialHandler(int field);

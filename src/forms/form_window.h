@@ -1,0 +1,64 @@
+#pragma once
+// What the editing screens' painters share: a window described as data (corner, template,
+// attribute spans, joins of the inner lines to the double frame, hot-key tag) and the
+// characters-only writers of their values.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "screen/attribute_table.h"
+#include "screen/cp437.h"
+#include "screen/screen.h"
+
+// Frame characters that replace the double border where an inner line meets it.
+constexpr std::uint8_t kJoinTop = 0xD1;     // ╤
+constexpr std::uint8_t kJoinBottom = 0xCF;  // ╧
+constexpr std::uint8_t kJoinLeft = 0xC7;    // ╟
+constexpr std::uint8_t kJoinRight = 0xB6;   // ╢
+
+/// Cells of one window row, relative to the top-left frame corner, that take an attribute.
+struct AttrSpan {
+    int row, col, count;
+    Attr attr;
+};
+
+/// A frame character replaced where an inner line meets the border (window-relative).
+struct Join {
+    int row, col;
+    std::uint8_t ch;
+};
+
+/// Everything a window painter draws before the values.
+struct FormWindow {
+    std::uint8_t screenId;
+    Cell corner;
+    int rows, width;
+    std::span<const std::uint8_t> text;
+    std::span<const AttrSpan> spans;
+    std::span<const Join> joins;
+    std::string_view tag;
+    bool colourInnerLines = true;  ///< line-drawing characters of the template take the frame attribute
+};
+
+/// Window colours, frame and template, the attribute spans, the frame attribute on the
+/// line-drawing characters of the template, the joins and the tag (characters only).
+void drawFormWindow(Screen& s, const FormWindow& w, std::uint8_t currentScreenId);
+
+/// A vertical inner line at template column c meets the top and the bottom border.
+constexpr Join topJoin(int templateCol) {
+    return {0, templateCol + 1, kJoinTop};
+}
+constexpr Join bottomJoin(int rows, int templateCol) {
+    return {rows + 1, templateCol + 1, kJoinBottom};
+}
+/// A horizontal inner line on template row r meets the left or the right border.
+constexpr Join leftJoin(int templateRow) {
+    return {templateRow + 1, 0, kJoinLeft};
+}
+constexpr Join rightJoin(int width, int templateRow) {
+    return {templateRow + 1, width + 1, kJoinRight};
+}
+
+/// Characters only, so a focus highlight on those cells stays.
+void putChars(Screen& s, Cell at, std::span<const std::uint8_t> text);

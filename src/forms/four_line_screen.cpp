@@ -1,0 +1,101 @@
+#include "forms/four_line_screen.h"
+
+#include <array>
+
+#include "forms/bit_field.h"
+#include "forms/form_keys.h"
+#include "forms/form_window.h"
+
+namespace {
+
+constexpr int kRows = 8, kWidth = 22;
+constexpr auto kTemplate = textBlock<kWidth>(
+    "4 line display message", "─────┬────────────────", " No. │                ", "─────┼────────────────",
+    "<BEL>│                ", "<FF> │                ", "<CR> │                ", "<LF> │                ");
+
+constexpr std::array kSpans{AttrSpan{3, 7, 16, kAttrValue}, AttrSpan{5, 7, 16, kAttrValue},
+                            AttrSpan{6, 7, 16, kAttrValue}, AttrSpan{7, 7, 16, kAttrValue},
+                            AttrSpan{8, 7, 16, kAttrValue}};
+// The vertical line starts below the title row, so the top border keeps its plain line.
+constexpr std::array kJoins{bottomJoin(kRows, 5), leftJoin(1), rightJoin(kWidth, 1), leftJoin(3),
+                            rightJoin(kWidth, 3)};
+
+constexpr FormWindow kWindow{.screenId = kFourLineScreen,
+                             .corner = kFourLineCorner,
+                             .rows = kRows,
+                             .width = kWidth,
+                             .text = kTemplate.cells,
+                             .spans = kSpans,
+                             .joins = kJoins,
+                             .tag = "[A-F3]"};
+
+using Text8 = std::array<std::uint8_t, 8>;
+constexpr BitField kNumberLength{kOffFourLine, 2, 3};
+constexpr int kNumberLengthCount = 5;  // 2..5 digits, disabled
+constexpr std::array kNumberLengthTexts{
+    cp437Row<8>("2 digit"), cp437Row<8>("3 digit"), cp437Row<8>("4 digit"), cp437Row<8>("5 digit"),
+    cp437Row<8>("Disable"), cp437Row<8>("Disable"), cp437Row<8>("Disable"), cp437Row<8>("Disable")};
+constexpr std::array<Text8, 2> kEnableTexts{cp437Row<8>("Enable"), cp437Row<8>("Disable")};
+constexpr std::array<Text8, 2> kLfTexts{cp437Row<8>("Check LF"), cp437Row<8>("No Check")};
+
+/// Fields 1..4: one bit each, with its text pair.
+struct Option {
+    BitField bit;
+    const std::array<Text8, 2>* texts;
+    int templateRow;
+};
+constexpr std::array kOptions{Option{{kOffFourLine, 7, 1}, &kEnableTexts, 4},  // <BEL>
+                              Option{{kOffFourLine, 6, 1}, &kEnableTexts, 5},  // <FF>
+                              Option{{kOffFourLine, 5, 1}, &kEnableTexts, 6},  // <CR>
+                              Option{{kOffLfCheck, 4, 1}, &kLfTexts, 7}};      // <LF>
+
+constexpr Cell valueCell(int templateRow) {
+    return kFourLineCorner + Cell{templateRow + 1, 7};
+}
+
+void showNumberLength(App& app) {
+    putChars(app.screen, valueCell(2),
+             kNumberLengthTexts[static_cast<std::size_t>(readField(app.working, kNumberLength))]);
+}
+
+void showOption(App& app, std::size_t option) {
+    const Option& o = kOptions[option];
+    putChars(app.screen, valueCell(o.templateRow),
+             (*o.texts)[static_cast<std::size_t>(readField(app.working, o.bit))]);
+}
+
+void numberLengthKeys(App& app, Key key) {
+    int n = readField(app.working, kNumberLength);
+    if (isStepForward(key)) {
+        n = n + 1 >= kNumberLengthCount ? 0 : n + 1;
+    } else if (isStepBack(key)) {
+        n = (n + 7) & 7;
+        if (n >= kNumberLengthCount) n = kNumberLengthCount - 1;
+    } else {
+        return upDownNavigation(app, key, kFourLineFields);
+    }
+    writeField(app.working, kNumberLength, n);
+    showNumberLength(app);
+}
+
+template <std::size_t Option>
+void optionKeys(App& app, Key key) {
+    if (!isValueKey(key)) return upDownNavigation(app, key, kFourLineFields);
+    stepField(app.working, kOptions[Option].bit, 1);
+    showOption(app, Option);
+}
+
+constexpr std::array<FieldHandler, kFourLineFields> kHandlers{numberLengthKeys, optionKeys<0>, optionKeys<1>,
+                                                              optionKeys<2>, optionKeys<3>};
+
+}  // namespace
+
+void paintFourLineSetup(App& app) {
+    drawFormWindow(app.screen, kWindow, app.focus.screenId);
+    showNumberLength(app);
+    for (std::size_t o = 0; o < kOptions.size(); ++o) showOption(app, o);
+}
+
+FieldHandler fourLineHandler(int field) {
+    return kHandlers[static_cast<std::size_t>(field)];
+}

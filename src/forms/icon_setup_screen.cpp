@@ -1,0 +1,113 @@
+#include "forms/icon_setup_screen.h"
+
+#include <array>
+
+#include "forms/bit_field.h"
+#include "forms/form_keys.h"
+#include "forms/form_window.h"
+
+namespace {
+
+constexpr int kRows = 9, kWidth = 54;
+constexpr auto kTemplate = textBlock<kWidth>("Reception Icon trigger timing.  │Map1-                ",
+                                             "                                │Map2-                ",
+                                             "                                │Map3-                ",
+                                             "────────────────────────────────┼─────────────────────",
+                                             "Display Public data bank ICON?  │                     ",
+                                             "────────────────────────────────┼─────────────────────",
+                                             "[Reading message]               │                     ",
+                                             "Paging Source Tone display      │                     ",
+                                             "timing.                         │                     ");
+
+constexpr std::array kSpans{
+    AttrSpan{1, 39, 16, kAttrValue},    AttrSpan{2, 39, 16, kAttrValue},
+    AttrSpan{3, 39, 16, kAttrValue},    AttrSpan{5, 34, 18, kAttrValue},
+    AttrSpan{7, 34, 18, kAttrValue},    AttrSpan{1, 37, 1, kAttrMapNumber},
+    AttrSpan{2, 37, 1, kAttrMapNumber}, AttrSpan{3, 37, 1, kAttrMapNumber},
+};
+constexpr std::array kJoins{topJoin(32),          bottomJoin(kRows, 32), leftJoin(3),
+                            rightJoin(kWidth, 3), leftJoin(5),           rightJoin(kWidth, 5)};
+
+constexpr FormWindow kWindow{.screenId = kIconSetupScreen,
+                             .corner = kIconSetupCorner,
+                             .rows = kRows,
+                             .width = kWidth,
+                             .text = kTemplate.cells,
+                             .spans = kSpans,
+                             .joins = kJoins,
+                             .tag = "[C-F7]"};
+
+constexpr std::array kTimingTexts{cp437Row<16>("    No Delay    "), cp437Row<16>("Delay 30 second"),
+                                  cp437Row<16>("Delay 60 second"), cp437Row<16>("Delay 180 second")};
+constexpr std::array kAnswerTexts{cp437Row<4>("No"), cp437Row<4>("Yes")};
+constexpr std::array kToneTexts{cp437Row<17>("Delay 0.25 second"), cp437Row<17>("Delay 0.5 second"),
+                                cp437Row<17>("Delay 0.75 second"), cp437Row<17>("Delay 1 second"),
+                                cp437Row<17>("Delay 1.25 second"), cp437Row<17>("Delay 1.5 second"),
+                                cp437Row<17>("Delay 1.75 second"), cp437Row<17>("Delay 2 second")};
+
+// Byte 8 of each MapBlock, bits 2..1 (its other bits belong to the second cap code).
+constexpr std::array kTimings{BitField{kMapBlockOffsets[0] + 8, 1, 2},
+                              BitField{kMapBlockOffsets[1] + 8, 1, 2},
+                              BitField{kMapBlockOffsets[2] + 8, 1, 2}};
+constexpr BitField kIcon{kOffOperation, 1, 1};
+constexpr BitField kToneTiming{kOffBackLight, 1, 3};
+
+constexpr Cell valueCell(int templateRow, int templateCol) {
+    return kIconSetupCorner + Cell{templateRow + 1, templateCol + 1};
+}
+
+void showTiming(App& app, int map) {
+    const int code = readField(app.working, kTimings[static_cast<std::size_t>(map)]);
+    putChars(app.screen, valueCell(map, 38), kTimingTexts[static_cast<std::size_t>(code)]);
+}
+void showIconAnswer(App& app) {
+    putChars(app.screen, valueCell(4, 33),
+             kAnswerTexts[static_cast<std::size_t>(readField(app.working, kIcon))]);
+}
+void showToneTiming(App& app) {
+    putChars(app.screen, valueCell(6, 33),
+             kToneTexts[static_cast<std::size_t>(readField(app.working, kToneTiming))]);
+}
+
+template <int Map>
+void timingKeys(App& app, Key key) {
+    if (isStepForward(key))
+        stepField(app.working, kTimings[Map], 1);
+    else if (isStepBack(key))
+        stepField(app.working, kTimings[Map], -1);
+    else
+        return upDownNavigation(app, key, kIconSetupFields);
+    showTiming(app, Map);
+}
+
+void iconKeys(App& app, Key key) {
+    if (!isValueKey(key)) return upDownNavigation(app, key, kIconSetupFields);
+    stepField(app.working, kIcon, 1);
+    showIconAnswer(app);
+}
+
+void toneKeys(App& app, Key key) {
+    if (isStepForward(key))
+        stepField(app.working, kToneTiming, 1);
+    else if (isStepBack(key))
+        stepField(app.working, kToneTiming, -1);
+    else
+        return upDownNavigation(app, key, kIconSetupFields);
+    showToneTiming(app);
+}
+
+constexpr std::array<FieldHandler, kIconSetupFields> kHandlers{timingKeys<0>, timingKeys<1>, timingKeys<2>,
+                                                               iconKeys, toneKeys};
+
+}  // namespace
+
+void paintIconSetup(App& app) {
+    drawFormWindow(app.screen, kWindow, app.focus.screenId);
+    for (int map = 0; map < 3; ++map) showTiming(app, map);
+    showIconAnswer(app);
+    showToneTiming(app);
+}
+
+FieldHandler iconSetupHandler(int field) {
+    return kHandlers[static_cast<std::size_t>(field)];
+}

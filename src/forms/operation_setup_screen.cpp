@@ -1,0 +1,147 @@
+#include "forms/operation_setup_screen.h"
+
+#include <array>
+
+#include "forms/bit_field.h"
+#include "forms/form_keys.h"
+#include "forms/form_window.h"
+
+namespace {
+
+constexpr int kRows = 16, kWidth = 61;
+constexpr auto kTemplate = textBlock<kWidth>("Select standard operation mode ?                      │      ",
+                                             "──────────────────────────────────────────────────────┼──────",
+                                             "Select stock pager operation mode ?                   │      ",
+                                             "──────────────────────────────────────────────────────┼──────",
+                                             "Key-tone ON ?                                         │      ",
+                                             "──────────────────────────────────────────────────────┼──────",
+                                             "Return to standby screen after the last key operation?│      ",
+                                             "──────────────────────────────────────────────────────┼──────",
+                                             "[Reading message]                                     │      ",
+                                             "LCM display OFF after the last key operation ?        │      ",
+                                             "──────────────────────────────────────────────────────┼──────",
+                                             "Standby screen & LCM display delay timing after the   │      ",
+                                             "last key operation.                                   │second",
+                                             "──────────────────────────────────────────────────────┼──────",
+                                             "Back light ON delay timing after the last key         │      ",
+                                             "operation.                                            │second");
+
+constexpr int kValueCol = 55;  // template column of every value
+constexpr std::array kValueRows{0, 2, 4, 6, 8, 11, 12, 14, 15};
+constexpr std::array kSeparatorRows{1, 3, 5, 7, 10, 13};
+
+constexpr std::array kSpans = [] {
+    std::array<AttrSpan, kValueRows.size()> spans{};
+    for (std::size_t i = 0; i < kValueRows.size(); ++i)
+        spans[i] = {kValueRows[i] + 1, kValueCol + 1, 6, kAttrValue};
+    return spans;
+}();
+constexpr std::array kJoins = [] {
+    std::array<Join, 2 + 2 * kSeparatorRows.size()> joins{topJoin(54), bottomJoin(kRows, 54)};
+    for (std::size_t i = 0; i < kSeparatorRows.size(); ++i) {
+        joins[2 + 2 * i] = leftJoin(kSeparatorRows[i]);
+        joins[3 + 2 * i] = rightJoin(kWidth, kSeparatorRows[i]);
+    }
+    return joins;
+}();
+
+constexpr FormWindow kWindow{.screenId = kOperationSetupScreen,
+                             .corner = kOperationSetupCorner,
+                             .rows = kRows,
+                             .width = kWidth,
+                             .text = kTemplate.cells,
+                             .spans = kSpans,
+                             .joins = kJoins,
+                             .tag = "[A-F1]"};
+
+constexpr std::array kAnswerTexts{cp437Row<4>("No"), cp437Row<4>("Yes")};
+
+/// A yes/no question: its bit, and whether a set bit means "Yes".
+struct Question {
+    BitField bit;
+    bool setMeansYes;
+    int templateRow;
+};
+constexpr std::array kQuestions{
+    Question{{kOffOperation, 0, 1}, true, 0},  // standard operation mode
+    Question{{kOffOperation, 6, 1}, true, 2},  // stock pager operation mode
+    Question{{kOffKeyTone, 0, 1}, false, 4},   // key tone on
+    Question{{kOffKeyTone, 1, 1}, false, 6},   // return to the standby screen
+    Question{{kOffLcmOff, 0, 1}, true, 8},     // display off
+};
+
+constexpr BitField kStandby{kOffStandbyDelay, 4, 4};
+constexpr BitField kBackLight{kOffBackLight, 4, 4};
+constexpr int kStandbyRow = 11, kBackLightRow = 14;
+
+constexpr Cell valueCell(int templateRow) {
+    return kOperationSetupCorner + Cell{templateRow + 1, kValueCol + 1};
+}
+
+void showAnswer(App& app, int field) {
+    const Question& q = kQuestions[static_cast<std::size_t>(field)];
+    const bool yes = (readField(app.working, q.bit) == 1) == q.setMeansYes;
+    putChars(app.screen, valueCell(q.templateRow), kAnswerTexts[yes ? 1 : 0]);
+}
+
+/// A delay code k shown as 2 x (k + 1) seconds, two digits with a leading zero.
+void showDelay(App& app, BitField f, int templateRow) {
+    const int seconds = 2 * (readField(app.working, f) + 1);
+    const std::array<std::uint8_t, 2> digits{static_cast<std::uint8_t>('0' + seconds / 10),
+                                             static_cast<std::uint8_t>('0' + seconds % 10)};
+    putChars(app.screen, valueCell(templateRow), digits);
+}
+
+template <int Field>
+void questionKeys(App& app, Key key) {
+    if (!isValueKey(key)) return upDownNavigation(app, key, kOperationSetupFields);
+    stepField(app.working, kQuestions[Field].bit, 1);
+    showAnswer(app, Field);
+}
+
+void standbyKeys(App& app, Key key) {
+    if (isStepForward(key))
+        stepField(app.working, kStandby, 1);
+    else if (isStepBack(key))
+        stepField(app.working, kStandby, -1);
+    else
+        return upDownNavigation(app, key, kOperationSetupFields);
+    showDelay(app, kStandby, kStandbyRow);
+    // The back light never stays on longer than the standby delay.
+    const int s = readField(app.working, kStandby);
+    if (readField(app.working, kBackLight) >= s) writeField(app.working, kBackLight, s);
+    showDelay(app, kBackLight, kBackLightRow);
+}
+
+void backLightKeys(App& app, Key key) {
+    const int s = readField(app.working, kStandby);
+    int b = readField(app.working, kBackLight);
+    if (isStepForward(key)) {
+        b = (b + 1) & 15;
+        if (b >= s) b = 0;
+    } else if (isStepBack(key)) {
+        b = (b + 15) & 15;
+        if (b >= s) b = s;
+    } else {
+        return upDownNavigation(app, key, kOperationSetupFields);
+    }
+    writeField(app.working, kBackLight, b);
+    showDelay(app, kBackLight, kBackLightRow);
+}
+
+constexpr std::array<FieldHandler, kOperationSetupFields> kHandlers{
+    questionKeys<0>, questionKeys<1>, questionKeys<2>, questionKeys<3>,
+    questionKeys<4>, standbyKeys,     backLightKeys};
+
+}  // namespace
+
+void paintOperationSetup(App& app) {
+    drawFormWindow(app.screen, kWindow, app.focus.screenId);
+    for (int f = 0; f < static_cast<int>(kQuestions.size()); ++f) showAnswer(app, f);
+    showDelay(app, kStandby, kStandbyRow);
+    showDelay(app, kBackLight, kBackLightRow);
+}
+
+FieldHandler operationSetupHandler(int field) {
+    return kHandlers[static_cast<std::size_t>(field)];
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Operation setup (screen 6): five yes/no questions and the standby and back light delays.
+
+#include <cstdint>
+
+#include "shell/app.h"
+
+constexpr std::uint8_t kOperationSetupScreen = 6;
+constexpr Cell kOperationSetupCorner{4, 6};
+constexpr int kOperationSetupFields = 7;
+
+void paintOperationSetup(App& app);
+/// The handler of a field 0..6.
+FieldHandler operationSetupHandler(int field);

@@ -1,0 +1,101 @@
+#include "forms/power_on_title_screen.h"
+
+#include <array>
+
+#include "forms/bit_field.h"
+#include "forms/form_keys.h"
+#include "forms/form_window.h"
+
+namespace {
+
+constexpr int kRows = 3, kWidth = 40;
+constexpr auto kTemplate =
+    textBlock<kWidth>("Power ON display type  │User set        ", "───────────────────────┼────────────────",
+                      "\"User set\"display Title│ 12345678901234 ");
+
+constexpr std::array kSpans{AttrSpan{1, 25, 16, kAttrValue}, AttrSpan{3, 25, 16, kAttrValue}};
+constexpr std::array kJoins{topJoin(23), bottomJoin(kRows, 23), leftJoin(1), rightJoin(kWidth, 1)};
+
+constexpr FormWindow kWindow{.screenId = kPowerOnTitleScreen,
+                             .corner = kPowerOnTitleCorner,
+                             .rows = kRows,
+                             .width = kWidth,
+                             .text = kTemplate.cells,
+                             .spans = kSpans,
+                             .joins = kJoins,
+                             .tag = "[C-F8]"};
+
+constexpr BitField kType{kOffPowerOnType, 0, 3};
+constexpr int kTypeCount = 5;  // 0 user set, 1..4 the fixed titles
+// Codes 5..7 are not valid; the image keeps them until the type is stepped.
+constexpr std::array kTypeTexts{cp437Row<16>("  \" User set\"   "), cp437Row<16>("1=VOICE MESSAGE"),
+                                cp437Row<16>("2=RAINY DAY !!!"),    cp437Row<16>("3=HAPPY HOLIDAYS"),
+                                cp437Row<16>("4=HAPPY BIRTHDAY"),   cp437Row<16>("5=INVALID TYPE"),
+                                cp437Row<16>("6=INVALID TYPE"),     cp437Row<16>("7=INVALID TYPE")};
+
+constexpr Cell kTypeCell = kPowerOnTitleCorner + Cell{1, 25};
+constexpr Cell kTextCell = kPowerOnTitleCorner + Cell{3, 26};
+
+void showType(App& app) {
+    putChars(app.screen, kTypeCell, kTypeTexts[static_cast<std::size_t>(readField(app.working, kType))]);
+}
+
+void showTitleText(App& app) {
+    putChars(app.screen, kTextCell,
+             std::span<const std::uint8_t>(app.working.bytes).subspan(kOffPowerOnText, kPowerOnTextLength));
+}
+
+/// The codes the title may hold: printable ASCII and the upper half without 0xA0 and 0xFF.
+constexpr bool isTitleCharacter(std::uint8_t c) {
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFE);
+}
+
+void titleNavigation(App& app, Key key) {
+    const int f = app.focus.field;
+    switch (scanOf(key)) {
+        case kScanDown:
+        case kScanUp:
+            return moveFocus(app, f == 0 ? 1 : 0);
+        case kScanRight:
+            return moveFocus(app, (f + 1) % kPowerOnTitleFields);
+        case kScanLeft:
+            return moveFocus(app, (f + kPowerOnTitleFields - 1) % kPowerOnTitleFields);
+        default:
+            return passToGlobalKeys(app, key);
+    }
+}
+
+void typeKeys(App& app, Key key) {
+    int code = readField(app.working, kType);
+    if (isStepForward(key)) {
+        code = code + 1 >= kTypeCount ? 0 : code + 1;
+    } else if (isStepBack(key)) {
+        code = (code + 7) & 7;
+        if (code >= kTypeCount) code = kTypeCount - 1;
+    } else {
+        return titleNavigation(app, key);
+    }
+    writeField(app.working, kType, code);
+    showType(app);
+}
+
+void textKeys(App& app, Key key) {
+    const std::uint8_t ch = charOf(key);
+    if (!isTitleCharacter(ch)) return titleNavigation(app, key);
+    const int k = app.focus.field;
+    app.working[kOffPowerOnText + k - 1] = ch;
+    showTitleText(app);
+    if (k < kPowerOnTextLength) moveFocus(app, k + 1);
+}
+
+}  // namespace
+
+void paintPowerOnTitle(App& app) {
+    drawFormWindow(app.screen, kWindow, app.focus.screenId);
+    showType(app);
+    showTitleText(app);
+}
+
+FieldHandler powerOnTitleHandler(int field) {
+    return field == 0 ? typeKeys : textKeys;
+}
