@@ -6,6 +6,7 @@
 #include "forms/form_keys.h"
 #include "forms/form_window.h"
 #include "shell/focus.h"
+#include "shell/global_keys.h"
 #include "shell/screen_switch.h"
 
 namespace {
@@ -89,7 +90,7 @@ void displayModeKeys(App& app, Key key) {
     else if (isStepBack(key) || scan == kScanLeft || scan == kScanUp)
         chooseMode(app, (m + kDisplayModeCount - 1) % kDisplayModeCount);
     else
-        passToGlobalKeys(app, key);
+        globalKeys(app, key);
 }
 
 }  // namespace

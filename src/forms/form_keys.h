@@ -19,13 +19,6 @@ constexpr bool isValueKey(Key k) {
     return isStepForward(k) || isStepBack(k);
 }
 
-/// A focus move within the current screen: the old field loses the highlight, the new one
-/// gets its handler and the highlight.
-void moveFocus(App& app, int field);
-
 /// Down and Up over the fields 0 .. count - 1, wrapping at both ends; every other key goes
 /// to the global hot keys.
 void upDownNavigation(App& app, Key key, int count);
-
-/// The keys no screen uses.
-void passToGlobalKeys(App& app, Key key);

@@ -5,6 +5,8 @@
 #include "forms/bit_field.h"
 #include "forms/form_keys.h"
 #include "forms/form_window.h"
+#include "shell/global_keys.h"
+#include "shell/navigation.h"
 
 namespace {
 
@@ -51,17 +53,18 @@ constexpr bool isTitleCharacter(std::uint8_t c) {
 }
 
 void titleNavigation(App& app, Key key) {
-    const int f = app.focus.field;
+    const std::uint8_t f = app.focus.field;
     switch (scanOf(key)) {
         case kScanDown:
         case kScanUp:
             return moveFocus(app, f == 0 ? 1 : 0);
         case kScanRight:
-            return moveFocus(app, (f + 1) % kPowerOnTitleFields);
+            return moveFocus(app, static_cast<std::uint8_t>((f + 1) % kPowerOnTitleFields));
         case kScanLeft:
-            return moveFocus(app, (f + kPowerOnTitleFields - 1) % kPowerOnTitleFields);
+            return moveFocus(app,
+                             static_cast<std::uint8_t>((f + kPowerOnTitleFields - 1) % kPowerOnTitleFields));
         default:
-            return passToGlobalKeys(app, key);
+            return globalKeys(app, key);
     }
 }
 
@@ -85,7 +88,7 @@ void textKeys(App& app, Key key) {
     const int k = app.focus.field;
     app.working[kOffPowerOnText + k - 1] = ch;
     showTitleText(app);
-    if (k < kPowerOnTextLength) moveFocus(app, k + 1);
+    if (k < kPowerOnTextLength) moveFocus(app, static_cast<std::uint8_t>(k + 1));
 }
 
 }  // namespace

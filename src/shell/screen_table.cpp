@@ -2,20 +2,18 @@
 
 #include <array>
 
+#include "forms/dealer_serial_screen.h"
+#include "forms/display_mode_screen.h"
+#include "forms/four_line_screen.h"
+#include "forms/icon_setup_screen.h"
 #include "forms/map_screen.h"
+#include "forms/operation_setup_screen.h"
+#include "forms/power_on_title_screen.h"
+#include "forms/rf_receiver_screen.h"
 #include "screen/focus_tables.h"
 #include "shell/global_keys.h"
 
 namespace {
-
-// A screen whose editor is not built yet keeps only the global hot keys, so that no other
-// screen's handler acts on its fields.
-void globalKeysOnly(App& app, Key key) {
-    globalKeys(app, key);
-}
-FieldHandler noEditorYet(int) {
-    return globalKeysOnly;
-}
 
 constexpr std::array kScreens{
     ScreenInfo{.id = 0,
@@ -42,10 +40,9 @@ constexpr std::array kScreens{
                .cols = 73,
                .tag = "[C-F3]",
                .hotKey = kKeyCtrlF3},
-    // Screens 3..9: painter and handlers come with their forms (noEditorYet until then).
     ScreenInfo{.id = 3,
-               .painter = nullptr,
-               .handlerFor = noEditorYet,
+               .painter = paintDisplayMode,
+               .handlerFor = displayModeHandler,
                .corner = {3, 1},
                .rows = 9,
                .cols = 74,
@@ -53,48 +50,48 @@ constexpr std::array kScreens{
                .hotKey = kKeyCtrlF6,
                .startsAtDisplayMode = true},
     ScreenInfo{.id = 4,
-               .painter = nullptr,
-               .handlerFor = noEditorYet,
+               .painter = paintDealerSerial,
+               .handlerFor = dealerSerialHandler,
                .corner = {12, 12},
                .rows = 3,
                .cols = 24,
                .tag = "[DS]",
                .hotKey = kKeyAltZ},
     ScreenInfo{.id = 5,
-               .painter = nullptr,
-               .handlerFor = noEditorYet,
+               .painter = paintIconSetup,
+               .handlerFor = iconSetupHandler,
                .corner = {3, 11},
                .rows = 9,
                .cols = 54,
                .tag = "[C-F7]",
                .hotKey = kKeyCtrlF7},
     ScreenInfo{.id = 6,
-               .painter = nullptr,
-               .handlerFor = noEditorYet,
+               .painter = paintOperationSetup,
+               .handlerFor = operationSetupHandler,
                .corner = {4, 6},
                .rows = 16,
                .cols = 61,
                .tag = "[A-F1]",
                .hotKey = kKeyAltF1},
     ScreenInfo{.id = 7,
-               .painter = nullptr,
-               .handlerFor = noEditorYet,
+               .painter = paintPowerOnTitle,
+               .handlerFor = powerOnTitleHandler,
                .corner = {3, 21},
                .rows = 3,
                .cols = 40,
                .tag = "[C-F8]",
                .hotKey = kKeyCtrlF8},
     ScreenInfo{.id = 8,
-               .painter = nullptr,
-               .handlerFor = noEditorYet,
+               .painter = paintRfReceiver,
+               .handlerFor = rfReceiverHandler,
                .corner = {4, 16},
                .rows = 13,
                .cols = 27,
                .tag = "[A-F2]",
                .hotKey = kKeyAltF2},
     ScreenInfo{.id = 9,
-               .painter = nullptr,
-               .handlerFor = noEditorYet,
+               .painter = paintFourLineSetup,
+               .handlerFor = fourLineHandler,
                .corner = {4, 26},
                .rows = 8,
                .cols = 22,
