@@ -1,8 +1,12 @@
 #pragma once
-// The pull-down menus.
+// Opening and closing the pull-down menus of the menu bar.
 
+#include "menus/menu_state.h"
 #include "shell/app.h"
 
-/// Opens a pull-down menu (0 File, 1 Options, 2 Program, 3 System) over the current screen;
-/// the caller has hidden the help panel.
+/// Opens a pull-down menu (MenuId) over the current screen and gives it the keyboard. The
+/// caller has already hidden the help panel.
 void openMenu(App& app, int menu);
+/// Closes the open menu: puts back the cells under it and the title's colours, and gives
+/// the keyboard back to the focused field of the current screen.
+void closeMenu(App& app);

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 
+/// The four pull-down menus, in their order along the menu bar.
+enum MenuId : std::int8_t { kMenuNone = -1, kMenuFile = 0, kMenuOptions, kMenuProgram, kMenuSystem };
+
 /// The open pull-down menu, its highlighted item and the screen it was opened over.
 struct MenuState {
-    std::int8_t open = -1;  ///< 0 File, 1 Options, 2 Program, 3 System; -1 none
-    std::uint8_t index = 0;
-    std::uint8_t savedScreenId = 0;
+    std::int8_t open = kMenuNone;
+    std::uint8_t index = 0;          ///< the highlighted item; its bar stands on row 3 + index
+    std::uint8_t savedScreenId = 0;  ///< ScreenId when the menu opened (or the one Options chose)
 };

@@ -1,0 +1,98 @@
+#include "menus/menu_items.h"
+
+#include <array>
+
+#include "codeplug/codeplug_image.h"
+#include "menus/menu.h"
+#include "menus/menu_state.h"
+#include "screen/cp437.h"
+#include "screen/number_writers.h"
+#include "shell/screen_switch.h"
+
+namespace {
+// The screen each Options item selects, by menu index; kNoScreen on rows without an item.
+constexpr std::array<std::uint8_t, 14> kOptionsScreens{0, 1, 2,         kNoScreen, kNoScreen, kNoScreen, 3,
+                                                       5, 7, kNoScreen, kNoScreen, 6,         8,         9};
+constexpr std::uint8_t kDisplayModeScreen = 3;
+
+// Placeholder until the screen table lands: the top-left frame corner of each window.
+constexpr std::array<Cell, 10> kScreenCorners{
+    {{5, 3}, {5, 2}, {5, 1}, {3, 1}, {12, 12}, {3, 11}, {4, 6}, {3, 21}, {4, 16}, {4, 26}}};
+
+constexpr int kFileNewCodePlug = 0;
+constexpr int kProgramSave = 0;
+constexpr int kProgramRead = 1;
+
+// System menu rows: row 3 + port; the address digits, "Set" and the dimmed "LPTn: [....H]".
+constexpr int kPortFirstRow = 3;
+constexpr int kPortDigitsCol = 40;
+constexpr int kPortSetCol = 47;
+constexpr int kPortDimFirstCol = 33, kPortDimLastCol = 45;
+constexpr auto kSetText = cp437Row<3>("Set");
+
+void newCodePlug(App& app) {
+    copyDefaultImage(app.working, *app.defaults);
+    // The title line shows the image too, so its SN and Dealer fields follow the new one.
+    showSerialNumber(app.screen, app.working, {0, 3}, app.screen.attr(kAttrTitle));
+    showDealerNumberInTitle(app.screen, app.working);
+    closeMenu(app);
+}
+
+void chooseScreen(App& app, std::uint8_t screenId) {
+    if (screenId == kNoScreen) return;
+    app.menu.savedScreenId = screenId;
+    app.focus.screenId = screenId;
+    app.focus.field =
+        screenId == kDisplayModeScreen ? static_cast<std::uint8_t>(readDisplayMode(app.working)) : 0;
+    app.focus.origin = kScreenCorners[screenId];
+    selectFieldHandler(app);
+    closeMenu(app);
+}
+
+void choosePort(App& app, int port) {
+    app.portIndex = static_cast<std::uint8_t>(port);
+    app.portBase = portAddresses(app)[static_cast<std::size_t>(port)];
+    // Placeholder: the link's idle write of 0xFD to the new port goes here when it lands.
+    closeMenu(app);
+}
+}  // namespace
+
+PortAddresses portAddresses(const App&) {
+    return {0, 0, 0};  // placeholder until the table of ports lands
+}
+
+void showPortRows(App& app) {
+    const PortAddresses ports = portAddresses(app);
+    for (int n = 0; n < 3; ++n)
+        putHex4(app.screen, {kPortFirstRow + n, kPortDigitsCol}, ports[static_cast<std::size_t>(n)]);
+    for (int i = 0; i < 3; ++i)
+        app.screen.text.putChar({kPortFirstRow + app.portIndex, kPortSetCol + i},
+                                kSetText[static_cast<std::size_t>(i)]);
+    for (int n = 1; n < 3; ++n) {
+        if (ports[static_cast<std::size_t>(n)] != 0) continue;
+        for (int c = kPortDimFirstCol; c <= kPortDimLastCol; ++c)
+            app.screen.text.putAttr({kPortFirstRow + n, c}, app.screen.attr(kAttrPortAbsent));
+    }
+}
+
+void chooseMenuItem(App& app, int menu) {
+    const int index = app.menu.index;
+    switch (menu) {
+        case kMenuFile:
+            if (index == kFileNewCodePlug) newCodePlug(app);
+            // The two title-file items open the file browser over the menu (placeholder).
+            return;
+        case kMenuOptions:
+            if (index < static_cast<int>(kOptionsScreens.size()))
+                chooseScreen(app, kOptionsScreens[static_cast<std::size_t>(index)]);
+            return;
+        case kMenuProgram:
+            // Placeholder until the link lands: the write and the read run here.
+            if (index == kProgramSave || index == kProgramRead) closeMenu(app);
+            return;
+        case kMenuSystem:
+            return choosePort(app, index);
+        default:
+            return;
+    }
+}

@@ -1,0 +1,300 @@
+#include "menus/menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codeplug/default_image.h"
+#include "menus/menu_layout.h"
+#include "screen/cp437.h"
+#include "screen/number_writers.h"
+#include "shell/lifecycle.h"
+#include "support/test_app.h"
+
+namespace {
+
+constexpr Key kOpenKeys[] = {kKeyAltF, kKeyAltO, kKeyAltP, kKeyAltS};
+const char* const kMenuNames[] = {"File", "Options", "Program", "System"};
+
+// What the rest of the program sees of the focus.
+struct FocusSnapshot {
+    std::uint8_t screenId, field;
+    Cell origin;
+    FieldHandler handler;
+    bool operator==(const FocusSnapshot&) const = default;
+};
+FocusSnapshot focusOf(const App& a) {
+    return {a.focus.screenId, a.focus.field, a.focus.origin, a.focus.handler};
+}
+
+std::string cp437(std::string_view utf8Row, int width) {
+    std::string s;
+    for (std::size_t i = 0, n = 0; i < utf8Row.size() && n < static_cast<std::size_t>(width); ++n)
+        s += static_cast<char>(unicodeToCp437(cp437_detail::decodeUtf8(utf8Row, i)));
+    return s;
+}
+
+std::string repeat(std::uint8_t attr, int n) {
+    return std::string(static_cast<std::size_t>(n), static_cast<char>(attr));
+}
+
+struct PullDownMenu : ::testing::Test {
+    TestApp t;
+    void SetUp() override { t.start(); }
+    std::uint8_t attr(Attr a) const { return t.app->screen.attr(a); }
+};
+
+TEST_F(PullDownMenu, EscLeavesScreenFocusAndHandlerAsTheyWere) {
+    for (int menu = 0; menu < kMenuCount; ++menu) {
+        SCOPED_TRACE(kMenuNames[menu]);
+        const TextScreen before = t->screen.text;
+        const FocusSnapshot focus = focusOf(*t);
+        openMenu(*t, menu);
+        EXPECT_EQ(t->focus.screenId, kNoScreen);
+        EXPECT_NE(t->focus.handler, focus.handler);
+        t.press(kKeyEsc);
+        EXPECT_EQ(t->screen.text.bytes, before.bytes);
+        EXPECT_EQ(focusOf(*t), focus);
+        EXPECT_EQ(t->menu.open, kMenuNone);
+    }
+}
+
+TEST_F(PullDownMenu, OpeningDrawsTheBoxWithItsShadowTheBarAndTheLitTitle) {
+    // Each menu's box rows as they must appear on the screen, from its top-left cell.
+    static const struct {
+        int menu;
+        std::vector<std::string_view> rows;
+    } cases[] = {
+        {kMenuFile,
+         {"┌──────────────────────────┐", "│New Code plug             │", "│                          │",
+          "│                          │", "├──────────────────────────┤", "│Load Power ON display text│",
+          "│Save Power ON display text│", "├──────────────────────────┤", "│                          │",
+          "│                          │", "│                          │", "│                          │",
+          "├──────────────────────────┤", "│                          │", "│                          │",
+          "└──────────────────────────┘"}},
+        {kMenuOptions,
+         {"┌─────────────────────────────────────┐", "│Map1 Cap Code Parameter setup Ctrl-F1│",
+          "│Map2 Cap Code Parameter setup Ctrl-F2│", "│Map3 Cap Code Parameter setup Ctrl-F3│",
+          "├─────────────────────────────────────┤", "│                                     │",
+          "│                                     │", "│Read message display mode     Ctrl-F6│",
+          "│Icon display setup parameter  Ctrl-F7│", "│Power ON display Title        Ctrl-F8│",
+          "│                                     │", "├─────────────────────────────────────┤",
+          "│Operation Setup               Alt-F1 │", "│RF Receiver setup             Alt-F2 │",
+          "│4-Line display setup          Alt-F3 │", "└─────────────────────────────────────┘"}},
+        {kMenuProgram,
+         {"┌──────────────────────────────────┐", "│Save Codeplug Archive           F2│",
+          "│Read Codeplug Archive           F4│", "│                                  │",
+          "├──────────────────────────────────┤", "│                                  │",
+          "│                                  │", "│                                  │",
+          "└──────────────────────────────────┘"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(kMenuNames[c.menu]);
+        const MenuLayout& m = kMenuLayouts[static_cast<std::size_t>(c.menu)];
+        const TextScreen before = t->screen.text;
+        openMenu(*t, c.menu);
+        for (int r = 0; r < m.rows; ++r) {
+            SCOPED_TRACE(r);
+            const int row = m.corner.row + r, col = m.corner.col;
+            EXPECT_EQ(t.rowText(row, col, m.cols), cp437(c.rows[static_cast<std::size_t>(r)], m.cols));
+            // Text attribute everywhere but on the bar of item 0; the shadow on the right.
+            const std::string bar = r == 1 ? repeat(attr(kAttrMenuHighlight), m.cols - 2) : "";
+            const std::string expected =
+                r == 1 ? repeat(attr(kAttrMenuText), 1) + bar + repeat(attr(kAttrMenuText), 1)
+                       : repeat(attr(kAttrMenuText), m.cols);
+            EXPECT_EQ(t.rowAttrs(row, col, m.cols), expected);
+            if (r > 0) {
+                EXPECT_EQ(t->screen.text.attr({row, col + m.cols}), attr(kAttrMenuShadow));
+            }
+        }
+        for (int c2 = 0; c2 < kScreenCols; ++c2) {
+            const bool title = c2 >= m.titleFirstCol && c2 <= m.titleLastCol;
+            const std::uint8_t was = before.attr({1, c2});
+            EXPECT_EQ(t->screen.text.attr({1, c2}), title ? (was | 0xF0) : was) << "menu bar column " << c2;
+        }
+        t.press(kKeyEsc);
+    }
+}
+
+TEST_F(PullDownMenu, ColourTitleGetsABrightBackgroundAndKeepsItsHotLetter) {
+    openMenu(*t, kMenuSystem);
+    EXPECT_EQ(t.rowAttrs(1, 25, 6), "\xFC" + repeat(0xF0, 5));
+}
+
+TEST_F(PullDownMenu, MonochromeHotLetterComesBackAsThePlainMenuBarAttribute) {
+    for (int menu = 0; menu < kMenuCount; ++menu) {
+        SCOPED_TRACE(kMenuNames[menu]);
+        TestApp mono;
+        mono.terminal.mono = true;
+        mono.start();
+        const MenuLayout& m = kMenuLayouts[static_cast<std::size_t>(menu)];
+        openMenu(*mono, menu);
+        EXPECT_EQ(mono.rowAttrs(1, m.titleFirstCol, m.titleLastCol - m.titleFirstCol + 1),
+                  repeat(0xF0, m.titleLastCol - m.titleFirstCol + 1));
+        mono.press(kKeyEsc);
+        std::string row(80, '\x70');
+        for (int other = 0; other < kMenuCount; ++other)
+            if (other != menu)
+                row[static_cast<std::size_t>(kMenuLayouts[static_cast<std::size_t>(other)].titleFirstCol)] =
+                    '\xF0';
+        EXPECT_EQ(mono.rowAttrs(1), row);
+    }
+}
+
+TEST_F(PullDownMenu, ArrowsAndMenuLettersSwitchBetweenMenus) {
+    static const struct {
+        const char* label;
+        int from;
+        Key key;
+        int to;
+    } cases[] = {
+        {"Right from File", kMenuFile, kKeyRight, kMenuOptions},
+        {"Right from Program", kMenuProgram, kKeyRight, kMenuSystem},
+        {"Right from System wraps", kMenuSystem, kKeyRight, kMenuFile},
+        {"Left from File wraps", kMenuFile, kKeyLeft, kMenuSystem},
+        {"Left from Options", kMenuOptions, kKeyLeft, kMenuFile},
+        {"Alt-P from File", kMenuFile, kKeyAltP, kMenuProgram},
+        {"Alt-F from System", kMenuSystem, kKeyAltF, kMenuFile},
+        {"plain f", kMenuSystem, asciiKey('f'), kMenuFile},
+        {"plain o", kMenuFile, asciiKey('o'), kMenuOptions},
+        {"plain p", kMenuFile, asciiKey('p'), kMenuProgram},
+        {"plain s", kMenuFile, asciiKey('s'), kMenuSystem},
+        {"capital S", kMenuOptions, asciiKey('S'), kMenuSystem},
+        {"Ctrl-O", kMenuFile, makeKey(0x18, 0x0F), kMenuOptions},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TextScreen before = t->screen.text;
+        openMenu(*t, c.from);
+        t.press(c.key);
+        EXPECT_EQ(t->menu.open, c.to);
+        EXPECT_EQ(t->menu.index, 0);
+        EXPECT_EQ(t->focus.screenId, kNoScreen);
+        // The same screen as opening the target menu straight away.
+        t.press(kKeyEsc);
+        EXPECT_EQ(t->screen.text.bytes, before.bytes);
+        openMenu(*t, c.to);
+        const TextScreen direct = t->screen.text;
+        t.press(kKeyEsc);
+        openMenu(*t, c.from);
+        t.press(c.key);
+        EXPECT_EQ(t->screen.text.bytes, direct.bytes);
+        t.press(kKeyEsc);
+    }
+}
+
+TEST_F(PullDownMenu, KeysWithoutAUseInAMenuChangeNothing) {
+    static const struct {
+        const char* label;
+        int menu;
+        Key key;
+    } cases[] = {
+        {"own letter f", kMenuFile, asciiKey('f')},
+        {"own Alt-S", kMenuSystem, kKeyAltS},
+        {"Tab", kMenuOptions, kKeyTab},
+        {"x", kMenuProgram, asciiKey('x')},
+        {"F2", kMenuProgram, kKeyF2},
+        {"Ctrl-F1", kMenuOptions, kKeyCtrlF1},
+        {"Alt-Z", kMenuFile, kKeyAltZ},
+        {"Enter on a title-file item before the browser exists", kMenuFile, kKeyEnter},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        openMenu(*t, c.menu);
+        if (c.key == kKeyEnter) t.press(kKeyDown);  // "Load Power ON display text"
+        const TextScreen before = t->screen.text;
+        const FocusSnapshot focus = focusOf(*t);
+        const MenuState menu = t->menu;
+        t.press(c.key);
+        EXPECT_EQ(t->screen.text.bytes, before.bytes);
+        EXPECT_EQ(focusOf(*t), focus);
+        EXPECT_EQ(t->menu.open, menu.open);
+        EXPECT_EQ(t->menu.index, menu.index);
+        t.press(kKeyEsc);
+    }
+}
+
+TEST_F(PullDownMenu, BarMovesByAttributesOnlyAndTextStays) {
+    openMenu(*t, kMenuOptions);
+    const std::string text = t.rowText(2, 7, 40) + t.rowText(5, 7, 40) + t.rowText(14, 7, 40);
+    const std::string textRows[3] = {t.rowText(3, 8, 37), t.rowText(4, 8, 37), t.rowText(16, 8, 37)};
+    t.press({kKeyUp});  // 0 -> 13, box row 14, screen row 16
+    EXPECT_EQ(t->menu.index, 13);
+    EXPECT_EQ(t.rowAttrs(3, 8, 37), repeat(attr(kAttrMenuText), 37));
+    EXPECT_EQ(t.rowAttrs(16, 8, 37), repeat(attr(kAttrMenuHighlight), 37));
+    EXPECT_EQ(t.rowText(3, 8, 37), textRows[0]);
+    EXPECT_EQ(t.rowText(16, 8, 37), textRows[2]);
+    t.press({kKeyDown, kKeyDown});  // 13 -> 0 -> 1
+    EXPECT_EQ(t->menu.index, 1);
+    EXPECT_EQ(t.rowAttrs(16, 8, 37), repeat(attr(kAttrMenuText), 37));
+    EXPECT_EQ(t.rowAttrs(4, 8, 37), repeat(attr(kAttrMenuHighlight), 37));
+    EXPECT_EQ(t.rowText(2, 7, 40) + t.rowText(5, 7, 40) + t.rowText(14, 7, 40), text);
+}
+
+TEST_F(PullDownMenu, SwitchingToAnotherMenuPutsItsBarOnTheFirstItem) {
+    openMenu(*t, kMenuFile);
+    t.press({kKeyDown, kKeyRight, kKeyLeft});
+    EXPECT_EQ(t->menu.open, kMenuFile);
+    EXPECT_EQ(t->menu.index, 0);
+    EXPECT_EQ(t.rowAttrs(3, 2, 26), repeat(attr(kAttrMenuHighlight), 26));
+    EXPECT_EQ(t.rowAttrs(7, 2, 26), repeat(attr(kAttrMenuText), 26));
+}
+
+TEST_F(PullDownMenu, OptionsItemsMakeTheirScreenCurrent) {
+    static const struct {
+        const char* label;
+        int downs;
+        std::uint8_t screenId;
+        Cell origin;
+    } cases[] = {
+        {"Map1", 0, 0, {5, 3}},
+        {"Map2", 1, 1, {5, 2}},
+        {"Map3", 2, 2, {5, 1}},
+        {"Read message display mode", 3, 3, {3, 1}},
+        {"Icon display setup", 4, 5, {3, 11}},
+        {"Power ON display title", 5, 7, {3, 21}},
+        {"Operation setup", 6, 6, {4, 6}},
+        {"RF receiver setup", 7, 8, {4, 16}},
+        {"4-Line display setup", 8, 9, {4, 26}},
+    };
+    writeDisplayMode(t->working, 5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        t->focus.field = 7;
+        openMenu(*t, kMenuOptions);
+        for (int i = 0; i < c.downs; ++i) t.press(kKeyDown);
+        t.press(kKeyEnter);
+        EXPECT_EQ(t->menu.open, kMenuNone);
+        EXPECT_EQ(t->focus.screenId, c.screenId);
+        EXPECT_EQ(t->focus.field, c.screenId == 3 ? 5 : 0);
+        EXPECT_EQ(t->focus.origin, c.origin);
+        EXPECT_NE(t->focus.handler, nullptr);
+    }
+}
+
+TEST_F(PullDownMenu, NewCodePlugCopiesTheDefaultImageAndShowsItsNumbersInTheTitleLine) {
+    const std::string titleLine = t.rowText(0);
+    writeSerialNumber(t->working, 1234567);
+    for (int i = 0; i < kDealerNumberLength; ++i) t->working[kOffDealerNumber + i] = 'A' + i;
+    t->working[0x40] ^= 0xFF;
+    showSerialNumber(t->screen, t->working, {0, 3}, attr(kAttrTitle));
+    showDealerNumberInTitle(t->screen, t->working);
+    ASSERT_NE(t.rowText(0), titleLine);
+    openMenu(*t, kMenuFile);
+    t.press(kKeyEnter);
+    EXPECT_EQ(t->working, defaultImage());
+    EXPECT_EQ(t.rowText(0), titleLine);
+    EXPECT_EQ(t.rowAttrs(0), repeat(attr(kAttrTitle), 80));
+    EXPECT_EQ(t->menu.open, kMenuNone);
+}
+
+TEST_F(PullDownMenu, F10EndsTheProgramFromAnOpenMenu) {
+    openMenu(*t, kMenuProgram);
+    t.keys.keys = {kKeyDown, kKeyF10, kKeyEsc};
+    keyLoop(*t);
+    EXPECT_EQ(t.keys.keys.size(), 1u);  // Esc was never read
+    EXPECT_EQ(t->menu.open, kMenuProgram);
+    EXPECT_EQ(t->menu.index, 1);
+}
+
+}  // namespace
