@@ -4,41 +4,12 @@
 #include "menus/menu_items.h"
 #include "menus/menu_layout.h"
 #include "screen/boxes.h"
+#include "screen/save_areas.h"
 #include "shell/focus.h"
 #include "shell/screen_switch.h"
 
 namespace {
-constexpr int kMenuTitleRow = 1;
 constexpr std::uint8_t kTitleHighlight = 0xF0;  // bright white background, foreground kept
-
-// Placeholders for the save areas and the bar of the pop-up windows, until they land.
-void saveMenuCover(App& app, Rect r) {
-    int at = 0;
-    for (int row = 0; row < r.rows; ++row)
-        for (int col = 0; col < r.cols; ++col) {
-            const Cell c = r.corner + Cell{row, col};
-            app.areas.menu.bytes[static_cast<std::size_t>(at++)] = app.screen.text.ch(c);
-            app.areas.menu.bytes[static_cast<std::size_t>(at++)] = app.screen.text.attr(c);
-        }
-}
-void restoreMenuCover(App& app, Rect r) {
-    int at = 0;
-    for (int row = 0; row < r.rows; ++row)
-        for (int col = 0; col < r.cols; ++col) {
-            const auto ch = app.areas.menu.bytes[static_cast<std::size_t>(at++)];
-            app.screen.text.put(r.corner + Cell{row, col}, ch,
-                                app.areas.menu.bytes[static_cast<std::size_t>(at++)]);
-        }
-}
-void drawBar(Screen& s, int menu, int item, bool on) {
-    const MenuLayout& m = kMenuLayouts[static_cast<std::size_t>(menu)];
-    const std::uint8_t a = s.attr(on ? kAttrMenuHighlight : kAttrMenuText);
-    for (int i = 0; i < m.barCells(); ++i) s.text.putAttr(m.barCell(item) + Cell{0, i}, a);
-}
-
-const MenuLayout& layout(int menu) {
-    return kMenuLayouts[static_cast<std::size_t>(menu)];
-}
 
 void switchMenu(App& app, int to) {
     closeMenu(app);
@@ -91,18 +62,19 @@ constexpr std::array<FieldHandler, kMenuCount> kMenuKeyHandlers{
 }  // namespace
 
 void openMenu(App& app, int menu) {
-    const MenuLayout& m = layout(menu);
+    const MenuGeometry& m = menuGeometry(menu);
+    const PopupGeometry& box = menuBox(menu);
     app.menu.savedScreenId = app.focus.screenId;
     app.focus.screenId = kNoScreen;
     paintScreen(app, app.menu.savedScreenId);  // inactive frame, no focus
-    saveMenuCover(app, m.cover());
+    saveArea(app.screen.text, app.areas.menu, box.cover());
     for (int c = m.titleFirstCol; c <= m.titleLastCol; ++c) {
         const Cell cell{kMenuTitleRow, c};
         app.screen.text.putAttr(cell, app.screen.text.attr(cell) | kTitleHighlight);
     }
-    app.screen.box.text = app.screen.attr(kAttrMenuText);
-    app.screen.box.shadow = app.screen.attr(kAttrMenuShadow);
-    drawPlainBox(app.screen, m.corner, m.rows, m.cols, m.text);
+    app.screen.box.text = app.screen.attr(box.text);
+    app.screen.box.shadow = app.screen.attr(box.shadow);
+    drawPlainBox(app.screen, box.corner, box.rows, box.cols, kMenuTexts[static_cast<std::size_t>(menu)]);
     if (menu == kMenuSystem) showPortRows(app);
     app.menu.open = static_cast<std::int8_t>(menu);
     app.menu.index = 0;
@@ -112,8 +84,8 @@ void openMenu(App& app, int menu) {
 
 void closeMenu(App& app) {
     if (app.menu.open == kMenuNone) return;
-    const MenuLayout& m = layout(app.menu.open);
-    restoreMenuCover(app, m.cover());
+    const MenuGeometry& m = menuGeometry(app.menu.open);
+    restoreArea(app.screen.text, app.areas.menu, menuBox(app.menu.open).cover());
     // Gives back the menu bar's background and keeps the foreground; a monochrome hot
     // letter, whose own attribute has bit 7 set, comes back as the plain menu-bar attribute.
     const std::uint8_t mask = app.screen.attr(kAttrMenuBar) | 0x0F;

@@ -8,16 +8,13 @@
 #include "screen/cp437.h"
 #include "screen/number_writers.h"
 #include "shell/screen_switch.h"
+#include "shell/screen_table.h"
 
 namespace {
 // The screen each Options item selects, by menu index; kNoScreen on rows without an item.
 constexpr std::array<std::uint8_t, 14> kOptionsScreens{0, 1, 2,         kNoScreen, kNoScreen, kNoScreen, 3,
                                                        5, 7, kNoScreen, kNoScreen, 6,         8,         9};
 constexpr std::uint8_t kDisplayModeScreen = 3;
-
-// Placeholder until the screen table lands: the top-left frame corner of each window.
-constexpr std::array<Cell, 10> kScreenCorners{
-    {{5, 3}, {5, 2}, {5, 1}, {3, 1}, {12, 12}, {3, 11}, {4, 6}, {3, 21}, {4, 16}, {4, 26}}};
 
 constexpr int kFileNewCodePlug = 0;
 constexpr int kProgramSave = 0;
@@ -44,7 +41,7 @@ void chooseScreen(App& app, std::uint8_t screenId) {
     app.focus.screenId = screenId;
     app.focus.field =
         screenId == kDisplayModeScreen ? static_cast<std::uint8_t>(readDisplayMode(app.working)) : 0;
-    app.focus.origin = kScreenCorners[screenId];
+    app.focus.origin = screenInfo(screenId)->corner;
     selectFieldHandler(app);
     closeMenu(app);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Where each pull-down menu lies: its title on the menu bar, its box and its bar.
+// Each pull-down menu's text, beside the geometry of its box, title and bar.
 
 #include <array>
 #include <cstdint>
@@ -7,30 +7,30 @@
 
 #include "menus/menu_state.h"
 #include "menus/menu_texts.h"
-#include "screen/save_areas.h"
+#include "screen/popup_windows.h"
 
-constexpr int kMenuCount = 4;
+constexpr std::array<std::span<const std::uint8_t>, kMenuCount> kMenuTexts{
+    kFileMenuText.cells, kOptionsMenuText.cells, kProgramMenuText.cells, kSystemMenuText.cells};
 
-struct MenuLayout {
-    int titleFirstCol, titleLastCol;  ///< title cells on row 1
-    Cell corner;                      ///< top-left cell of the box
-    int rows, cols;                   ///< size of the box, frame included
-    std::span<const std::uint8_t> text;
+constexpr const MenuGeometry& menuGeometry(int menu) {
+    return kMenus[static_cast<std::size_t>(menu)];
+}
+constexpr const PopupGeometry& menuBox(int menu) {
+    return popupGeometry(menuGeometry(menu).box);
+}
 
-    /// The box with its drop shadow: the cells saved in the menu area.
-    constexpr Rect cover() const { return {corner, rows + 1, cols + 1}; }
-    /// The first cell of the bar of an item, and the bar's length.
-    constexpr Cell barCell(int item) const { return {corner.row + 1 + item, corner.col + 1}; }
-    constexpr int barCells() const { return cols - 2; }
-};
+namespace menu_layout_detail {
+template <typename Block>
+constexpr bool fits(int menu, const Block& b) {
+    const PopupGeometry& box = menuBox(menu);
+    const MenuGeometry& m = menuGeometry(menu);
+    // The bar covers the inner cells of a box row: one frame cell on either side.
+    return box.rows == b.rows && box.cols == b.width && m.bar == box.corner + Cell{1, 1} &&
+           m.barCells == b.width - 2;
+}
+}  // namespace menu_layout_detail
 
-constexpr std::array<MenuLayout, kMenuCount> kMenuLayouts{{
-    {1, 4, {2, 1}, kFileMenuText.rows, kFileMenuText.width, kFileMenuText.cells},
-    {7, 13, {2, 7}, kOptionsMenuText.rows, kOptionsMenuText.width, kOptionsMenuText.cells},
-    {16, 22, {2, 16}, kProgramMenuText.rows, kProgramMenuText.width, kProgramMenuText.cells},
-    {25, 30, {2, 25}, kSystemMenuText.rows, kSystemMenuText.width, kSystemMenuText.cells},
-}};
-
-static_assert(kMenuLayouts[kMenuFile].barCells() == 26 && kMenuLayouts[kMenuOptions].barCells() == 37);
-static_assert(kMenuLayouts[kMenuProgram].barCells() == 34 && kMenuLayouts[kMenuSystem].barCells() == 32);
-static_assert(kMenuLayouts[kMenuOptions].cover().rows * kMenuLayouts[kMenuOptions].cover().cols * 2 <= 1600);
+static_assert(menu_layout_detail::fits(kMenuFile, kFileMenuText));
+static_assert(menu_layout_detail::fits(kMenuOptions, kOptionsMenuText));
+static_assert(menu_layout_detail::fits(kMenuProgram, kProgramMenuText));
+static_assert(menu_layout_detail::fits(kMenuSystem, kSystemMenuText));

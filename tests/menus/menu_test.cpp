@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "codeplug/default_image.h"
 #include "menus/menu_layout.h"
 #include "screen/cp437.h"
 #include "screen/number_writers.h"
+#include "shell/focus.h"
 #include "shell/lifecycle.h"
+#include "shell/screen_switch.h"
+#include "shell/screen_table.h"
 #include "support/test_app.h"
 
 namespace {
@@ -34,6 +38,20 @@ std::string cp437(std::string_view utf8Row, int width) {
     return s;
 }
 
+// The rows where two screens differ, as "row r col c: char/attr was -> is", for failure messages.
+std::string screenDiff(const TextScreen& was, const TextScreen& is) {
+    std::string out;
+    for (int r = 0; r < kScreenRows; ++r)
+        for (int c = 0; c < kScreenCols; ++c)
+            if (was.ch({r, c}) != is.ch({r, c}) || was.attr({r, c}) != is.attr({r, c})) {
+                char line[96];
+                std::snprintf(line, sizeof line, "row %d col %d: %02X/%02X -> %02X/%02X\n", r, c,
+                              was.ch({r, c}), was.attr({r, c}), is.ch({r, c}), is.attr({r, c}));
+                out += line;
+            }
+    return out;
+}
+
 std::string repeat(std::uint8_t attr, int n) {
     return std::string(static_cast<std::size_t>(n), static_cast<char>(attr));
 }
@@ -44,19 +62,57 @@ struct PullDownMenu : ::testing::Test {
     std::uint8_t attr(Attr a) const { return t.app->screen.attr(a); }
 };
 
-TEST_F(PullDownMenu, EscLeavesScreenFocusAndHandlerAsTheyWere) {
-    for (int menu = 0; menu < kMenuCount; ++menu) {
-        SCOPED_TRACE(kMenuNames[menu]);
-        const TextScreen before = t->screen.text;
-        const FocusSnapshot focus = focusOf(*t);
-        openMenu(*t, menu);
-        EXPECT_EQ(t->focus.screenId, kNoScreen);
-        EXPECT_NE(t->focus.handler, focus.handler);
-        t.press(kKeyEsc);
-        EXPECT_EQ(t->screen.text.bytes, before.bytes);
-        EXPECT_EQ(focusOf(*t), focus);
-        EXPECT_EQ(t->menu.open, kMenuNone);
+TEST_F(PullDownMenu, EscLeavesScreenFocusHelpPanelAndHandlerAsTheyWere) {
+    // Focus places: no panel, and each of the three help panel kinds of Map1.
+    static const struct {
+        const char* label;
+        int downs;
+    } places[] = {{"enable flag", 0}, {"alerting type", 1}, {"data feature", 2}, {"message type", 3}};
+    for (const auto& p : places) {
+        for (int menu = 0; menu < kMenuCount; ++menu) {
+            SCOPED_TRACE(std::string(p.label) + ", " + kMenuNames[menu]);
+            TestApp a;
+            a.start();
+            for (int i = 0; i < p.downs; ++i) a.press(kKeyDown);
+            // clearFocus left the ten cells of the field the focus came from in the value
+            // attribute, where the painter gives only its eight-character text that attribute:
+            // start from the window as its painter leaves it.
+            hideHelpPanel(*a);
+            paintScreen(*a, a->focus.screenId);
+            showHelpPanel(*a);
+            showFocus(*a);
+            const TextScreen before = a->screen.text;
+            const FocusSnapshot focus = focusOf(*a);
+            a.press(kOpenKeys[menu]);
+            EXPECT_EQ(a->menu.open, menu);
+            EXPECT_EQ(a->focus.screenId, kNoScreen);
+            EXPECT_NE(a->focus.handler, focus.handler);
+            a.press(kKeyEsc);
+            EXPECT_EQ(screenDiff(before, a->screen.text), "");
+            EXPECT_EQ(focusOf(*a), focus);
+            EXPECT_EQ(a->menu.open, kMenuNone);
+        }
     }
+}
+
+TEST_F(PullDownMenu, OpeningRepaintsTheCurrentWindowInactiveWithoutFocusOrPanel) {
+    t.press({kKeyDown, kKeyDown, kKeyDown});  // message-type panel over the top of Map1
+    t.press(kKeyAltS);
+    // Map1's frame corner, and the first message-type field, which had the focus.
+    EXPECT_EQ(t->screen.text.attr({5, 3}), attr(kAttrFrameInactive));
+    EXPECT_EQ(t->screen.text.attr({5 + 5 + 2, 3 + 8}), attr(kAttrMessageType));
+    EXPECT_EQ(t.rowText(2, 12, 12), std::string(12, ' '));  // the panel's top row is gone
+}
+
+TEST_F(PullDownMenu, PlainLettersOpenNoMenuFromAnEditingField) {
+    const TextScreen before = t->screen.text;
+    for (char c : {'f', 'o', 'p', 's', 'F', 'S'}) {
+        SCOPED_TRACE(c);
+        t.press(asciiKey(c));
+        EXPECT_EQ(t->menu.open, kMenuNone);
+        EXPECT_EQ(t->focus.screenId, 0);
+    }
+    EXPECT_EQ(t->screen.text.bytes, before.bytes);
 }
 
 TEST_F(PullDownMenu, OpeningDrawsTheBoxWithItsShadowTheBarAndTheLitTitle) {
@@ -90,7 +146,8 @@ TEST_F(PullDownMenu, OpeningDrawsTheBoxWithItsShadowTheBarAndTheLitTitle) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(kMenuNames[c.menu]);
-        const MenuLayout& m = kMenuLayouts[static_cast<std::size_t>(c.menu)];
+        const PopupGeometry& m = menuBox(c.menu);
+        const MenuGeometry& title = menuGeometry(c.menu);
         const TextScreen before = t->screen.text;
         openMenu(*t, c.menu);
         for (int r = 0; r < m.rows; ++r) {
@@ -108,9 +165,9 @@ TEST_F(PullDownMenu, OpeningDrawsTheBoxWithItsShadowTheBarAndTheLitTitle) {
             }
         }
         for (int c2 = 0; c2 < kScreenCols; ++c2) {
-            const bool title = c2 >= m.titleFirstCol && c2 <= m.titleLastCol;
+            const bool lit = c2 >= title.titleFirstCol && c2 <= title.titleLastCol;
             const std::uint8_t was = before.attr({1, c2});
-            EXPECT_EQ(t->screen.text.attr({1, c2}), title ? (was | 0xF0) : was) << "menu bar column " << c2;
+            EXPECT_EQ(t->screen.text.attr({1, c2}), lit ? (was | 0xF0) : was) << "menu bar column " << c2;
         }
         t.press(kKeyEsc);
     }
@@ -127,16 +184,14 @@ TEST_F(PullDownMenu, MonochromeHotLetterComesBackAsThePlainMenuBarAttribute) {
         TestApp mono;
         mono.terminal.mono = true;
         mono.start();
-        const MenuLayout& m = kMenuLayouts[static_cast<std::size_t>(menu)];
+        const MenuGeometry& m = menuGeometry(menu);
         openMenu(*mono, menu);
         EXPECT_EQ(mono.rowAttrs(1, m.titleFirstCol, m.titleLastCol - m.titleFirstCol + 1),
                   repeat(0xF0, m.titleLastCol - m.titleFirstCol + 1));
         mono.press(kKeyEsc);
         std::string row(80, '\x70');
         for (int other = 0; other < kMenuCount; ++other)
-            if (other != menu)
-                row[static_cast<std::size_t>(kMenuLayouts[static_cast<std::size_t>(other)].titleFirstCol)] =
-                    '\xF0';
+            if (other != menu) row[static_cast<std::size_t>(menuGeometry(other).titleFirstCol)] = '\xF0';
         EXPECT_EQ(mono.rowAttrs(1), row);
     }
 }
@@ -269,6 +324,9 @@ TEST_F(PullDownMenu, OptionsItemsMakeTheirScreenCurrent) {
         EXPECT_EQ(t->focus.field, c.screenId == 3 ? 5 : 0);
         EXPECT_EQ(t->focus.origin, c.origin);
         EXPECT_NE(t->focus.handler, nullptr);
+        if (screenInfo(c.screenId)->painter) {
+            EXPECT_EQ(t->screen.text.attr(c.origin), attr(kAttrFrameActive));
+        }
     }
 }
 
