@@ -323,7 +323,7 @@ TEST_F(PullDownMenu, OptionsItemsMakeTheirScreenCurrent) {
         EXPECT_EQ(t->focus.screenId, c.screenId);
         EXPECT_EQ(t->focus.field, c.screenId == 3 ? 5 : 0);
         EXPECT_EQ(t->focus.origin, c.origin);
-        EXPECT_NE(t->focus.handler, nullptr);
+        EXPECT_EQ(t->focus.handler, screenInfo(c.screenId)->handlerFor(t->focus.field));
         if (screenInfo(c.screenId)->painter) {
             EXPECT_EQ(t->screen.text.attr(c.origin), attr(kAttrFrameActive));
         }
@@ -353,6 +353,21 @@ TEST_F(PullDownMenu, F10EndsTheProgramFromAnOpenMenu) {
     EXPECT_EQ(t.keys.keys.size(), 1u);  // Esc was never read
     EXPECT_EQ(t->menu.open, kMenuProgram);
     EXPECT_EQ(t->menu.index, 1);
+}
+
+TEST_F(PullDownMenu, NewCodePlugOnThePowerOnTitleScreenShowsTheDefaultTitleAtOnce) {
+    t.press({kKeyCtrlF8, kKeyDown});  // the first title character
+    t.type("HELLO");
+    const std::string defaultTitle(reinterpret_cast<const char*>(&defaultImage().bytes[kOffPowerOnText]),
+                                   kPowerOnTextLength);
+    const Cell title = screenInfo(7)->corner + Cell{3, 26};
+    ASSERT_NE(t.rowText(title.row, title.col, kPowerOnTextLength), defaultTitle);
+    const std::uint8_t field = t->focus.field;
+    t.press({kKeyAltF, kKeyEnter});
+    EXPECT_EQ(t.rowText(title.row, title.col, kPowerOnTextLength), defaultTitle);
+    EXPECT_EQ(t->focus.screenId, 7);
+    EXPECT_EQ(t->focus.field, field);
+    EXPECT_EQ(t->screen.text.attr(screenInfo(7)->corner), attr(kAttrFrameActive));
 }
 
 }  // namespace
