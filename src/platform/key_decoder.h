@@ -1,0 +1,64 @@
+#pragma once
+// Terminal input, byte by byte, to BIOS key codes (scan << 8 | character).
+//
+// The decoder knows the sequences of xterm and its followers (modified keys as CSI 1;m P or
+// CSI n;m ~), rxvt, the Linux console and PuTTY. It does no I/O and keeps no time: the caller
+// reports when the escape delay has passed without another byte.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/key_codes.h"
+
+/// How a terminal numbers `ESC [ n ~` above F10.
+enum class FunctionKeyNumbering {
+    xterm,          ///< 23 and 24 are F11 and F12; Shift, Ctrl and Alt come as a parameter.
+    shiftedAsHigh,  ///< 23 to 34 are Shift-F1 to Shift-F10 (rxvt, the Linux console, PuTTY).
+};
+
+/// The numbering the terminal named by TERM uses.
+FunctionKeyNumbering functionKeyNumberingFor(std::string_view term);
+
+/// Milliseconds a lone ESC waits for the rest of a sequence: the ESCDELAY variable as ncurses
+/// reads it (a non-negative number), else 25.
+int escapeDelayMs(const char* escdelay);
+
+/// Alt-Esc, and the two keys the decoder gives for a lone ESC [ and ESC O.
+constexpr Key kKeyAltEsc{0x0100}, kKeyAltLeftBracket{0x1A00};
+
+class KeyDecoder {
+  public:
+    explicit KeyDecoder(FunctionKeyNumbering numbering = FunctionKeyNumbering::xterm);
+
+    void feed(std::uint8_t byte);
+    void feed(std::span<const std::uint8_t> bytes) {
+        for (std::uint8_t b : bytes) feed(b);
+    }
+    /// True while held bytes may still begin a sequence: wait the escape delay for more, then
+    /// call expire().
+    bool incomplete() const { return held_ > 0 || discarding_; }
+    /// The escape delay passed without a byte: a held ESC becomes Esc, ESC O and ESC [ become
+    /// Alt-O and Alt-[, ESC ESC Alt-Esc; a partial sequence is dropped.
+    void expire();
+
+    bool hasKey() const { return count_ > 0; }
+    bool next(Key* key);
+    /// Forgets held bytes and decoded keys.
+    void clear();
+
+  private:
+    struct Scan;
+    Scan scan() const;
+    void push(Key key);
+
+    const FunctionKeyNumbering numbering_;
+    // Longer than any sequence we know; a longer one is skipped up to its final byte.
+    static constexpr int kMaxHeld = 32;
+    std::array<std::uint8_t, kMaxHeld> bytes_{};
+    int held_ = 0;
+    bool discarding_ = false;
+    std::array<Key, 64> queue_{};
+    int first_ = 0, count_ = 0;
+};
