@@ -53,7 +53,7 @@ class KeyDecoder {
     Scan scan() const;
     void push(Key key);
 
-    const FunctionKeyNumbering numbering_;
+    FunctionKeyNumbering numbering_;
     // Longer than any sequence we know; a longer one is skipped up to its final byte.
     static constexpr int kMaxHeld = 32;
     std::array<std::uint8_t, kMaxHeld> bytes_{};

@@ -1,0 +1,599 @@
+#include "platform/ncurses_terminal.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "screen/text_screen.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// -----------------------------------------------------------------------------------------------
+// What a signal handler needs to give the terminal back, prepared at open: only write() and
+// tcsetattr() run in the handler.
+
+struct SignalRestore {
+    std::atomic<bool> armed{false};
+    int outFd = -1;
+    char sequence[512] = {};
+    std::size_t length = 0;
+    int ttyFd = -1;
+    termios modes{};
+    int wakeFd = -1;
+};
+SignalRestore gRestore;
+
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+struct sigaction gPrevious[NSIG];
+bool gInstalled[NSIG];
+
+void restoreFromSignal() {
+    if (!gRestore.armed.exchange(false)) return;
+    std::size_t done = 0;
+    while (done < gRestore.length) {
+        ssize_t n = write(gRestore.outFd, gRestore.sequence + done, gRestore.length - done);
+        if (n <= 0 && errno != EINTR) break;
+        if (n > 0) done += static_cast<std::size_t>(n);
+    }
+    if (gRestore.ttyFd >= 0) tcsetattr(gRestore.ttyFd, TCSANOW, &gRestore.modes);
+}
+
+void onFatalSignal(int sig, siginfo_t* info, void*) {
+    restoreFromSignal();
+    // Hand the signal to whoever had it before us (the default action, usually). A fault the
+    // processor raised repeats by itself when the handler returns; anything else is raised
+    // again, and arrives once the handler has returned.
+    sigaction(sig, &gPrevious[sig], nullptr);
+    gInstalled[sig] = false;
+    bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info != nullptr &&
+                 info->si_code > 0;
+    if (!fault) raise(sig);
+}
+
+void onResize(int) {
+    int saved = errno;
+    if (gRestore.wakeFd >= 0) {
+        char c = 'w';
+        [[maybe_unused]] ssize_t n = write(gRestore.wakeFd, &c, 1);
+    }
+    errno = saved;
+}
+
+void install(int sig, void (*handler)(int, siginfo_t*, void*), void (*simple)(int)) {
+    struct sigaction now {};
+    sigaction(sig, nullptr, &now);
+    // A signal the shell ignores (nohup) stays ignored.
+    const bool ignorable = sig == SIGINT || sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT;
+    if (ignorable && now.sa_handler == SIG_IGN) return;
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    if (handler != nullptr) {
+        sa.sa_sigaction = handler;
+        sa.sa_flags = SA_SIGINFO;
+    } else {
+        sa.sa_handler = simple;
+        sa.sa_flags = SA_RESTART;
+    }
+    gPrevious[sig] = now;
+    gInstalled[sig] = sigaction(sig, &sa, nullptr) == 0;
+}
+
+void uninstallAll() {
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (gInstalled[sig]) {
+            sigaction(sig, &gPrevious[sig], nullptr);
+            gInstalled[sig] = false;
+        }
+}
+
+void append(const char* cap) {
+    const char* s = tigetstr(cap);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+    std::size_t n = std::strlen(s);
+    if (gRestore.length + n >= sizeof gRestore.sequence) return;
+    std::memcpy(gRestore.sequence + gRestore.length, s, n);
+    gRestore.length += n;
+}
+
+const char* capability(const char* name) {
+    const char* s = tigetstr(name);
+    return s == nullptr || s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+}
+
+// CGA colour number (blue 1, green 2, red 4, bright 8) to the terminal's (red 1, green 2, blue 4).
+constexpr short cursesColour(int cga) {
+    return static_cast<short>(((cga & 1) << 2 | (cga & 2) | (cga & 4) >> 2) + (cga & 8));
+}
+
+enum class Palette { monochrome, colours8, colours16 };
+
+}  // namespace
+
+// -----------------------------------------------------------------------------------------------
+
+struct NcursesTerminal::Impl {
+    Options options;
+    bool isOpen = false;
+    SCREEN* screen = nullptr;
+    FILE* outFile = nullptr;
+    FILE* inFile = nullptr;
+    int wake[2] = {-1, -1};
+
+    Palette palette = Palette::monochrome;
+    bool pairZeroShared = false;  // too few pairs: white on black uses pair 0
+    std::array<wchar_t, 256> glyphs{};
+
+    std::array<std::uint8_t, kScreenBytes> last{};   // the buffer as the logic last presented it
+    std::array<std::uint8_t, kScreenBytes> shown{};  // what stdscr holds
+    bool haveLast = false;
+    bool shownValid = false;
+    bool tooSmall = false;
+
+    bool cursorVisible = false;
+    int cursorRow = 0, cursorCol = 0;
+    bool cursorShapeSet = false;
+
+    KeyDecoder decoder;
+    int escapeDelay = 25;
+    Clock::time_point lastByte{};
+    bool inputEnded = false;
+
+    explicit Impl(Options o) : options(std::move(o)) {}
+
+    // --- drawing ---
+
+    // A sequence curses does not send itself, after what curses has sent (putp would write to
+    // standard output, not to this terminal).
+    void emit(const char* sequence) {
+        if (sequence == nullptr) return;
+        std::fputs(sequence, outFile);
+        std::fflush(outFile);
+    }
+
+    int pairFor(int index, int whiteOnBlack) const {
+        return pairZeroShared ? index ^ whiteOnBlack : index + 1;
+    }
+
+    void style(std::uint8_t attr, attr_t* a, short* pair, bool* blank) const {
+        const int fg = attr & 0x0F, bg = attr >> 4;
+        *a = A_NORMAL;
+        *pair = 0;
+        *blank = false;
+        switch (palette) {
+            case Palette::colours16:
+                *pair = static_cast<short>(pairFor(attr, 0x07));
+                break;
+            case Palette::colours8:
+                // Bright foregrounds become bold of their base colour, bright backgrounds the base.
+                *pair = static_cast<short>(pairFor((bg & 7) << 3 | (fg & 7), 7));
+                if (fg & 8) *a |= A_BOLD;
+                break;
+            case Palette::monochrome:
+                // The attributes of the monochrome adapter.
+                if ((attr & 0x77) == 0) {
+                    *blank = true;
+                } else if ((bg & 7) == 7 && (fg & 7) == 0) {
+                    *a |= A_REVERSE;
+                } else if ((fg & 7) == 1 && (bg & 7) == 0) {
+                    *a |= A_UNDERLINE;
+                }
+                if ((fg & 8) && !*blank) *a |= A_BOLD;
+                break;
+        }
+    }
+
+    void drawCell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
+        attr_t a;
+        short pair;
+        bool blank;
+        style(attr, &a, &pair, &blank);
+        wchar_t text[2] = {blank ? L' ' : glyphs[ch], L'\0'};
+        cchar_t cc;
+        setcchar(&cc, text, a, pair, nullptr);
+        // Does not move the cursor, so the last cell of the screen is written like any other.
+        mvwadd_wchnstr(stdscr, row, col, &cc, 1);
+    }
+
+    void drawChanged(bool all) {
+        for (int r = 0; r < kScreenRows; ++r)
+            for (int c = 0; c < kScreenCols; ++c) {
+                const int i = r * kScreenCols * 2 + c * 2;
+                if (all || !shownValid || last[i] != shown[i] || last[i + 1] != shown[i + 1])
+                    drawCell(r, c, last[i], last[i + 1]);
+            }
+        shown = last;
+        shownValid = true;
+    }
+
+    void update() {
+        if (!cursorVisible || tooSmall) {
+            curs_set(0);
+            leaveok(stdscr, TRUE);
+            wnoutrefresh(stdscr);
+            doupdate();
+            return;
+        }
+        leaveok(stdscr, FALSE);
+        wmove(stdscr, cursorRow, cursorCol);
+        wnoutrefresh(stdscr);
+        doupdate();
+        if (!cursorShapeSet) {
+            // The text cursor is an underline, as on the PC display: DECSCUSR 3 where the terminal has it.
+            if (const char* ss = capability("Ss")) emit(tiparm(ss, 3));
+            cursorShapeSet = true;
+        }
+        curs_set(1);
+        fflush(outFile);
+    }
+
+    void showNotice() {
+        werase(stdscr);
+        char text[128];
+        std::snprintf(text, sizeof text, "rv417k needs a terminal of at least 80 x 25; this one is %d x %d.",
+                      COLS, LINES);
+        const int width = std::max(COLS, 1);
+        const int len = static_cast<int>(std::strlen(text));
+        for (int at = 0, row = 0; at < len && row < LINES; at += width, ++row)
+            mvwaddnstr(stdscr, row, 0, text + at, std::min(width, len - at));
+        shownValid = false;  // stdscr no longer holds the screen
+        update();
+    }
+
+    void checkSize() { tooSmall = LINES < kScreenRows || COLS < kScreenCols; }
+
+    void redrawWhole() {
+        clearok(curscr, TRUE);
+        checkSize();
+        if (tooSmall) {
+            showNotice();
+            return;
+        }
+        werase(stdscr);
+        drawChanged(true);
+        update();
+    }
+
+    void onResize() {
+        if (options.rows > 0) return;  // a fixed size: nothing to ask
+        winsize ws{};
+        if (ioctl(options.outFd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+        resize_term(ws.ws_row, ws.ws_col);
+        redrawWhole();
+    }
+
+    // --- input ---
+
+    int msSinceLastByte() const {
+        return static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastByte).count());
+    }
+
+    void drainWake() {
+        char buf[64];
+        while (read(wake[0], buf, sizeof buf) > 0) {
+        }
+    }
+
+    // Waits up to timeoutMs (-1: without end) for input, a resize or the end of the escape delay,
+    // and takes what came. False when input has ended.
+    bool pump(int timeoutMs) {
+        if (inputEnded) return false;
+        int wait = timeoutMs;
+        if (decoder.incomplete()) {
+            int left = std::max(0, escapeDelay - msSinceLastByte());
+            wait = wait < 0 ? left : std::min(wait, left);
+        }
+        pollfd fds[2] = {{options.inFd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+        int n = poll(fds, wake[0] >= 0 ? 2 : 1, wait);
+        if (n < 0) return errno == EINTR || errno == EAGAIN;
+        if (n == 0) {
+            if (decoder.incomplete() && msSinceLastByte() >= escapeDelay) decoder.expire();
+            return true;
+        }
+        if (wake[0] >= 0 && (fds[1].revents & POLLIN)) {
+            drainWake();
+            onResize();
+        }
+        if (fds[0].revents & POLLNVAL) {
+            inputEnded = true;
+        } else if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            std::uint8_t buf[256];
+            ssize_t got = read(options.inFd, buf, sizeof buf);
+            if (got > 0) {
+                decoder.feed(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(got)));
+                lastByte = Clock::now();
+            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+                inputEnded = true;
+            }
+        }
+        if (inputEnded) {
+            decoder.expire();  // what was typed before the end still counts
+            return false;
+        }
+        return true;
+    }
+};
+
+namespace {
+const void* gSignalOwner = nullptr;  // the terminal that holds the signals
+bool gAtExitRegistered = false;
+void restoreAtExit() {
+    if (gSignalOwner != nullptr) restoreFromSignal();
+}
+}  // namespace
+
+NcursesTerminal::NcursesTerminal() : NcursesTerminal(Options{}) {}
+NcursesTerminal::NcursesTerminal(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+NcursesTerminal::~NcursesTerminal() {
+    restore();
+}
+
+bool NcursesTerminal::open(std::string* err) {
+    Impl& m = *impl_;
+    if (m.isOpen) return true;
+    const Options& o = m.options;
+    auto fail = [&](std::string why) {
+        if (err != nullptr) *err = std::move(why);
+        return false;
+    };
+    if (o.requireTerminal && (!isatty(o.inFd) || !isatty(o.outFd)))
+        return fail("standard input and output must be a terminal");
+    if (o.handleSignals && gSignalOwner != nullptr) return fail("another terminal is open");
+
+    std::setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+    std::string term = o.term;
+    if (term.empty()) {
+        const char* t = std::getenv("TERM");
+        if (t == nullptr || *t == '\0') return fail("TERM is not set");
+        term = t;
+    }
+
+    int outDup = dup(o.outFd), inDup = dup(o.inFd);
+    if (outDup < 0 || inDup < 0) {
+        std::string why = std::strerror(errno);
+        if (outDup >= 0) close(outDup);
+        if (inDup >= 0) close(inDup);
+        return fail("cannot use the terminal: " + why);
+    }
+    m.outFile = fdopen(outDup, "w");
+    m.inFile = fdopen(inDup, "r");
+
+    // The modes to put back from a signal handler, taken before curses changes them.
+    gRestore.ttyFd = isatty(o.outFd) ? o.outFd : isatty(o.inFd) ? o.inFd : -1;
+    if (gRestore.ttyFd >= 0 && tcgetattr(gRestore.ttyFd, &gRestore.modes) != 0) gRestore.ttyFd = -1;
+
+    if (pipe2(m.wake, O_CLOEXEC | O_NONBLOCK) != 0) m.wake[0] = m.wake[1] = -1;
+
+    // Our handlers go in first: curses installs its own only where none is set.
+    struct sigaction before[NSIG];
+    for (int sig : {SIGINT, SIGTERM, SIGTSTP, SIGWINCH}) sigaction(sig, nullptr, &before[sig]);
+    if (o.handleSignals) {
+        gSignalOwner = impl_.get();
+        gRestore.wakeFd = m.wake[1];
+        for (int sig : kFatalSignals) install(sig, onFatalSignal, nullptr);
+        install(SIGWINCH, nullptr, onResize);
+    }
+
+    m.screen = newterm(term.c_str(), m.outFile, m.inFile);
+    if (m.screen == nullptr) {
+        if (o.handleSignals) {
+            uninstallAll();
+            gSignalOwner = nullptr;
+            gRestore.wakeFd = -1;
+        }
+        fclose(m.outFile);
+        fclose(m.inFile);
+        m.outFile = m.inFile = nullptr;
+        for (int& fd : m.wake)
+            if (fd >= 0) close(fd), fd = -1;
+        return fail("unknown terminal type \"" + term + "\"");
+    }
+    set_term(m.screen);
+    if (!o.handleSignals) {
+        // Leave the signals of the hosting program (a test, a benchmark) as they were.
+        for (int sig : {SIGINT, SIGTERM, SIGTSTP, SIGWINCH}) sigaction(sig, &before[sig], nullptr);
+    }
+    if (o.rows > 0 && o.cols > 0) resize_term(o.rows, o.cols);
+
+    // Keys are decoded by us: curses' keypad decoding cannot read modified function keys.
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, FALSE);
+    intrflush(stdscr, FALSE);
+    leaveok(stdscr, TRUE);
+    curs_set(0);
+
+    const char* noColor = std::getenv("NO_COLOR");
+    m.palette = Palette::monochrome;
+    if ((noColor == nullptr || *noColor == '\0') && has_colors() && start_color() == OK) {
+        if (COLORS >= 16 && COLOR_PAIRS >= 256)
+            m.palette = Palette::colours16;
+        else if (COLORS >= 8 && COLOR_PAIRS >= 64)
+            m.palette = Palette::colours8;
+    }
+    if (m.palette == Palette::colours16) {
+        m.pairZeroShared = COLOR_PAIRS < 257;
+        for (int a = 0; a < 256; ++a)
+            if (int p = m.pairFor(a, 0x07); p != 0)
+                init_pair(static_cast<short>(p), cursesColour(a & 0x0F), cursesColour(a >> 4));
+    } else if (m.palette == Palette::colours8) {
+        m.pairZeroShared = COLOR_PAIRS < 65;
+        for (int i = 0; i < 64; ++i)
+            if (int p = m.pairFor(i, 7); p != 0)
+                init_pair(static_cast<short>(p), cursesColour(i & 7), cursesColour(i >> 3));
+    }
+
+    for (int c = 0; c < 256; ++c) {
+        auto u = static_cast<wchar_t>(unicodeFromCp437(static_cast<std::uint8_t>(c)));
+        // A glyph the locale cannot show in one cell would shift the rest of the row.
+        if (c >= 0x80 || c < 0x20 || c == 0x7F) {
+            if (!utf8 || wcwidth(u) != 1) u = L'?';
+        }
+        m.glyphs[static_cast<std::size_t>(c)] = u;
+    }
+    m.glyphs[0] = L' ';
+
+    // What the signal handler writes: attributes off, the cursor back, the shell's screen.
+    // CAN first: it ends an escape sequence that the signal cut in half.
+    gRestore.sequence[0] = '\x18';
+    gRestore.length = 1;
+    gRestore.outFd = o.outFd;
+    append("sgr0");
+    if (capability("Ss") != nullptr) append("Se");
+    append("cnorm");
+    append("rmcup");
+    gRestore.armed = o.handleSignals;
+    if (o.handleSignals && !gAtExitRegistered) gAtExitRegistered = std::atexit(restoreAtExit) == 0;
+
+    m.decoder = KeyDecoder(functionKeyNumberingFor(term));
+    m.escapeDelay = o.escapeDelayMs >= 0 ? o.escapeDelayMs : escapeDelayMs(std::getenv("ESCDELAY"));
+    m.inputEnded = false;
+    m.isOpen = true;
+    m.checkSize();
+    if (m.tooSmall) m.showNotice();
+    return true;
+}
+
+void NcursesTerminal::restore() {
+    Impl& m = *impl_;
+    if (!m.isOpen) return;
+    set_term(m.screen);
+    if (gSignalOwner == impl_.get()) {
+        gRestore.armed = false;
+        uninstallAll();
+        gSignalOwner = nullptr;
+        gRestore.wakeFd = -1;
+    }
+    if (m.cursorShapeSet)
+        if (const char* se = capability("Se")) m.emit(se);
+    endwin();  // normal cursor, the shell's screen and modes
+    delscreen(m.screen);
+    m.screen = nullptr;
+    fclose(m.outFile);
+    fclose(m.inFile);
+    m.outFile = m.inFile = nullptr;
+    for (int& fd : m.wake)
+        if (fd >= 0) close(fd), fd = -1;
+    m.isOpen = false;
+}
+
+bool NcursesTerminal::monochrome() const {
+    return impl_->palette == Palette::monochrome;
+}
+
+int NcursesTerminal::colours() const {
+    switch (impl_->palette) {
+        case Palette::colours16:
+            return 16;
+        case Palette::colours8:
+            return 8;
+        case Palette::monochrome:
+            break;
+    }
+    return 0;
+}
+
+void NcursesTerminal::present(std::span<const std::uint8_t, 4000> cells) {
+    Impl& m = *impl_;
+    std::copy(cells.begin(), cells.end(), m.last.begin());
+    m.haveLast = true;
+    if (!m.isOpen || m.tooSmall) return;
+    set_term(m.screen);
+    if (m.shownValid && m.last == m.shown) return;
+    m.drawChanged(false);
+    m.update();
+}
+
+void NcursesTerminal::repaintAll() {
+    Impl& m = *impl_;
+    if (!m.isOpen) return;
+    set_term(m.screen);
+    m.redrawWhole();
+}
+
+void NcursesTerminal::setCursor(bool visible, int row, int col) {
+    Impl& m = *impl_;
+    if (visible == m.cursorVisible && (!visible || (row == m.cursorRow && col == m.cursorCol))) return;
+    m.cursorVisible = visible;
+    m.cursorRow = std::clamp(row, 0, kScreenRows - 1);
+    m.cursorCol = std::clamp(col, 0, kScreenCols - 1);
+    if (!m.isOpen || m.tooSmall) return;
+    set_term(m.screen);
+    if (!m.shownValid && m.haveLast) m.drawChanged(true);
+    m.update();
+}
+
+void NcursesTerminal::beep() {
+    if (!impl_->isOpen) return;
+    set_term(impl_->screen);
+    ::beep();
+}
+
+bool NcursesTerminal::waitKey(Key* key) {
+    Impl& m = *impl_;
+    for (;;) {
+        if (m.decoder.next(key)) return true;
+        if (m.inputEnded || !m.isOpen) return false;
+        m.pump(-1);
+    }
+}
+
+bool NcursesTerminal::keyWaiting() {
+    Impl& m = *impl_;
+    if (m.decoder.hasKey()) return true;
+    if (m.isOpen) m.pump(0);
+    return m.decoder.hasKey();
+}
+
+void NcursesTerminal::discardPending() {
+    Impl& m = *impl_;
+    if (!m.isOpen) return;
+    tcflush(m.options.inFd, TCIFLUSH);
+    // Input that is not a terminal (a pipe) has no queue to flush: read what is there.
+    for (int i = 0; i < 64; ++i) {
+        pollfd fd{m.options.inFd, POLLIN, 0};
+        if (poll(&fd, 1, 0) <= 0 || !(fd.revents & (POLLIN | POLLHUP))) break;
+        std::uint8_t buf[256];
+        ssize_t got = read(m.options.inFd, buf, sizeof buf);
+        if (got <= 0) {
+            if (got == 0) m.inputEnded = true;
+            break;
+        }
+    }
+    m.decoder.clear();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// ncurses keeps the terminal it set up before newterm() returned and never frees it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:new_prescr\n";
+}
+#endif

@@ -1,0 +1,509 @@
+#include "platform/ncurses_terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "support/startup_like_screen.h"
+
+namespace {
+
+std::string visible(std::string_view bytes) {
+    std::string s;
+    for (unsigned char c : bytes) {
+        if (c == 0x1B) {
+            s += "\\e";
+        } else if (c < 0x20) {
+            s += "\\x" + std::to_string(c);
+        } else {
+            s += static_cast<char>(c);
+        }
+    }
+    return s;
+}
+
+// A terminal that writes into memory and reads from a pipe, for counting and reading its output.
+class FakeTerminal {
+  public:
+    explicit FakeTerminal(std::string term = "xterm-256color", int rows = 25, int cols = 80) {
+        out_ = memfd_create("terminal-output", MFD_CLOEXEC);
+        EXPECT_EQ(pipe(in_), 0);
+        NcursesTerminal::Options o;
+        o.inFd = in_[0];
+        o.outFd = out_;
+        o.term = std::move(term);
+        o.rows = rows;
+        o.cols = cols;
+        o.requireTerminal = false;
+        o.handleSignals = false;
+        o.escapeDelayMs = 10;
+        terminal.emplace(o);
+    }
+    ~FakeTerminal() {
+        terminal.reset();
+        close(out_);
+        close(in_[0]);
+        if (in_[1] >= 0) close(in_[1]);
+    }
+    bool open() {
+        std::string err;
+        bool ok = terminal->open(&err);
+        EXPECT_TRUE(ok) << err;
+        mark();
+        return ok;
+    }
+    void mark() { mark_ = lseek(out_, 0, SEEK_CUR); }
+    /// Output since the last mark; moves the mark.
+    std::string written() {
+        off_t end = lseek(out_, 0, SEEK_CUR);
+        std::string s(static_cast<std::size_t>(end - mark_), '\0');
+        EXPECT_EQ(pread(out_, s.data(), s.size(), mark_), static_cast<ssize_t>(s.size()));
+        mark_ = end;
+        return s;
+    }
+    void type(std::string_view bytes) {
+        ASSERT_EQ(write(in_[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+    void endInput() {
+        close(in_[1]);
+        in_[1] = -1;
+    }
+
+    std::optional<NcursesTerminal> terminal;
+
+  private:
+    int out_ = -1;
+    int in_[2] = {-1, -1};
+    off_t mark_ = 0;
+};
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TextScreen blankScreen(std::uint8_t attr = 0x07) {
+    TextScreen s;
+    for (int r = 0; r < kScreenRows; ++r)
+        for (int c = 0; c < kScreenCols; ++c) s.put({r, c}, ' ', attr);
+    return s;
+}
+
+}  // namespace
+
+TEST(NcursesTerminal, RefusesInputThatIsNotATerminal) {
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    NcursesTerminal::Options o;
+    o.inFd = p[0];
+    o.outFd = p[1];
+    o.handleSignals = false;
+    NcursesTerminal t(o);
+    std::string err;
+    EXPECT_FALSE(t.open(&err));
+    EXPECT_NE(err.find("terminal"), std::string::npos) << err;
+    close(p[0]);
+    close(p[1]);
+}
+
+TEST(NcursesTerminal, RefusesAnUnknownTerminalType) {
+    FakeTerminal f("no-such-terminal-type");
+    std::string err;
+    EXPECT_FALSE(f.terminal->open(&err));
+    EXPECT_NE(err.find("no-such-terminal-type"), std::string::npos) << err;
+}
+
+TEST(NcursesTerminal, SendsOnlyTheCellsThatChanged) {
+    FakeTerminal f;
+    ASSERT_TRUE(f.open());
+    TextScreen s = startupLikeScreen();
+    f.terminal->present(s.bytes);
+    f.written();
+    f.terminal->repaintAll();
+    const std::size_t full = f.written().size();
+
+    f.terminal->present(s.bytes);
+    EXPECT_EQ(visible(f.written()), "") << "an unchanged buffer sends nothing";
+
+    s.putChar({12, 40}, '7');
+    f.terminal->present(s.bytes);
+    const std::string one = f.written();
+    EXPECT_NE(one.find('7'), std::string::npos) << visible(one);
+    EXPECT_GE(full, 50 * one.size()) << "full repaint " << full << " bytes, one cell: " << visible(one);
+
+    for (int i = 0; i < 10; ++i) s.putAttr({6 + i, 10}, 0xB0);
+    f.terminal->present(s.bytes);
+    const std::size_t ten = f.written().size();
+    EXPECT_GE(full, 10 * ten) << "full repaint " << full << " bytes, ten attributes " << ten;
+}
+
+TEST(NcursesTerminal, MapsTheColourAdapterPaletteToTerminalColours) {
+    // xterm-256color: curses colours 0..15 are sent as 30..37/90..97 and 40..47/100..107.
+    static const struct {
+        const char* label;
+        std::uint8_t attr;
+        const char* fg;
+        const char* bg;
+    } kCases[] = {
+        {"white on blue", 0x1F, "\x1b[97m", "\x1b[44m"},
+        {"black on light grey", 0x70, "\x1b[30m", "\x1b[47m"},
+        {"light red on light grey", 0x7C, "\x1b[91m", "\x1b[47m"},
+        {"black on dark grey", 0x80, "\x1b[30m", "\x1b[100m"},
+        {"yellow on cyan", 0x3E, "\x1b[93m", "\x1b[46m"},
+        {"light blue on cyan", 0x39, "\x1b[94m", "\x1b[46m"},
+        {"light green on cyan", 0x3A, "\x1b[92m", "\x1b[46m"},
+        {"yellow on light blue", 0x9E, "\x1b[93m", "\x1b[104m"},
+        {"black on light cyan", 0xB0, "\x1b[30m", "\x1b[106m"},
+        {"white on red", 0x4F, "\x1b[97m", "\x1b[41m"},
+        {"yellow on brown", 0x6E, "\x1b[93m", "\x1b[43m"},
+        {"dark grey on black", 0x08, "\x1b[90m", "\x1b[40m"},
+        {"magenta on black", 0x05, "\x1b[35m", "\x1b[40m"},
+    };
+    FakeTerminal f;
+    ASSERT_TRUE(f.open());
+    EXPECT_FALSE(f.terminal->monochrome());
+    EXPECT_EQ(f.terminal->colours(), 16);
+    TextScreen s = blankScreen();
+    f.terminal->present(s.bytes);
+    f.written();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        s.put({3, 3}, 'x', c.attr);
+        f.terminal->present(s.bytes);
+        const std::string out = f.written();
+        EXPECT_NE(out.find(std::string(c.fg) + c.bg + "x"), std::string::npos) << visible(out);
+    }
+}
+
+TEST(NcursesTerminal, ShowsCodePage437Glyphs) {
+    static const struct {
+        std::uint8_t code;
+        const char* utf8;
+    } kCases[] = {
+        {0xC9, "╔"}, {0xCD, "═"}, {0xDF, "▀"}, {0x01, "☺"}, {0x7F, "⌂"}, {0xB1, "▒"}, {0x82, "é"}, {'Q', "Q"},
+    };
+    FakeTerminal f;
+    ASSERT_TRUE(f.open());
+    TextScreen s = blankScreen();
+    f.terminal->present(s.bytes);
+    f.written();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.utf8);
+        s.putChar({7, 7}, c.code);
+        f.terminal->present(s.bytes);
+        const std::string out = f.written();
+        EXPECT_NE(out.find(c.utf8), std::string::npos) << visible(out);
+    }
+}
+
+TEST(NcursesTerminal, UsesBoldForBrightColoursOnEightColourTerminals) {
+    static const struct {
+        const char* label;
+        std::uint8_t attr;
+        const char* expected;
+        bool bold;
+    } kCases[] = {
+        {"white on blue", 0x1F, "\x1b[37m\x1b[44m", true},
+        {"light grey on blue", 0x17, "\x1b[37m\x1b[44m", false},
+        {"yellow on light blue", 0x9E, "\x1b[33m\x1b[44m", true},
+        {"black on light cyan", 0xB0, "\x1b[30m\x1b[46m", false},
+        {"dark grey on black", 0x08, "\x1b[30m\x1b[40m", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        FakeTerminal f("xterm");  // colors#8, pairs#64
+        ASSERT_TRUE(f.open());
+        EXPECT_EQ(f.terminal->colours(), 8);
+        TextScreen s = blankScreen();
+        s.put({2, 2}, 'x', c.attr);
+        f.terminal->present(s.bytes);
+        const std::string out = f.written();
+        const std::size_t x = out.find("x");
+        ASSERT_NE(x, std::string::npos) << visible(out);
+        // The attributes in force for the cell are those set after the last reset before it.
+        const std::size_t reset = out.rfind("\x1b(B", x);
+        const std::string lead = out.substr(reset == std::string::npos ? 0 : reset, x - reset);
+        EXPECT_NE(lead.find(c.expected), std::string::npos) << visible(lead);
+        EXPECT_EQ(lead.find("\x1b[0;1m") != std::string::npos, c.bold) << visible(lead);
+    }
+}
+
+TEST(NcursesTerminal, UsesMonochromeAttributesWithoutColour) {
+    static const struct {
+        const char* label;
+        const char* term;
+        const char* noColor;
+        bool monochrome;
+    } kWhen[] = {
+        {"NO_COLOR set", "xterm-256color", "1", true},
+        {"NO_COLOR empty", "xterm-256color", "", false},
+        {"terminal without colours", "vt100", nullptr, true},
+    };
+    for (const auto& w : kWhen) {
+        SCOPED_TRACE(w.label);
+        ScopedEnv env("NO_COLOR", w.noColor);
+        FakeTerminal f(w.term);
+        ASSERT_TRUE(f.open());
+        EXPECT_EQ(f.terminal->monochrome(), w.monochrome);
+    }
+
+    static const struct {
+        const char* label;
+        std::uint8_t attr;
+        const char* sgr;  // expected before the character; empty: plain
+    } kCases[] = {
+        {"bright", 0x0F, "\x1b[0;1m"},
+        {"reverse", 0x70, "\x1b[0;7m"},
+        {"reverse on bright background", 0xF0, "\x1b[0;7m"},
+        {"underline", 0x01, "\x1b[0;4m"},
+        {"bright underline", 0x09, "\x1b[0;1;4m"},
+        {"normal", 0x07, ""},
+    };
+    ScopedEnv env("NO_COLOR", "1");
+    FakeTerminal f;
+    ASSERT_TRUE(f.open());
+    TextScreen s = blankScreen();
+    f.terminal->present(s.bytes);
+    f.written();
+    int col = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        s.put({4, col += 2}, 'x', c.attr);
+        f.terminal->present(s.bytes);
+        const std::string out = f.written();
+        if (*c.sgr)
+            EXPECT_NE(out.find(std::string(c.sgr) + "x"), std::string::npos) << visible(out);
+        else
+            EXPECT_EQ(out.find("\x1b[0;"), std::string::npos) << visible(out);
+    }
+    // Attribute 0x00 is invisible: the character is not shown.
+    s.put({4, 4}, 'y', 0x00);
+    f.terminal->present(s.bytes);
+    const std::string out = f.written();
+    EXPECT_EQ(out.find('y'), std::string::npos) << visible(out);
+}
+
+TEST(NcursesTerminal, ShowsANoticeOnASmallTerminal) {
+    FakeTerminal f("xterm-256color", 24, 80);
+    ASSERT_TRUE(f.open());
+    f.mark();
+    TextScreen s = startupLikeScreen();
+    f.terminal->present(s.bytes);
+    EXPECT_EQ(visible(f.written()), "") << "nothing of the screen while it does not fit";
+    f.terminal->repaintAll();
+    const std::string out = f.written();
+    EXPECT_NE(out.find("rv417k needs a terminal of at least 80 x 25; this one is 80 x 24."),
+              std::string::npos)
+        << visible(out);
+}
+
+TEST(NcursesTerminal, PlacesTheVisibleCursorAndHidesItAgain) {
+    FakeTerminal f;
+    ASSERT_TRUE(f.open());
+    TextScreen s = blankScreen();
+    f.terminal->present(s.bytes);
+    f.written();
+    f.terminal->setCursor(true, 5, 10);
+    std::string out = f.written();
+    EXPECT_NE(out.find("\x1b[6;11H"), std::string::npos) << visible(out);
+    EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << visible(out);
+    f.terminal->setCursor(false, 0, 0);
+    out = f.written();
+    EXPECT_NE(out.find("\x1b[?25l"), std::string::npos) << visible(out);
+}
+
+TEST(NcursesTerminal, RestoreLeavesTheAlternateScreen) {
+    FakeTerminal f;
+    ASSERT_TRUE(f.open());
+    f.terminal->restore();
+    const std::string out = f.written();
+    EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << visible(out);
+    EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << visible(out);
+    f.terminal->restore();
+    EXPECT_EQ(visible(f.written()), "") << "a second restore does nothing";
+}
+
+TEST(NcursesTerminal, ReadsKeysFromItsInput) {
+    FakeTerminal f;
+    ASSERT_TRUE(f.open());
+    Key k = 0;
+    EXPECT_FALSE(f.terminal->keyWaiting());
+    f.type("\x1b[1;5Pa");
+    EXPECT_TRUE(f.terminal->keyWaiting());
+    ASSERT_TRUE(f.terminal->waitKey(&k));
+    EXPECT_EQ(k, kKeyCtrlF1);
+    ASSERT_TRUE(f.terminal->waitKey(&k));
+    EXPECT_EQ(k, 0x1E61);
+
+    // A lone ESC is the Esc key once the escape delay has passed.
+    f.type("\x1b");
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(f.terminal->waitKey(&k));
+    EXPECT_EQ(k, kKeyEsc);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10));
+
+    f.type("\x1b[21~");
+    f.endInput();
+    ASSERT_TRUE(f.terminal->waitKey(&k)) << "keys typed before the end still arrive";
+    EXPECT_EQ(k, kKeyF10);
+    EXPECT_FALSE(f.terminal->waitKey(&k));
+    EXPECT_FALSE(f.terminal->waitKey(&k));
+}
+
+TEST(NcursesTerminal, DiscardsKeysTypedSoFar) {
+    FakeTerminal f;
+    ASSERT_TRUE(f.open());
+    f.type("abc\x1b[1;");
+    EXPECT_TRUE(f.terminal->keyWaiting());
+    f.terminal->discardPending();
+    EXPECT_FALSE(f.terminal->keyWaiting());
+    f.type("5P");  // the tail of the dropped sequence is not Ctrl-F1
+    f.type("z");
+    Key k = 0;
+    ASSERT_TRUE(f.terminal->waitKey(&k));
+    EXPECT_EQ(k, 0x0635);
+}
+
+// ------------------------------------------------------------------------------------------------
+// The terminal given back on signals, in a child on a pseudo-terminal.
+
+namespace {
+
+struct ChildResult {
+    int status = 0;
+    std::string output;
+    bool canonicalAgain = false;
+};
+
+ChildResult runOnPty(void (*afterOpen)(NcursesTerminal&)) {
+    ChildResult r;
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(grantpt(master), 0);
+    EXPECT_EQ(unlockpt(master), 0);
+    int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave, 0);
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    ioctl(slave, TIOCSWINSZ, &ws);
+    termios before{};
+    tcgetattr(slave, &before);
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        // The sanitizers' report of the crash case is expected; keep it out of the test log.
+        int devNull = ::open("/dev/null", O_WRONLY);
+        dup2(devNull, 2);
+        NcursesTerminal::Options o;
+        o.inFd = slave;
+        o.outFd = slave;
+        o.term = "xterm-256color";
+        NcursesTerminal t(o);
+        std::string err;
+        if (!t.open(&err)) _exit(99);
+        TextScreen s = startupLikeScreen();
+        t.present(s.bytes);
+        afterOpen(t);
+        _exit(0);
+    }
+    // Read until the child has gone and the pty is drained.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool exited = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0) {
+            char buf[4096];
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) r.output.append(buf, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (exited) break;
+        exited = waitpid(pid, &r.status, WNOHANG) == pid;
+    }
+    if (!exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &r.status, 0);
+        ADD_FAILURE() << "the child did not end";
+    }
+    termios after{};
+    tcgetattr(slave, &after);
+    r.canonicalAgain = (after.c_lflag & ICANON) && (after.c_lflag & ECHO) && (before.c_lflag & ICANON);
+    close(slave);
+    close(master);
+    return r;
+}
+
+}  // namespace
+
+TEST(NcursesTerminal, GivesTheTerminalBackOnSignals) {
+    static const struct {
+        const char* label;
+        void (*act)(NcursesTerminal&);
+        int signal;
+    } kCases[] = {
+        {"normal restore", [](NcursesTerminal& t) { t.restore(); }, 0},
+        {"SIGTERM", [](NcursesTerminal&) { raise(SIGTERM); }, SIGTERM},
+        {"SIGINT", [](NcursesTerminal&) { raise(SIGINT); }, SIGINT},
+        {"SIGHUP", [](NcursesTerminal&) { raise(SIGHUP); }, SIGHUP},
+        {"abort", [](NcursesTerminal&) { abort(); }, SIGABRT},
+        {"exit without restore", [](NcursesTerminal&) { exit(3); }, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        ChildResult r = runOnPty(c.act);
+        if (c.signal != 0) {
+            ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status;
+            EXPECT_EQ(WTERMSIG(r.status), c.signal);
+        } else {
+            EXPECT_TRUE(WIFEXITED(r.status)) << "status " << r.status;
+        }
+        EXPECT_NE(r.output.find("\x1b[?1049h"), std::string::npos) << "alternate screen entered";
+        const std::size_t leave = r.output.rfind("\x1b[?1049l");
+        ASSERT_NE(leave, std::string::npos)
+            << visible(r.output.substr(r.output.size() > 200 ? r.output.size() - 200 : 0));
+        EXPECT_NE(r.output.find("\x1b[?25h"), std::string::npos) << "cursor shown";
+        EXPECT_TRUE(r.canonicalAgain) << "terminal modes restored";
+    }
+}
+
+TEST(NcursesTerminal, GivesTheTerminalBackOnACrash) {
+    ChildResult r = runOnPty([](NcursesTerminal&) {
+        // A real fault: a store to a page that may not be written.
+        void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int*>(page) = 1;
+    });
+    // Under the address sanitizer its own report ends the child; otherwise the signal does.
+    EXPECT_TRUE(WIFSIGNALED(r.status) ? WTERMSIG(r.status) == SIGSEGV : WEXITSTATUS(r.status) != 0)
+        << "status " << r.status;
+    EXPECT_NE(r.output.rfind("\x1b[?1049l"), std::string::npos);
+    EXPECT_TRUE(r.canonicalAgain);
+}
