@@ -26,11 +26,13 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
-#include "screen/text_screen.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The display the logic draws on: 25 rows of 80 cells, character and attribute.
+constexpr int kScreenRows = 25, kScreenCols = 80, kScreenBytes = kScreenRows * kScreenCols * 2;
 
 // -----------------------------------------------------------------------------------------------
 // What a signal handler needs to give the terminal back, prepared at open: only write() and

@@ -34,9 +34,9 @@ std::string visible(std::string_view bytes) {
 }
 
 // A terminal that writes into memory and reads from a pipe, for counting and reading its output.
-class FakeTerminal {
+class MemoryTerminal {
   public:
-    explicit FakeTerminal(std::string term = "xterm-256color", int rows = 25, int cols = 80) {
+    explicit MemoryTerminal(std::string term = "xterm-256color", int rows = 25, int cols = 80) {
         out_ = memfd_create("terminal-output", MFD_CLOEXEC);
         EXPECT_EQ(pipe(in_), 0);
         NcursesTerminal::Options o;
@@ -50,7 +50,7 @@ class FakeTerminal {
         o.escapeDelayMs = 10;
         terminal.emplace(o);
     }
-    ~FakeTerminal() {
+    ~MemoryTerminal() {
         terminal.reset();
         close(out_);
         close(in_[0]);
@@ -135,14 +135,14 @@ TEST(NcursesTerminal, RefusesInputThatIsNotATerminal) {
 }
 
 TEST(NcursesTerminal, RefusesAnUnknownTerminalType) {
-    FakeTerminal f("no-such-terminal-type");
+    MemoryTerminal f("no-such-terminal-type");
     std::string err;
     EXPECT_FALSE(f.terminal->open(&err));
     EXPECT_NE(err.find("no-such-terminal-type"), std::string::npos) << err;
 }
 
 TEST(NcursesTerminal, SendsOnlyTheCellsThatChanged) {
-    FakeTerminal f;
+    MemoryTerminal f;
     ASSERT_TRUE(f.open());
     TextScreen s = startupLikeScreen();
     f.terminal->present(s.bytes);
@@ -187,7 +187,7 @@ TEST(NcursesTerminal, MapsTheColourAdapterPaletteToTerminalColours) {
         {"dark grey on black", 0x08, "\x1b[90m", "\x1b[40m"},
         {"magenta on black", 0x05, "\x1b[35m", "\x1b[40m"},
     };
-    FakeTerminal f;
+    MemoryTerminal f;
     ASSERT_TRUE(f.open());
     EXPECT_FALSE(f.terminal->monochrome());
     EXPECT_EQ(f.terminal->colours(), 16);
@@ -210,7 +210,7 @@ TEST(NcursesTerminal, ShowsCodePage437Glyphs) {
     } kCases[] = {
         {0xC9, "╔"}, {0xCD, "═"}, {0xDF, "▀"}, {0x01, "☺"}, {0x7F, "⌂"}, {0xB1, "▒"}, {0x82, "é"}, {'Q', "Q"},
     };
-    FakeTerminal f;
+    MemoryTerminal f;
     ASSERT_TRUE(f.open());
     TextScreen s = blankScreen();
     f.terminal->present(s.bytes);
@@ -239,7 +239,7 @@ TEST(NcursesTerminal, UsesBoldForBrightColoursOnEightColourTerminals) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.label);
-        FakeTerminal f("xterm");  // colors#8, pairs#64
+        MemoryTerminal f("xterm");  // colors#8, pairs#64
         ASSERT_TRUE(f.open());
         EXPECT_EQ(f.terminal->colours(), 8);
         TextScreen s = blankScreen();
@@ -270,7 +270,7 @@ TEST(NcursesTerminal, UsesMonochromeAttributesWithoutColour) {
     for (const auto& w : kWhen) {
         SCOPED_TRACE(w.label);
         ScopedEnv env("NO_COLOR", w.noColor);
-        FakeTerminal f(w.term);
+        MemoryTerminal f(w.term);
         ASSERT_TRUE(f.open());
         EXPECT_EQ(f.terminal->monochrome(), w.monochrome);
     }
@@ -288,7 +288,7 @@ TEST(NcursesTerminal, UsesMonochromeAttributesWithoutColour) {
         {"normal", 0x07, ""},
     };
     ScopedEnv env("NO_COLOR", "1");
-    FakeTerminal f;
+    MemoryTerminal f;
     ASSERT_TRUE(f.open());
     TextScreen s = blankScreen();
     f.terminal->present(s.bytes);
@@ -312,7 +312,7 @@ TEST(NcursesTerminal, UsesMonochromeAttributesWithoutColour) {
 }
 
 TEST(NcursesTerminal, ShowsANoticeOnASmallTerminal) {
-    FakeTerminal f("xterm-256color", 24, 80);
+    MemoryTerminal f("xterm-256color", 24, 80);
     ASSERT_TRUE(f.open());
     f.mark();
     TextScreen s = startupLikeScreen();
@@ -326,7 +326,7 @@ TEST(NcursesTerminal, ShowsANoticeOnASmallTerminal) {
 }
 
 TEST(NcursesTerminal, PlacesTheVisibleCursorAndHidesItAgain) {
-    FakeTerminal f;
+    MemoryTerminal f;
     ASSERT_TRUE(f.open());
     TextScreen s = blankScreen();
     f.terminal->present(s.bytes);
@@ -341,7 +341,7 @@ TEST(NcursesTerminal, PlacesTheVisibleCursorAndHidesItAgain) {
 }
 
 TEST(NcursesTerminal, RestoreLeavesTheAlternateScreen) {
-    FakeTerminal f;
+    MemoryTerminal f;
     ASSERT_TRUE(f.open());
     f.terminal->restore();
     const std::string out = f.written();
@@ -352,7 +352,7 @@ TEST(NcursesTerminal, RestoreLeavesTheAlternateScreen) {
 }
 
 TEST(NcursesTerminal, ReadsKeysFromItsInput) {
-    FakeTerminal f;
+    MemoryTerminal f;
     ASSERT_TRUE(f.open());
     Key k = 0;
     EXPECT_FALSE(f.terminal->keyWaiting());
@@ -379,7 +379,7 @@ TEST(NcursesTerminal, ReadsKeysFromItsInput) {
 }
 
 TEST(NcursesTerminal, DiscardsKeysTypedSoFar) {
-    FakeTerminal f;
+    MemoryTerminal f;
     ASSERT_TRUE(f.open());
     f.type("abc\x1b[1;");
     EXPECT_TRUE(f.terminal->keyWaiting());
