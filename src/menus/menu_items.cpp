@@ -11,10 +11,21 @@
 #include "shell/screen_table.h"
 
 namespace {
-// The screen each Options item selects, by menu index; kNoScreen on rows without an item.
-constexpr std::array<std::uint8_t, 14> kOptionsScreens{0, 1, 2,         kNoScreen, kNoScreen, kNoScreen, 3,
-                                                       5, 7, kNoScreen, kNoScreen, 6,         8,         9};
-constexpr std::uint8_t kDisplayModeScreen = 3;
+// The screen of each Options item, by menu index (rows 4..6 and 10..11 hold no item).
+struct OptionsItem {
+    std::uint8_t index, screenId;
+};
+constexpr std::array<OptionsItem, 9> kOptionsItems{{
+    {0, 0},   // Map1 Cap Code Parameter setup
+    {1, 1},   // Map2
+    {2, 2},   // Map3
+    {6, 3},   // Read message display mode
+    {7, 5},   // Icon display setup parameter
+    {8, 7},   // Power ON display Title
+    {11, 6},  // Operation Setup
+    {12, 8},  // RF Receiver setup
+    {13, 9},  // 4-Line display setup
+}};
 
 constexpr int kFileNewCodePlug = 0;
 constexpr int kProgramSave = 0;
@@ -35,13 +46,17 @@ void newCodePlug(App& app) {
     closeMenu(app);
 }
 
-void chooseScreen(App& app, std::uint8_t screenId) {
-    if (screenId == kNoScreen) return;
-    app.menu.savedScreenId = screenId;
-    app.focus.screenId = screenId;
-    app.focus.field =
-        screenId == kDisplayModeScreen ? static_cast<std::uint8_t>(readDisplayMode(app.working)) : 0;
-    app.focus.origin = screenInfo(screenId)->corner;
+// As the screen's hot key does, but the old window was already painted inactive on opening.
+void chooseScreen(App& app, int index) {
+    const OptionsItem* item = nullptr;
+    for (const OptionsItem& i : kOptionsItems)
+        if (i.index == index) item = &i;
+    if (!item) return;
+    const ScreenInfo* s = screenInfo(item->screenId);
+    app.menu.savedScreenId = s->id;
+    app.focus.screenId = s->id;
+    app.focus.field = s->startsAtDisplayMode ? static_cast<std::uint8_t>(readDisplayMode(app.working)) : 0;
+    app.focus.origin = s->corner;
     selectFieldHandler(app);
     closeMenu(app);
 }
@@ -80,8 +95,7 @@ void chooseMenuItem(App& app, int menu) {
             // The two title-file items open the file browser over the menu (placeholder).
             return;
         case kMenuOptions:
-            if (index < static_cast<int>(kOptionsScreens.size()))
-                chooseScreen(app, kOptionsScreens[static_cast<std::size_t>(index)]);
+            chooseScreen(app, index);
             return;
         case kMenuProgram:
             // Placeholder until the link lands: the write and the read run here.
