@@ -1,0 +1,49 @@
+#include "support/screen_rows.h"
+
+#include <array>
+#include <utility>
+
+#include "screen/cp437.h"
+
+std::string utf8Row(const App& app, int row, int col, int count) {
+    std::string out;
+    for (int c = col; c < col + count; ++c) {
+        const char32_t u = kCp437ToUnicode[app.screen.text.ch({row, c})];
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | u >> 6);
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | u >> 12);
+            out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string attrLetters(const App& app, int row, int col, int count) {
+    static constexpr std::array<std::pair<char, Attr>, 10> kLegend{{{'F', kAttrFrameActive},
+                                                                    {'I', kAttrFrameInactive},
+                                                                    {'T', kAttrTemplate},
+                                                                    {'V', kAttrValue},
+                                                                    {'*', kAttrFocus},
+                                                                    {'M', kAttrMapNumber},
+                                                                    {'S', kAttrWindowShadow},
+                                                                    {'C', kAttrChosen},
+                                                                    {'G', kAttrMessageType},
+                                                                    {'D', kAttrDesktop}}};
+    std::string out;
+    for (int c = col; c < col + count; ++c) {
+        const std::uint8_t a = app.screen.text.attr({row, c});
+        char letter = '?';
+        for (const auto& [l, attr] : kLegend)
+            if (app.screen.attr(attr) == a) {
+                letter = l;
+                break;
+            }
+        out += letter;
+    }
+    return out;
+}
