@@ -46,7 +46,7 @@ TEST(DealerSerialScreen, PaintsBothNumbersInTheSmallWindow) {
     // The dealer characters keep the template attribute; the serial digits take the value
     // attribute, and the focus is on the Dealer Number.
     static const char* const kAttrs[] = {
-        "FFFFFFFFFFFFFFFFFFFFFFFFFF",  //
+        "FFFFFFFFFFFFFFFFFFFFFFFFFF",   //
         "FTTTTTTTTTTTTTT*******TTTFS",  //
         "FTTTTTTTTTTTTTTTTTTTTTTTTFS",  //
         "FTTTTTTTTTTTTTTVVVVVVVTTTFS",  //
