@@ -3,11 +3,34 @@
 #include <array>
 #include <cstdint>
 
-/// The file browser: the name box, and the list of names found by the last directory search.
+struct App;
+
+/// What a name chosen in the file browser is for. The values are the File menu's item
+/// numbers of "Load Power ON display text" and "Save Power ON display text".
+enum class TitleFileAction : std::uint8_t { load = 4, save = 5 };
+
+/// The file browser: the list of names found by the last directory search, the list box
+/// position, the Name box cursor, and the title file buffer.
 struct BrowserState {
     static constexpr int kMaxEntries = 5461;
     static constexpr int kEntryBytes = 12;
-    std::array<std::uint8_t, kMaxEntries * kEntryBytes> names{};  ///< 65,532 bytes
-    int count = 0;
+    static constexpr int kSlotRows = 10;
+    static constexpr int kSlotColumns = 3;
+    static constexpr int kTitleFileBytes = 17;
+
+    /// Names of up to 12 bytes, zero-filled after the name (65,532 bytes).
+    std::array<std::uint8_t, kMaxEntries * kEntryBytes> names{};
+    int entryCount = 0;
+    int directoryCount = 0;  ///< entries [0, directoryCount) are directories
+    int topEntry = 0;        ///< entry shown in the first slot
+    int slotRow = 0;         ///< highlighted slot: row 0..9
+    int slotColumn = 0;      ///< highlighted slot: column 0..2
+    int namePosition = 0;    ///< Name box cell under the text cursor, 0..7
+
+    TitleFileAction action = TitleFileAction::load;
+    /// The key handler to give the keyboard back to on closing (the File menu's).
+    void (*returnHandler)(App&, std::uint16_t) = nullptr;
     bool open = false;
+
+    std::array<std::uint8_t, kTitleFileBytes> fileBuffer{};
 };

@@ -1,0 +1,239 @@
+#include "platform/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+constexpr std::size_t kMaxNameLength = 12;
+
+bool fail(std::string* err, std::string_view what, int error) {
+    if (err) *err = std::string(what) + ": " + std::strerror(error);
+    return false;
+}
+
+// "*.*" matches every name, as it does in DOS, also names without a dot.
+bool matchesPattern(const char* pattern, const char* name) {
+    if (std::strcmp(pattern, "*.*") == 0) return true;
+    return fnmatch(pattern, name, FNM_CASEFOLD) == 0;
+}
+
+// "." and ".." head the directories; then name order without regard to case.
+int orderRank(const FoundEntry& e) {
+    if (std::strcmp(e.name.data(), ".") == 0) return 0;
+    if (std::strcmp(e.name.data(), "..") == 0) return 1;
+    return e.attributes & kFileAttrDirectory ? 2 : 3;
+}
+
+bool comesBefore(const FoundEntry& a, const FoundEntry& b) {
+    const int ra = orderRank(a), rb = orderRank(b);
+    if (ra != rb) return ra < rb;
+    const int folded = strcasecmp(a.name.data(), b.name.data());
+    if (folded != 0) return folded < 0;
+    return std::strcmp(a.name.data(), b.name.data()) < 0;
+}
+
+// The existing entry a name stands for: itself when it exists, else the first entry (in
+// byte order) that equals it without regard to case, else the name as given.
+std::string resolveName(const char* name) {
+    struct stat st;
+    if (lstat(name, &st) == 0 || std::strchr(name, '/')) return name;
+    std::string best;
+    if (DIR* dir = opendir(".")) {
+        while (const dirent* e = readdir(dir)) {
+            if (strcasecmp(e->d_name, name) == 0 && (best.empty() || best > e->d_name)) best = e->d_name;
+        }
+        closedir(dir);
+    }
+    return best.empty() ? std::string(name) : best;
+}
+
+// Where a replacement has to be renamed to: through a symbolic link to the file it names.
+std::string replacementTarget(const std::string& name) {
+    struct stat st;
+    if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(name.c_str(), nullptr)) {
+            std::string target = real;
+            std::free(real);
+            return target;
+        }
+    }
+    return name;
+}
+
+void syncDirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // The file is in place already; a directory that cannot be synced changes nothing for it.
+    if (fsync(fd) != 0) {
+    }
+    close(fd);
+}
+}  // namespace
+
+PosixFileSystem::~PosixFileSystem() {
+    while (!created_.empty()) discardFile(created_.back().file);
+}
+
+bool PosixFileSystem::findFirst(const char* pattern, std::uint8_t attributeMask, FoundEntry* found) {
+    results_.clear();
+    next_ = 0;
+    DIR* dir = opendir(".");
+    if (!dir) return false;
+    while (const dirent* e = readdir(dir)) {
+        const std::size_t length = std::strlen(e->d_name);
+        if (length > kMaxNameLength) continue;  // could not be opened from the 12 cells of a slot
+        struct stat st;
+        if (fstatat(dirfd(dir), e->d_name, &st, 0) != 0) continue;
+        const bool isDirectory = S_ISDIR(st.st_mode);
+        if (isDirectory ? !(attributeMask & kFileAttrDirectory) : !S_ISREG(st.st_mode)) continue;
+        if (!matchesPattern(pattern, e->d_name)) continue;
+        FoundEntry entry;
+        std::memcpy(entry.name.data(), e->d_name, length);
+        entry.attributes = isDirectory ? kFileAttrDirectory : 0;
+        results_.push_back(entry);
+    }
+    closedir(dir);
+    std::sort(results_.begin(), results_.end(), comesBefore);
+    return findNext(found);
+}
+
+bool PosixFileSystem::findNext(FoundEntry* found) {
+    if (next_ >= results_.size()) return false;
+    *found = results_[next_++];
+    return true;
+}
+
+bool PosixFileSystem::changeDirectory(const char* name, std::string* err) {
+    if (chdir(name) != 0) return fail(err, name, errno);
+    return true;
+}
+
+bool PosixFileSystem::openFile(const char* name, FileHandle* file, std::string* err) {
+    const std::string path = resolveName(name);
+    // Not blocking: a FIFO of that name must not hang the program.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(err, path, errno);
+    struct stat st;
+    int error = 0;
+    if (fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (error != 0) {
+        close(fd);
+        return fail(err, path, error);
+    }
+    *file = fd;
+    return true;
+}
+
+bool PosixFileSystem::readFile(FileHandle file, std::span<std::uint8_t> buffer, std::size_t* got,
+                               std::string* err) {
+    std::size_t total = 0;
+    while (total < buffer.size()) {
+        const ssize_t n = read(file, buffer.data() + total, buffer.size() - total);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *got = total;
+            return fail(err, "read", errno);
+        }
+        if (n == 0) break;
+        total += static_cast<std::size_t>(n);
+    }
+    *got = total;
+    return true;
+}
+
+bool PosixFileSystem::createFile(const char* name, FileHandle* file, std::string* err) {
+    const std::string target = replacementTarget(resolveName(name));
+    struct stat st;
+    const bool exists = stat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return fail(err, target, EISDIR);
+    if (exists && !S_ISREG(st.st_mode)) return fail(err, target, EINVAL);
+    // A write-protected file stays protected, as it would against an ordinary create.
+    if (exists && access(target.c_str(), W_OK) != 0) return fail(err, target, errno);
+
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    static unsigned serial = 0;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = folder + "." + base + "." + std::to_string(getpid()) + "." + std::to_string(++serial);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return fail(err, target, errno);
+    if (exists) {
+        // The replacement keeps the old file's permissions and, where allowed, its owner.
+        if (fchmod(fd, st.st_mode & 07777) != 0 || fchown(fd, st.st_uid, st.st_gid) != 0) {
+        }
+    }
+    created_.push_back({fd, temporary, target});
+    *file = fd;
+    return true;
+}
+
+bool PosixFileSystem::writeFile(FileHandle file, std::span<const std::uint8_t> bytes, std::string* err) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(file, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(err, "write", errno);
+        if (n == 0) return fail(err, "write", ENOSPC);
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool PosixFileSystem::closeFile(FileHandle file, std::string* err) {
+    Created* created = findCreated(file);
+    if (!created) {
+        if (close(file) != 0) return fail(err, "close", errno);
+        return true;
+    }
+    const Created c = *created;
+    created_.erase(created_.begin() + (created - created_.data()));
+    int error = 0;
+    if (fsync(c.file) != 0) error = errno;
+    if (close(c.file) != 0 && error == 0) error = errno;
+    if (error == 0 && rename(c.temporary.c_str(), c.target.c_str()) != 0) error = errno;
+    if (error != 0) {
+        unlink(c.temporary.c_str());
+        return fail(err, c.target, error);
+    }
+    syncDirectoryOf(c.target);
+    return true;
+}
+
+void PosixFileSystem::discardFile(FileHandle file) {
+    Created* created = findCreated(file);
+    if (!created) {
+        close(file);
+        return;
+    }
+    const Created c = *created;
+    created_.erase(created_.begin() + (created - created_.data()));
+    close(c.file);
+    unlink(c.temporary.c_str());
+}
+
+PosixFileSystem::Created* PosixFileSystem::findCreated(FileHandle file) {
+    for (Created& c : created_)
+        if (c.file == file) return &c;
+    return nullptr;
+}

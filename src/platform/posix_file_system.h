@@ -1,0 +1,40 @@
+#pragma once
+// The file calls on POSIX: directory search with readdir, replacement of a file through a
+// temporary file in the same folder that is synced and renamed over it.
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+class PosixFileSystem final : public FileSystem {
+  public:
+    PosixFileSystem() = default;
+    PosixFileSystem(const PosixFileSystem&) = delete;
+    PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+    ~PosixFileSystem() override;
+
+    bool findFirst(const char* pattern, std::uint8_t attributeMask, FoundEntry* found) override;
+    bool findNext(FoundEntry* found) override;
+    bool changeDirectory(const char* name, std::string* err) override;
+    bool openFile(const char* name, FileHandle* file, std::string* err) override;
+    bool readFile(FileHandle file, std::span<std::uint8_t> buffer, std::size_t* got,
+                  std::string* err) override;
+    bool createFile(const char* name, FileHandle* file, std::string* err) override;
+    bool writeFile(FileHandle file, std::span<const std::uint8_t> bytes, std::string* err) override;
+    bool closeFile(FileHandle file, std::string* err) override;
+    void discardFile(FileHandle file) override;
+
+  private:
+    /// A created file: written under a temporary name until closeFile puts it in place.
+    struct Created {
+        FileHandle file = -1;
+        std::string temporary;
+        std::string target;
+    };
+    Created* findCreated(FileHandle file);
+
+    std::vector<FoundEntry> results_;
+    std::size_t next_ = 0;
+    std::vector<Created> created_;
+};
