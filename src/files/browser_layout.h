@@ -2,14 +2,13 @@
 // Where the file browser's window, Name box and list slots stand on the screen.
 
 #include "screen/cp437.h"
-#include "screen/save_areas.h"
+#include "screen/popup_windows.h"
 #include "screen/text_screen.h"
 
-constexpr Cell kBrowserCorner{3, 30};
-constexpr int kBrowserRows = 15;
-constexpr int kBrowserCols = 46;
-/// The window with its shadow, saved in the browser area.
-constexpr Rect kBrowserCover{kBrowserCorner, kBrowserRows + 1, kBrowserCols + 1};
+inline constexpr const PopupGeometry& kBrowserWindow = popupGeometry(PopupKind::browser);
+constexpr Cell kBrowserCorner = kBrowserWindow.corner;
+constexpr int kBrowserRows = kBrowserWindow.rows;
+constexpr int kBrowserCols = kBrowserWindow.cols;
 
 constexpr Cell kNameBox{4, 31};
 constexpr int kNameBoxCells = 8;
@@ -38,5 +37,5 @@ inline constexpr auto kBrowserText = textBlock<kBrowserCols>(
     "│                                            │", "│                                            │",
     "└───── ▓░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░ ─────┘");
 static_assert(kBrowserText.rows == kBrowserRows);
-static_assert(kBrowserCover.rows * kBrowserCover.cols * 2 == 1504);
+static_assert(kBrowserWindow.cover().bytes() == 1504);
 static_assert(slotCell(9, 2) + Cell{0, kSlotNameCells + 1} == Cell{16, 74});

@@ -3,7 +3,6 @@
 #include <array>
 #include <cassert>
 
-#include "files/browser_areas.h"
 #include "files/browser_layout.h"
 #include "files/file_list.h"
 #include "files/title_file.h"
@@ -75,7 +74,7 @@ int selectedEntry(const BrowserState& b) {
 }
 
 void highlightSlot(App& app, bool on) {
-    paintBar(app, slotNameCell(app.browser.slotRow, app.browser.slotColumn), kSlotNameCells, on);
+    drawBar(app.screen, slotNameCell(app.browser.slotRow, app.browser.slotColumn), kSlotNameCells, on);
 }
 
 void moveHighlight(App& app, int row, int column) {
@@ -98,7 +97,7 @@ void enterList(App& app) {
     b.slotColumn = 0;
     drawFileList(app);
     hideCursor(app);
-    paintBar(app, kNameBox, kNameBoxCells, false);
+    drawBar(app.screen, kNameBox, kNameBoxCells, false);
     highlightSlot(app, true);
     app.focus.handler = fileListKeys;
 }
@@ -106,7 +105,7 @@ void enterList(App& app) {
 void enterNameBox(App& app) {
     highlightSlot(app, false);
     placeCursor(app);
-    paintBar(app, kNameBox, kNameBoxCells, true);
+    drawBar(app.screen, kNameBox, kNameBoxCells, true);
     app.focus.handler = nameBoxKeys;
 }
 
@@ -185,19 +184,19 @@ void openFileBrowser(App& app, TitleFileAction action) {
     b.action = action;
     b.returnHandler = app.focus.handler;
     b.open = true;
-    saveBrowserArea(app);
-    app.screen.box.text = app.screen.attr(kAttrMenuText);
-    app.screen.box.shadow = app.screen.attr(kAttrMenuShadow);
+    saveArea(app.screen.text, app.areas.browser, kBrowserWindow.cover());
+    app.screen.box.text = app.screen.attr(kBrowserWindow.text);
+    app.screen.box.shadow = app.screen.attr(kBrowserWindow.shadow);
     drawPlainBox(app.screen, kBrowserCorner, kBrowserRows, kBrowserCols, kBrowserText.cells);
     listDirectory(app);
     b.namePosition = 0;
     placeCursor(app);
     app.focus.handler = nameBoxKeys;
-    paintBar(app, kNameBox, kNameBoxCells, true);
+    drawBar(app.screen, kNameBox, kNameBoxCells, true);
 }
 
 void closeFileBrowser(App& app) {
-    restoreBrowserArea(app);
+    restoreArea(app.screen.text, app.areas.browser, kBrowserWindow.cover());
     hideCursor(app);
     app.browser.open = false;
     app.focus.handler = app.browser.returnHandler;

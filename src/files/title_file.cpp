@@ -3,23 +3,23 @@
 #include <cassert>
 #include <span>
 
-#include "files/browser_areas.h"
 #include "files/file_browser.h"
 #include "platform/file_system.h"
 #include "screen/boxes.h"
 #include "screen/cp437.h"
+#include "screen/popup_windows.h"
 
 namespace {
 constexpr std::size_t kTitleBytes = kPowerOnTextLength;
 constexpr std::uint8_t kFileEnd[] = {0x0D, 0x0A, 0x1A};
 static_assert(kTitleBytes + sizeof kFileEnd == BrowserState::kTitleFileBytes);
 
-constexpr Cell kUnworkableCorner{17, 21};
-inline constexpr auto kUnworkableText = textBlock<36>(  //
-    "************************************",             //
-    "Warning: This file is unworkable.",                //
-    "         any key to exit.",                        //
-    "************************************");
+// The message box of the title files stands where the read box does and uses its area.
+inline constexpr const PopupGeometry& kUnworkableBox = popupGeometry(PopupKind::readBox);
+inline constexpr auto kUnworkableText =
+    textBlock<36>("************************************", "Warning: This file is unworkable.",
+                  "         any key to exit.", "************************************");
+static_assert(kUnworkableText.rows == kUnworkableBox.rows && kUnworkableText.width == kUnworkableBox.cols);
 
 // A title file is text: control codes other than tab, line end, form feed and the
 // end-of-file mark mean some other kind of file, whose first bytes are no title.
@@ -81,16 +81,16 @@ void loadTitleFile(App& app, const char* name) {
 }
 
 void showUnworkableBox(App& app) {
-    saveMessageBoxArea(app);
-    app.screen.box.frame = app.screen.attr(kAttrBoxFrame);
-    app.screen.box.text = app.screen.attr(kAttrBoxText);
-    app.screen.box.shadow = app.screen.attr(kAttrBoxShadow);
-    drawWindow(app.screen, kUnworkableCorner, kUnworkableText.rows, kUnworkableText.width,
+    saveReadBoxArea(app.screen, app.areas);
+    app.screen.box.frame = app.screen.attr(kUnworkableBox.frame);
+    app.screen.box.text = app.screen.attr(kUnworkableBox.text);
+    app.screen.box.shadow = app.screen.attr(kUnworkableBox.shadow);
+    drawWindow(app.screen, kUnworkableBox.corner, kUnworkableText.rows, kUnworkableText.width,
                kUnworkableText.cells);
     app.focus.handler = unworkableBoxKeys;
 }
 
 void unworkableBoxKeys(App& app, Key) {
-    restoreMessageBoxArea(app);
+    restoreReadBoxArea(app.screen, app.areas);
     closeFileBrowser(app);
 }
