@@ -49,23 +49,55 @@ std::string TestApp::rowAttrs(int row, int col, int count) const {
     return s;
 }
 
+namespace {
+void appendUtf8(std::string& out, char32_t u) {
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | u >> 6);
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | u >> 12);
+        out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+}  // namespace
+
+std::string TestApp::rowLine(int row, int col, int count) const {
+    std::string out;
+    for (int c = col; c < col + count; ++c) appendUtf8(out, kCp437ToUnicode[app->screen.text.ch({row, c})]);
+    return out;
+}
+
 std::string TestApp::screenText() const {
     std::string out;
-    for (int r = 0; r < kScreenRows; ++r) {
-        for (int c = 0; c < kScreenCols; ++c) {
-            const char32_t u = kCp437ToUnicode[app->screen.text.ch({r, c})];
-            if (u < 0x80) {
-                out += static_cast<char>(u);
-            } else if (u < 0x800) {
-                out += static_cast<char>(0xC0 | u >> 6);
-                out += static_cast<char>(0x80 | (u & 0x3F));
-            } else {
-                out += static_cast<char>(0xE0 | u >> 12);
-                out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-                out += static_cast<char>(0x80 | (u & 0x3F));
-            }
+    for (int r = 0; r < kScreenRows; ++r) out += rowLine(r) + '\n';
+    return out;
+}
+
+std::string attrRuns(std::initializer_list<std::pair<int, std::uint8_t>> runs) {
+    std::string out;
+    for (const auto& [count, attribute] : runs) out.append(static_cast<std::size_t>(count), static_cast<char>(attribute));
+    return out;
+}
+
+std::string screenDifference(const TestApp& a, const TestApp& b) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto hex = [](const std::string& attrs) {
+        std::string out;
+        for (char c : attrs) {
+            out += kHex[static_cast<unsigned char>(c) >> 4];
+            out += kHex[static_cast<unsigned char>(c) & 0xF];
         }
-        out += '\n';
+        return out;
+    };
+    std::string out;
+    for (int r = 0; r < kScreenRows; ++r) {
+        if (a.rowText(r) != b.rowText(r))
+            out += "row " + std::to_string(r) + " text\n  " + a.rowLine(r) + "\n  " + b.rowLine(r) + "\n";
+        if (a.rowAttrs(r) != b.rowAttrs(r))
+            out += "row " + std::to_string(r) + " attributes\n  " + hex(a.rowAttrs(r)) + "\n  " + hex(b.rowAttrs(r)) + "\n";
     }
     return out;
 }

@@ -2,9 +2,11 @@
 // An App with scripted keys and a fake terminal, for logic and screen tests.
 
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "platform/terminal.h"
 #include "shell/app.h"
@@ -66,9 +68,19 @@ struct TestApp {
     std::string rowText(int row, int col = 0, int count = 80) const;
     /// The attribute bytes of a screen row from a column.
     std::string rowAttrs(int row, int col = 0, int count = 80) const;
+    /// The characters of a screen row from a column, as UTF-8 (box characters as they look).
+    std::string rowLine(int row, int col = 0, int count = 80) const;
     /// The whole screen as UTF-8 text, one line per row: for failure messages and for looking.
     std::string screenText() const;
 };
 
 /// The key code of a printable ASCII character, as a US keyboard gives it.
 Key asciiKey(char c);
+
+/// The rows in which two screens differ (characters or attributes), each as it is in a and
+/// in b; empty when the screens are equal byte for byte.
+std::string screenDifference(const TestApp& a, const TestApp& b);
+
+/// A row of attribute bytes written as runs: attrRuns({{3, 0x39}, {7, 0x3F}}) is three
+/// 0x39 bytes followed by seven 0x3F bytes; compare it with TestApp::rowAttrs.
+std::string attrRuns(std::initializer_list<std::pair<int, std::uint8_t>> runs);
