@@ -14,8 +14,8 @@
 namespace {
 
 // Colour attributes of the map windows.
-constexpr std::uint8_t kDesk = 0x80, kActive = 0x3E, kInactive = 0x38, kTpl = 0x3B, kVal = 0x3F, kFocus = 0xB0,
-                       kMapNo = 0x3C, kShadow = 0x08, kChosen = 0x39, kMsg = 0x3A;
+constexpr std::uint8_t kDesk = 0x80, kActive = 0x3E, kInactive = 0x38, kTpl = 0x3B, kVal = 0x3F,
+                       kFocus = 0xB0, kMapNo = 0x3C, kShadow = 0x08, kChosen = 0x39, kMsg = 0x3A;
 
 // Map1 lies at row 5, column 3; its Main row is screen row 8.
 constexpr int kMainRow = 8;
@@ -58,8 +58,15 @@ TEST(MapScreen, StartUpLeavesTheThreeMapWindowsStackedWithMap1OnTop) {
         EXPECT_EQ(t.rowLine(r.row), r.text);
     }
     EXPECT_EQ(t.rowAttrs(5), attrRuns({{1, kDesk}, {2, kInactive}, {75, kActive}, {2, kDesk}}));
-    EXPECT_EQ(t.rowAttrs(6), attrRuns({{1, kDesk}, {2, kInactive}, {1, kActive}, {3, kTpl}, {1, kMapNo},
-                                       {69, kTpl}, {1, kActive}, {1, kShadow}, {1, kDesk}}));
+    EXPECT_EQ(t.rowAttrs(6), attrRuns({{1, kDesk},
+                                       {2, kInactive},
+                                       {1, kActive},
+                                       {3, kTpl},
+                                       {1, kMapNo},
+                                       {69, kTpl},
+                                       {1, kActive},
+                                       {1, kShadow},
+                                       {1, kDesk}}));
     EXPECT_EQ(t.rowAttrs(kMainRow), mainRowAttrs(kFocus));
     EXPECT_EQ(t.rowAttrs(23), attrRuns({{80, kDesk}}));
     EXPECT_EQ(t->focus.screenId, 0);
@@ -275,7 +282,8 @@ TEST(MapScreen, ModeFieldsStepTheirOwnBitsAndWriteTheTextsAgain) {
         for (int other = 32; other <= 44; other += 6) {
             if (other == c.field) continue;
             const int r = 13 + (other - 32) / 6;
-            EXPECT_EQ(t.rowAttrs(r, 33, other == 44 ? 10 : 8), attrRuns({{other == 44 ? 10 : 8, other == 44 ? kMsg : kVal}}));
+            EXPECT_EQ(t.rowAttrs(r, 33, other == 44 ? 10 : 8),
+                      attrRuns({{other == 44 ? 10 : 8, other == 44 ? kMsg : kVal}}));
         }
     }
 }
@@ -283,8 +291,9 @@ TEST(MapScreen, ModeFieldsStepTheirOwnBitsAndWriteTheTextsAgain) {
 TEST(MapScreen, MessageTypeStepsOverTheInvalidTypes) {
     static const struct {
         int from, up, down;
-    } kSteps[] = {{0, 1, 13}, {1, 4, 0}, {2, 4, 1}, {3, 4, 1}, {4, 5, 1}, {5, 6, 4}, {6, 8, 5}, {7, 8, 6},
-                  {8, 9, 6},  {9, 12, 8}, {10, 12, 9}, {11, 12, 9}, {12, 13, 9}, {13, 0, 12}, {14, 0, 13}, {15, 0, 13}};
+    } kSteps[] = {{0, 1, 13},  {1, 4, 0},   {2, 4, 1},   {3, 4, 1},  {4, 5, 1},   {5, 6, 4},
+                  {6, 8, 5},   {7, 8, 6},   {8, 9, 6},   {9, 12, 8}, {10, 12, 9}, {11, 12, 9},
+                  {12, 13, 9}, {13, 0, 12}, {14, 0, 13}, {15, 0, 13}};
     for (const auto& s : kSteps) {
         SCOPED_TRACE(s.from);
         EXPECT_EQ(stepMessageType(s.from, +1), s.up);

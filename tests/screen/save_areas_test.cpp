@@ -10,7 +10,8 @@
 namespace {
 
 void fillWithPattern(Screen& s) {
-    for (std::size_t i = 0; i < s.text.bytes.size(); ++i) s.text.bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 160);
+    for (std::size_t i = 0; i < s.text.bytes.size(); ++i)
+        s.text.bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 160);
 }
 
 template <std::size_t N>
@@ -34,11 +35,21 @@ TEST(SaveAreas, EveryPopUpKindGivesTheScreenBackByteForByte) {
         fillWithPattern(s);
         const auto before = s.text.bytes;
         switch (g.area) {
-            case AreaKind::menu: drawAndRemove(s, areas.menu, g); break;
-            case AreaKind::browser: drawAndRemove(s, areas.browser, g); break;
-            case AreaKind::readBox: drawAndRemove(s, areas.readBox, g); break;
-            case AreaKind::writeBox: drawAndRemove(s, areas.writeBox, g); break;
-            case AreaKind::help: drawAndRemove(s, areas.help, g); break;
+            case AreaKind::menu:
+                drawAndRemove(s, areas.menu, g);
+                break;
+            case AreaKind::browser:
+                drawAndRemove(s, areas.browser, g);
+                break;
+            case AreaKind::readBox:
+                drawAndRemove(s, areas.readBox, g);
+                break;
+            case AreaKind::writeBox:
+                drawAndRemove(s, areas.writeBox, g);
+                break;
+            case AreaKind::help:
+                drawAndRemove(s, areas.help, g);
+                break;
         }
         EXPECT_EQ(s.text.bytes, before);
     }

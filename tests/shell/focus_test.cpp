@@ -67,11 +67,16 @@ TEST(Focus, ClearFocusPaintsTheNormalAttributeOfTheField) {
         int screenId, field, displayMode;
         std::uint8_t attribute;
     } kCases[] = {
-        {"enable flag", 0, 4, 0, 0x39},        {"address", 1, 5, 0, 0x3F},
-        {"alerting type", 2, 12, 0, 0x3F},     {"data feature", 0, 41, 0, 0x3F},
-        {"message type mode A", 0, 29, 0, 0x3A}, {"message type mode D", 2, 78, 0, 0x3A},
-        {"the current display mode", 3, 5, 5, 0x39}, {"another display mode", 3, 4, 5, 0x3F},
-        {"dealer number", 4, 0, 0, 0x3F},      {"4-line display", 9, 4, 0, 0x3F},
+        {"enable flag", 0, 4, 0, 0x39},
+        {"address", 1, 5, 0, 0x3F},
+        {"alerting type", 2, 12, 0, 0x3F},
+        {"data feature", 0, 41, 0, 0x3F},
+        {"message type mode A", 0, 29, 0, 0x3A},
+        {"message type mode D", 2, 78, 0, 0x3A},
+        {"the current display mode", 3, 5, 5, 0x39},
+        {"another display mode", 3, 4, 5, 0x3F},
+        {"dealer number", 4, 0, 0, 0x3F},
+        {"4-line display", 9, 4, 0, 0x3F},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.label);

@@ -10,8 +10,9 @@
 namespace {
 
 TEST(ScreenSwitch, CtrlF2OnMap1DrawsMap1InactiveAndMap2ActiveOnTop) {
-    TestApp t;
+    TestApp t, fresh;
     t.start();
+    fresh.start();
     moveFocus(*t, 30);  // with a help panel showing
     t.press(kKeyCtrlF2);
     std::string top = " ╔╔═[C-F2]";
@@ -19,17 +20,24 @@ TEST(ScreenSwitch, CtrlF2OnMap1DrawsMap1InactiveAndMap2ActiveOnTop) {
     EXPECT_EQ(t.rowLine(5), top + "╗╗  ");
     // Map3 and Map1 (col 77) inactive, Map2 active.
     EXPECT_EQ(t.rowAttrs(5), attrRuns({{1, 0x80}, {1, 0x38}, {75, 0x3E}, {1, 0x38}, {2, 0x80}}));
-    EXPECT_EQ(t.rowLine(8), " ║║  Main│DSB      0│DSB      0│DSB      0│DSB      0│DSB      0│DSB      0│║║  ");
-    std::string main = attrRuns({{1, 0x80}, {1, 0x38}, {1, 0x3E}, {6, 0x3B}, {1, 0x3E}, {3, 0xB0}, {7, 0x3F}, {1, 0x3E}});
+    EXPECT_EQ(t.rowLine(8),
+              " ║║  Main│DSB      0│DSB      0│DSB      0│DSB      0│DSB      0│DSB      0│║║  ");
+    std::string main =
+        attrRuns({{1, 0x80}, {1, 0x38}, {1, 0x3E}, {6, 0x3B}, {1, 0x3E}, {3, 0xB0}, {7, 0x3F}, {1, 0x3E}});
     for (int slot = 1; slot < 6; ++slot) main += attrRuns({{3, 0x39}, {7, 0x3F}, {1, 0x3E}});
-    EXPECT_EQ(t.rowAttrs(8), main + attrRuns({{1, 0x3E}, {1, 0x38}, {1, 0x08}, {1, 0x80}}));
+    // Column 77: Map1's right frame under Map2's shadow; column 78: Map1's own shadow.
+    EXPECT_EQ(t.rowAttrs(8), main + attrRuns({{1, 0x3E}, {1, 0x08}, {1, 0x08}, {1, 0x80}}));
     EXPECT_EQ(t->focus.screenId, 1);
     EXPECT_EQ(t->focus.field, 0);
     EXPECT_EQ(t->focus.origin, (Cell{5, 2}));
     EXPECT_EQ(t->focus.handler, &mapEnableFlagField);
     EXPECT_EQ(t->selectedMap, 1);
     EXPECT_FALSE(t->areas.help.holding);
-    for (int r = 2; r <= 4; ++r) EXPECT_EQ(t.rowLine(r), std::string(80, ' ')) << "panel gone from row " << r;
+    // The panel of field 30 covered rows 3..9; above the map windows the screen is as before.
+    for (int r = 2; r <= 4; ++r) {
+        EXPECT_EQ(t.rowLine(r), fresh.rowLine(r)) << "panel gone from row " << r;
+        EXPECT_EQ(t.rowAttrs(r), fresh.rowAttrs(r)) << "panel gone from row " << r;
+    }
     // The handlers now work on Map2.
     t.press(kKeyIns);
     EXPECT_FALSE(readCapCode(t->working, 1, 0).disabled);
@@ -62,9 +70,9 @@ TEST(GlobalKeys, ScreenHotKeysSetTheFocusState) {
         int screenId, field;
         Cell origin;
     } kKeys[] = {
-        {kKeyCtrlF6, 3, 5, {3, 1}},  {kKeyAltZ, 4, 0, {12, 12}}, {kKeyCtrlF7, 5, 0, {3, 11}},
-        {kKeyAltF1, 6, 0, {4, 6}},   {kKeyCtrlF8, 7, 0, {3, 21}}, {kKeyAltF2, 8, 0, {4, 16}},
-        {kKeyAltF3, 9, 0, {4, 26}},  {kKeyCtrlF3, 2, 0, {5, 1}},
+        {kKeyCtrlF6, 3, 5, {3, 1}}, {kKeyAltZ, 4, 0, {12, 12}},  {kKeyCtrlF7, 5, 0, {3, 11}},
+        {kKeyAltF1, 6, 0, {4, 6}},  {kKeyCtrlF8, 7, 0, {3, 21}}, {kKeyAltF2, 8, 0, {4, 16}},
+        {kKeyAltF3, 9, 0, {4, 26}}, {kKeyCtrlF3, 2, 0, {5, 1}},
     };
     for (const auto& k : kKeys) {
         SCOPED_TRACE(k.screenId);
@@ -83,8 +91,9 @@ TEST(GlobalKeys, ScreenHotKeysSetTheFocusState) {
 }
 
 TEST(GlobalKeys, OtherKeysDoNothing) {
-    static const Key kKeys[] = {kKeyCtrlF4, kKeyCtrlF5, kKeyCtrlF9, kKeyCtrlF10, kKeyAltF4, kKeyAltF10, kKeyF1,
-                                kKeyF5,     kKeyShiftF1, kKeyHome, kKeyPgDn,   makeKey(0x5F, 'x'), kKeyEsc};
+    static const Key kKeys[] = {
+        kKeyCtrlF4, kKeyCtrlF5,  kKeyCtrlF9, kKeyCtrlF10, kKeyAltF4,          kKeyAltF10, kKeyF1,
+        kKeyF5,     kKeyShiftF1, kKeyHome,   kKeyPgDn,    makeKey(0x5F, 'x'), kKeyEsc};
     for (Key k : kKeys) {
         SCOPED_TRACE(k);
         TestApp t;

@@ -75,8 +75,11 @@ TEST(HelpPanel, EachModeRowShowsItsKindAndLeavingRestoresTheScreenUnderIt) {
     // Down through alerting type (6 x 52), data feature (6 x 51), message type (8 x 57),
     // then back up to the Main row: every panel is removed before the next one is drawn.
     t.press({kKeyDown, kKeyDown});
-    EXPECT_EQ(t.rowLine(3, 12, 52), " Select one of the following data features for the  ");
+    // The alerting-type panel was one column wider: that column is the screen under it again.
+    EXPECT_EQ(t.rowLine(3, 12, 51), " Select one of the following data features for the ");
     EXPECT_EQ(t.rowLine(8, 12, 51), "   4. Mute ..... Mute                              ");
+    EXPECT_EQ(t.rowLine(3, 63, 2), fresh.rowLine(3, 63, 2));
+    EXPECT_EQ(t.rowAttrs(3, 63, 2), fresh.rowAttrs(3, 63, 2));
     t.press(kKeyDown);
     EXPECT_EQ(t.rowLine(2, 12, 58), "   Messages type   Line-C No│  Messages type   Line-C No  ");
     EXPECT_EQ(t.rowLine(9, 12, 57), " 6.Service command          │                            ");
@@ -93,15 +96,19 @@ TEST(HelpPanel, EachModeRowShowsItsKindAndLeavingRestoresTheScreenUnderIt) {
 }
 
 TEST(HelpPanel, IsDrawnInItsColoursWithAShadow) {
-    TestApp t;
+    TestApp t, fresh;
     t.start();
+    fresh.start();
     moveFocus(*t, 12);  // alerting type: rows 3..8, columns 12..63, shadow column 64 and row 9
     EXPECT_EQ(t.rowLine(3, 12, 52), " Select one of the following alerting types for the ");
     EXPECT_EQ(t.rowLine(4, 12, 52), " incoming messages at this addresss :               ");
     EXPECT_EQ(t.rowLine(6, 12, 52), "   1. Personal . individual call                    ");
     EXPECT_EQ(t.rowLine(7, 12, 52), "   2. Public ... group call                         ");
-    // Row 3 is desktop; row 5 Map1's top frame.
-    EXPECT_EQ(t.rowAttrs(3, 11, 54), attrRuns({{1, 0x80}, {52, 0x6E}, {1, 0x80}}));
+    // The top row has no shadow cell: columns 11 and 64 keep what lies under them.
+    EXPECT_EQ(t.rowAttrs(3, 12, 52), attrRuns({{52, 0x6E}}));
+    EXPECT_EQ(t.rowAttrs(3, 11, 1), fresh.rowAttrs(3, 11, 1));
+    EXPECT_EQ(t.rowAttrs(3, 64, 1), fresh.rowAttrs(3, 64, 1));
+    // Row 5 is Map1's top frame.
     EXPECT_EQ(t.rowAttrs(5, 11, 54), attrRuns({{1, 0x3E}, {52, 0x6E}, {1, 0x07}}));
     std::string halfBlocks;
     for (int i = 0; i < 52; ++i) halfBlocks += "▀";
@@ -121,10 +128,14 @@ TEST(HelpPanel, MessageTypePanelShowsTheTagLengthsOfTheDisplayMode) {
         writeDisplayMode(t->working, m);
         moveFocus(*t, 60);
         const char x = kDigits[m][0], y = kDigits[m][1], z = kDigits[m][2];
-        EXPECT_EQ(t.rowLine(4, 12, 57), std::string(" 0.Numeric         15      ") + x + "│8.Numeric         14      " + y + " ");
-        EXPECT_EQ(t.rowLine(5, 12, 57), std::string(" 1.Alphanumeric    15      ") + x + "│9.Alphanumeric    14      " + y + " ");
-        EXPECT_EQ(t.rowLine(7, 12, 57), std::string(" 4.Numeric (4-Line)         │C.Numeric         14      ") + z + " ");
-        EXPECT_EQ(t.rowLine(8, 12, 57), std::string(" 5.Alphanumeric (4-Line)    │D.Alphanumeric    14      ") + z + " ");
+        EXPECT_EQ(t.rowLine(4, 12, 57),
+                  std::string(" 0.Numeric         15      ") + x + "│8.Numeric         14      " + y + " ");
+        EXPECT_EQ(t.rowLine(5, 12, 57),
+                  std::string(" 1.Alphanumeric    15      ") + x + "│9.Alphanumeric    14      " + y + " ");
+        EXPECT_EQ(t.rowLine(7, 12, 57),
+                  std::string(" 4.Numeric (4-Line)         │C.Numeric         14      ") + z + " ");
+        EXPECT_EQ(t.rowLine(8, 12, 57),
+                  std::string(" 5.Alphanumeric (4-Line)    │D.Alphanumeric    14      ") + z + " ");
     }
 }
 

@@ -78,7 +78,8 @@ std::string TestApp::screenText() const {
 
 std::string attrRuns(std::initializer_list<std::pair<int, std::uint8_t>> runs) {
     std::string out;
-    for (const auto& [count, attribute] : runs) out.append(static_cast<std::size_t>(count), static_cast<char>(attribute));
+    for (const auto& [count, attribute] : runs)
+        out.append(static_cast<std::size_t>(count), static_cast<char>(attribute));
     return out;
 }
 
@@ -97,7 +98,8 @@ std::string screenDifference(const TestApp& a, const TestApp& b) {
         if (a.rowText(r) != b.rowText(r))
             out += "row " + std::to_string(r) + " text\n  " + a.rowLine(r) + "\n  " + b.rowLine(r) + "\n";
         if (a.rowAttrs(r) != b.rowAttrs(r))
-            out += "row " + std::to_string(r) + " attributes\n  " + hex(a.rowAttrs(r)) + "\n  " + hex(b.rowAttrs(r)) + "\n";
+            out += "row " + std::to_string(r) + " attributes\n  " + hex(a.rowAttrs(r)) + "\n  " +
+                   hex(b.rowAttrs(r)) + "\n";
     }
     return out;
 }
