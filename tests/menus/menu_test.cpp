@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "codeplug/default_image.h"
 #include "menus/menu_layout.h"
@@ -63,17 +64,28 @@ struct PullDownMenu : ::testing::Test {
 };
 
 TEST_F(PullDownMenu, EscLeavesScreenFocusHelpPanelAndHandlerAsTheyWere) {
-    // Focus places: no panel, and each of the three help panel kinds of Map1.
+    // Focus places: no panel, each of the three help panel kinds of Map1, and screens
+    // without a panel, the dealer and serial number window among them (not painted at start).
     static const struct {
         const char* label;
-        int downs;
-    } places[] = {{"enable flag", 0}, {"alerting type", 1}, {"data feature", 2}, {"message type", 3}};
+        std::vector<Key> keys;
+    } places[] = {
+        {"Map1 enable flag", {}},
+        {"Map1 alerting type", {kKeyDown}},
+        {"Map1 data feature", {kKeyDown, kKeyDown}},
+        {"Map1 message type", {kKeyDown, kKeyDown, kKeyDown}},
+        {"Map3 message type, slot A2", {kKeyCtrlF3, kKeyUp, kKeyRight}},
+        {"Read message display mode", {kKeyCtrlF6}},
+        {"Dealer and serial number, Serial Number", {kKeyAltZ, kKeyDown}},
+        {"Power ON display title, third character", {kKeyCtrlF8, kKeyRight, kKeyRight, kKeyRight}},
+        {"4-Line display setup", {kKeyAltF3, kKeyUp}},
+    };
     for (const auto& p : places) {
         for (int menu = 0; menu < kMenuCount; ++menu) {
             SCOPED_TRACE(std::string(p.label) + ", " + kMenuNames[menu]);
             TestApp a;
             a.start();
-            for (int i = 0; i < p.downs; ++i) a.press(kKeyDown);
+            for (Key k : p.keys) a.press(k);
             // clearFocus left the ten cells of the field the focus came from in the value
             // attribute, where the painter gives only its eight-character text that attribute:
             // start from the window as its painter leaves it.
