@@ -3,6 +3,7 @@
 #include <array>
 
 #include "codeplug/codeplug_image.h"
+#include "files/file_browser.h"
 #include "menus/menu.h"
 #include "menus/menu_state.h"
 #include "screen/cp437.h"
@@ -28,6 +29,8 @@ constexpr std::array<OptionsItem, 9> kOptionsItems{{
 }};
 
 constexpr int kFileNewCodePlug = 0;
+constexpr int kFileLoadTitle = static_cast<int>(TitleFileAction::load);
+constexpr int kFileSaveTitle = static_cast<int>(TitleFileAction::save);
 constexpr int kProgramSave = 0;
 constexpr int kProgramRead = 1;
 
@@ -92,7 +95,9 @@ void chooseMenuItem(App& app, int menu) {
     switch (menu) {
         case kMenuFile:
             if (index == kFileNewCodePlug) newCodePlug(app);
-            // The two title-file items open the file browser over the menu (placeholder).
+            // The browser opens over the menu and gives the keyboard back to it on closing.
+            if (index == kFileLoadTitle || index == kFileSaveTitle)
+                openFileBrowser(app, static_cast<TitleFileAction>(index));
             return;
         case kMenuOptions:
             chooseScreen(app, index);

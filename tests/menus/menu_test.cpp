@@ -263,12 +263,10 @@ TEST_F(PullDownMenu, KeysWithoutAUseInAMenuChangeNothing) {
         {"F2", kMenuProgram, kKeyF2},
         {"Ctrl-F1", kMenuOptions, kKeyCtrlF1},
         {"Alt-Z", kMenuFile, kKeyAltZ},
-        {"Enter on a title-file item before the browser exists", kMenuFile, kKeyEnter},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         openMenu(*t, c.menu);
-        if (c.key == kKeyEnter) t.press(kKeyDown);  // "Load Power ON display text"
         const TextScreen before = t->screen.text;
         const FocusSnapshot focus = focusOf(*t);
         const MenuState menu = t->menu;
