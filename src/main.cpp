@@ -1,1 +1,40 @@
-int main() { return 0; }
+// rv417k: the programming tool for the Brindlecot RV417K pager.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/linux_real_time_clock.h"
+#include "platform/ncurses_terminal.h"
+#include "shell/app.h"
+#include "shell/command_line.h"
+#include "shell/lifecycle.h"
+
+int main(int argc, char** argv) {
+    // The switches come first: a malformed command line touches nothing else.
+    CommandLine switches;
+    if (!parseCommandLine(commandTail(argc, argv), &switches)) {
+        std::fputs(usageText().c_str(), stdout);
+        return 1;
+    }
+
+    NcursesTerminal terminal;
+    if (std::string err; !terminal.open(&err)) {
+        std::fprintf(stderr, "rv417k: %s\n", err.c_str());
+        return 1;
+    }
+
+    // The one App of the program; on the heap, since it holds every buffer of the run.
+    auto app = std::make_unique<App>();
+    LinuxRealTimeClock rtc;
+    app->platform.terminal = &terminal;
+    app->platform.keys = &terminal;
+    app->platform.rtc = &rtc;
+
+    startUp(*app, switches);
+    keyLoop(*app);
+    shutDown(*app);
+
+    terminal.restore();
+    return 0;
+}

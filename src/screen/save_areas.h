@@ -54,7 +54,7 @@ void saveArea(const TextScreen& screen, SaveArea<Bytes>& area, Rect r) {
 /// screen alone, when the area holds nothing: putting back cells saved for an earlier pop-up
 /// would paint stale cells over the screen.
 template <std::size_t Bytes>
-bool restoreArea(TextScreen& screen, SaveArea<Bytes>& area, Rect r) {
+bool restoreArea(TextScreen& screen, SaveArea<Bytes>& area, [[maybe_unused]] Rect r) {
     if (!area.holding) return false;
     assert(r == area.held);
     save_area_detail::copyIn(screen, area.bytes, area.held);

@@ -150,7 +150,8 @@ PaneScreen parseCapture(std::string_view captured, int rows, int cols) {
                 ++j;
                 const std::size_t start = j;
                 while (j < captured.size() && !(captured[j] >= 0x40 && captured[j] <= 0x7E)) ++j;
-                if (j < captured.size() && captured[j] == 'm') applySgr(captured.substr(start, j - start), style);
+                if (j < captured.size() && captured[j] == 'm')
+                    applySgr(captured.substr(start, j - start), style);
                 i = j + 1;
             } else {
                 i = j + 1;
@@ -178,7 +179,7 @@ std::string PaneScreen::text(int r) const {
 std::string PaneScreen::dump() const {
     std::string s;
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        char label[8];
+        char label[24];
         std::snprintf(label, sizeof label, "%2zu|", r);
         s += label + text(static_cast<int>(r)) + "|\n";
     }
@@ -192,7 +193,8 @@ bool PaneScreen::contains(std::string_view utf8) const {
 }
 
 std::string colourName(int colour) {
-    static const char* const kNames[8] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"};
+    static const char* const kNames[8] = {"black", "red",     "green", "yellow",
+                                          "blue",  "magenta", "cyan",  "white"};
     if (colour < 0) return "default";
     if (colour < 8) return kNames[colour];
     if (colour < 16) return std::string("bright ") + kNames[colour - 8];
@@ -206,7 +208,9 @@ std::string colourName(int colour) {
 
 // ------------------------------------------------------------------------------------------------
 
-bool TmuxSession::available() { return run({"tmux", "-V"}, nullptr) == 0; }
+bool TmuxSession::available() {
+    return run({"tmux", "-V"}, nullptr) == 0;
+}
 
 TmuxSession::TmuxSession() : TmuxSession(Options{}) {}
 
@@ -249,8 +253,8 @@ bool TmuxSession::start(const std::string& command, std::string* err) {
         s << "exec sleep 86400\n";
     }
     std::string out;
-    int rc = tmux({"new-session", "-d", "-x", std::to_string(options_.cols), "-y", std::to_string(options_.rows), "-s",
-                   "e2e", "sh " + shellQuote(script)},
+    int rc = tmux({"new-session", "-d", "-x", std::to_string(options_.cols), "-y",
+                   std::to_string(options_.rows), "-s", "e2e", "sh " + shellQuote(script)},
                   &out);
     if (rc != 0) {
         *err = "tmux new-session failed (" + std::to_string(rc) + "): " + out;
@@ -266,7 +270,9 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
     tmux(args);
 }
 
-void TmuxSession::sendText(const std::string& text) { tmux({"send-keys", "-t", "e2e", "-l", text}); }
+void TmuxSession::sendText(const std::string& text) {
+    tmux({"send-keys", "-t", "e2e", "-l", text});
+}
 
 PaneScreen TmuxSession::capture() {
     std::string out;

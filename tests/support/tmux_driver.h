@@ -28,7 +28,9 @@ struct PaneScreen {
     /// All rows, one line each, for failure messages.
     std::string dump() const;
     bool contains(std::string_view utf8) const;
-    const PaneCell& at(int r, int c) const { return rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]; }
+    const PaneCell& at(int r, int c) const {
+        return rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+    }
 };
 
 /// Parses `capture-pane -p -e` output. SGR state carries over from line to line, as tmux writes it.
@@ -38,7 +40,7 @@ PaneScreen parseCapture(std::string_view captured, int rows, int cols);
 std::string colourName(int colour);
 
 class TmuxSession {
-public:
+  public:
     struct Options {
         int cols = 80, rows = 25;
         /// Environment for the program, as NAME=value.
@@ -73,7 +75,7 @@ public:
 
     const std::string& serverName() const { return name_; }
 
-private:
+  private:
     int tmux(std::vector<std::string> args, std::string* out = nullptr);
 
     Options options_;
