@@ -91,7 +91,11 @@ bool PosixFileSystem::findFirst(const char* pattern, std::uint8_t attributeMask,
     results_.clear();
     next_ = 0;
     DIR* dir = opendir(".");
-    if (!dir) return false;
+    if (!dir) {
+        // A folder that may be entered but not read still has its way back up.
+        if (attributeMask & kFileAttrDirectory) reportParentsOfUnreadable();
+        return findNext(found);
+    }
     while (const dirent* e = readdir(dir)) {
         const std::size_t length = std::strlen(e->d_name);
         if (length > kMaxNameLength) continue;  // could not be opened from the 12 cells of a slot
@@ -230,6 +234,19 @@ void PosixFileSystem::discardFile(FileHandle file) {
     created_.erase(created_.begin() + (created - created_.data()));
     close(c.file);
     unlink(c.temporary.c_str());
+}
+
+void PosixFileSystem::reportParentsOfUnreadable() {
+    struct stat st;
+    // A folder that has been removed (no links left) has no way back up to offer.
+    if (stat(".", &st) != 0 || st.st_nlink == 0) return;
+    for (const char* name : {".", ".."}) {
+        if (stat(name, &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        FoundEntry entry;
+        std::memcpy(entry.name.data(), name, std::strlen(name));
+        entry.attributes = kFileAttrDirectory;
+        results_.push_back(entry);
+    }
 }
 
 PosixFileSystem::Created* PosixFileSystem::findCreated(FileHandle file) {

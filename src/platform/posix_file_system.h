@@ -33,6 +33,8 @@ class PosixFileSystem final : public FileSystem {
         std::string target;
     };
     Created* findCreated(FileHandle file);
+    /// "." and ".." of a current directory that cannot be listed.
+    void reportParentsOfUnreadable();
 
     std::vector<FoundEntry> results_;
     std::size_t next_ = 0;

@@ -149,7 +149,9 @@ TEST_F(TitleFile, LoadOfBadInputShowsTheBoxAndChangesNothing) {
                              "\x7F"
                              "ELF\x02\x01\x01\x00"s);
     ScratchFolder::writeFile("NUL.TXT", "AB\x00\x00\x00"s);
-    const char* names[] = {"MISSING", "DIR", "EMPTY", "ZIP", "ELF", "NUL"};
+    // Opens as an ordinary file, but its first bytes cannot be read, not even by root.
+    ASSERT_EQ(symlink("/proc/self/mem", "UNREAD.TXT"), 0);
+    const char* names[] = {"MISSING", "DIR", "EMPTY", "ZIP", "ELF", "NUL", "UNREAD"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         b.setTitle("old title here");

@@ -59,6 +59,18 @@ TEST_F(PosixFileSystem, SearchListsDirectoriesFirstThenFilesEachInNameOrder) {
     }
 }
 
+TEST_F(PosixFileSystem, FolderThatCannotBeListedStillOffersTheWayUp) {
+    if (geteuid() == 0) GTEST_SKIP() << "root lists every folder";
+    ScratchFolder::makeDirectory("closed");
+    ScratchFolder::writeFile("closed/T.TXT", "");
+    ASSERT_EQ(chmod("closed", 0300), 0);
+    ASSERT_TRUE(fs.changeDirectory("closed", nullptr));
+    EXPECT_EQ(search(fs, "*.*", kFileAttrDirectory), "[.] [..]");
+    EXPECT_EQ(search(fs, "*.TXT", 0x07), "");
+    ASSERT_TRUE(fs.changeDirectory("..", nullptr));
+    EXPECT_EQ(ScratchFolder::currentDirectory(), folder.path());
+}
+
 TEST_F(PosixFileSystem, OpensAndCreatesANameMatchedWithoutRegardToCase) {
     ScratchFolder::writeFile("A.txt", "abc");
     FileHandle f = -1;
