@@ -6,6 +6,7 @@
 
 #include "platform/linux_real_time_clock.h"
 #include "platform/ncurses_terminal.h"
+#include "platform/posix_file_system.h"
 #include "shell/app.h"
 #include "shell/command_line.h"
 #include "shell/lifecycle.h"
@@ -27,9 +28,11 @@ int main(int argc, char** argv) {
     // The one App of the program; on the heap, since it holds every buffer of the run.
     auto app = std::make_unique<App>();
     LinuxRealTimeClock rtc;
+    PosixFileSystem files;
     app->platform.terminal = &terminal;
     app->platform.keys = &terminal;
     app->platform.rtc = &rtc;
+    app->platform.files = &files;
 
     startUp(*app, switches);
     keyLoop(*app);
