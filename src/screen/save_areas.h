@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 #include "screen/text_screen.h"
 
@@ -35,6 +36,9 @@ struct SaveAreas {
     SaveArea<912> writeBox;
     SaveArea<1312> help;
 };
+// Held by value in the App: fixed buffers, nothing to allocate or free.
+static_assert(std::is_trivially_copyable_v<SaveAreas>);
+static_assert(sizeof(SaveAreas) >= 4000 + 1600 + 1600 + 912 + 912 + 1312);
 
 namespace save_area_detail {
 void copyOut(const TextScreen& screen, std::span<std::uint8_t> area, Rect r);
@@ -45,6 +49,7 @@ void copyIn(TextScreen& screen, std::span<const std::uint8_t> area, Rect r);
 /// before it has been restored.
 template <std::size_t Bytes>
 void saveArea(const TextScreen& screen, SaveArea<Bytes>& area, Rect r) {
+    assert(!area.holding);
     save_area_detail::copyOut(screen, area.bytes, r);
     area.held = r;
     area.holding = true;

@@ -1,0 +1,79 @@
+// After start-up the logic works on the App's fixed members only: a counting operator new
+// sees no allocation while keys go through the handlers, the navigation and the hot keys.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "codeplug/default_image.h"
+#include "support/test_app.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+// Allocations while the keys are handed to the current FieldHandler, one after the other.
+long allocationsWhilePressing(TestApp& t, std::initializer_list<Key> keys) {
+    const long before = gAllocations.load();
+    for (Key k : keys) t->focus.handler(*t, k);
+    return gAllocations.load() - before;
+}
+
+TEST(NoAllocation, TheCounterSeesAnAllocation) {
+    const long before = gAllocations.load();
+    int* volatile p = new int(1);  // volatile: the pair may not be optimised away
+    delete p;
+    EXPECT_EQ(gAllocations.load() - before, 1);
+}
+
+TEST(NoAllocation, MapScreensNavigationPanelsAndScreenSwitches) {
+    TestApp t;
+    t.start();
+    const Key ins = kKeyIns, del = kKeyDel;
+    const Key two = asciiKey('2'), plus = asciiKey('+'), minus = asciiKey('-');
+    EXPECT_EQ(allocationsWhilePressing(
+                  t,
+                  {
+                      ins,        del,      kKeyRight, two,      two,    ins,        del,       kKeySpace,
+                      kKeyDown,   ins,      kKeyDown,  plus,     minus,  kKeyDown,   ins,       del,
+                      kKeyRight,  kKeyLeft, kKeyUp,    kKeyUp,   kKeyUp, kKeyUp,     kKeyEnter, kKeyEsc,
+                      kKeyCtrlF2, kKeyDown, kKeyDown,  kKeyDown, ins,    kKeyCtrlF3, kKeyUp,    kKeyCtrlF1,
+                  }),
+              0);
+    EXPECT_NE(t->working, defaultImage()) << "the keys edited the image";
+}
+
+TEST(NoAllocation, HotKeysOfEveryScreen) {
+    TestApp t;
+    t.start();
+    EXPECT_EQ(allocationsWhilePressing(t, {kKeyCtrlF6, kKeyAltZ, kKeyCtrlF7, kKeyAltF1, kKeyCtrlF8, kKeyAltF2,
+                                           kKeyAltF3, kKeyCtrlF3, kKeyCtrlF2, kKeyCtrlF1}),
+              0);
+}
+
+}  // namespace
