@@ -274,6 +274,12 @@ void TmuxSession::sendText(const std::string& text) {
     tmux({"send-keys", "-t", "e2e", "-l", text});
 }
 
+void TmuxSession::resize(int cols, int rows) {
+    tmux({"resize-window", "-t", "e2e", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+    options_.cols = cols;
+    options_.rows = rows;
+}
+
 PaneScreen TmuxSession::capture() {
     std::string out;
     tmux({"capture-pane", "-p", "-e", "-N", "-t", "e2e"}, &out);

@@ -73,6 +73,11 @@ class TmuxSession {
     /// Waits until the program has ended; its exit status (128 + signal for a signal).
     bool waitForExit(std::chrono::milliseconds timeout, int* status);
 
+    /// Resizes the window, as a user dragging the terminal's corner would.
+    void resize(int cols, int rows);
+    /// A path in the session's private temporary folder (for a pid file, say).
+    std::string scratchPath(const std::string& name) const { return dir_ + "/" + name; }
+
     const std::string& serverName() const { return name_; }
 
   private:
