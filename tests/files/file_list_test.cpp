@@ -18,14 +18,6 @@ std::string entryName(const App& app, int i) {
 struct FileList : ::testing::Test {
     BrowserTestApp b;
     App& app() { return *b.t; }
-
-    static void makeFiles(int n, const char* format) {
-        for (int i = 0; i < n; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, format, i);
-            ScratchFolder::writeFile(name, "");
-        }
-    }
 };
 
 TEST_F(FileList, IsFileNameCharRefusesControlCodesBlankBangAndElevenMarks) {
