@@ -67,6 +67,15 @@ TEST(MapScreen, StartUpLeavesTheThreeMapWindowsStackedWithMap1OnTop) {
                                        {1, kActive},
                                        {1, kShadow},
                                        {1, kDesk}}));
+    // The header line: its line characters in the frame attribute, the slot names in the
+    // template-text attribute; the line under the Main row entirely in the frame attribute.
+    std::string header = attrRuns({{1, kDesk}, {2, kInactive}, {1, kActive}, {6, kTpl}, {1, kActive}});
+    for (int slot = 0; slot < 6; ++slot) header += attrRuns({{2, kActive}, {6, kTpl}, {3, kActive}});
+    EXPECT_EQ(t.rowAttrs(7), header + attrRuns({{1, kActive}, {1, kShadow}, {1, kDesk}}));
+    EXPECT_EQ(
+        t.rowAttrs(9),
+        attrRuns(
+            {{1, kDesk}, {2, kInactive}, {1, kActive}, {6, kTpl}, {68, kActive}, {1, kShadow}, {1, kDesk}}));
     EXPECT_EQ(t.rowAttrs(kMainRow), mainRowAttrs(kFocus));
     EXPECT_EQ(t.rowAttrs(23), attrRuns({{80, kDesk}}));
     EXPECT_EQ(t->focus.screenId, 0);
