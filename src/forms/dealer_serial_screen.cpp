@@ -26,11 +26,6 @@ constexpr Cell kDealerCell = kDealerSerialCorner + Cell{1, 15};
 constexpr Cell kSerialCell = kDealerSerialCorner + Cell{3, 15};
 constexpr int kDigits = 7;
 
-void showSerial(App& app) {
-    showSerialNumber(app.screen, app.working, kSerialCell, app.screen.attr(kAttrValue));
-    showSerialNumber(app.screen, app.working, {0, 3}, app.screen.attr(kAttrTitle));
-}
-
 // The seven digit cells on the screen are the working copy of the number while it is typed.
 std::array<std::uint8_t, kDigits> serialCells(const App& app) {
     std::array<std::uint8_t, kDigits> cells{};
@@ -91,7 +86,9 @@ void serialNumberKeys(App& app, Key key) {
         storeSerialCells(app, cells);
     } else if (ch == ' ') {
         for (int i = 0; i < 3; ++i) app.working[kOffSerialNumber + i] = 0;
-        showSerial(app);
+        cells.fill('0');
+        putSerialCells(app, cells);  // characters only: the focus stays on the field
+        showSerialNumber(app.screen, app.working, {0, 3}, app.screen.attr(kAttrTitle));
     } else {
         upDownNavigation(app, key, 2);
     }

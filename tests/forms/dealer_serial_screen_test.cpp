@@ -144,6 +144,7 @@ TEST(DealerSerialScreen, SpaceClearsAllThreeSerialBytes) {
     EXPECT_EQ(t->working[0xF2], 0);
     EXPECT_EQ(t->working[0xF3], 0);
     EXPECT_EQ(serialCells(t), "0000000");
+    EXPECT_EQ(attrLetters(*t, kSerial.row, kSerial.col, 7), "*******");  // the focus stays
     EXPECT_EQ(titleSerial(t), "0000000");
     t.type("5");
     EXPECT_EQ(t->working[0xF3], 5 << 2);  // the two low bits stay clear
