@@ -8,8 +8,9 @@
 namespace {
 void paintField(App& app, std::uint8_t attribute) {
     const auto table = focusTable(app.focus.screenId);
-    if (table.empty()) return;
-    assert(app.focus.field < table.size());
+    assert(table.empty() || app.focus.field < table.size());
+    // The navigation keeps the index in range; outside it there is no field to paint.
+    if (app.focus.field >= table.size()) return;
     const FieldPlace& f = table[app.focus.field];
     const Cell first = app.focus.origin + Cell{f.row, f.col};
     for (int i = 0; i < f.cells; ++i) app.screen.text.putAttr(first + Cell{0, i}, attribute);
