@@ -35,15 +35,6 @@ std::uint8_t modeSetting(const CodeplugImage& image, int map, int slot, int mode
     return image[modeSettingOffset(map, slot, mode)];
 }
 
-namespace {
-struct ModeBit {
-    int offset;
-    std::uint8_t mask;
-};
-// Bit 3 of the mode first.
-constexpr std::array<ModeBit, 4> kDisplayModeBits{{{0xCF, 0x40}, {0xD0, 0x40}, {0xD2, 0x40}, {0xD5, 0x80}}};
-}  // namespace
-
 int readDisplayMode(const CodeplugImage& image) {
     int m = 0;
     for (const auto& b : kDisplayModeBits) m = m << 1 | ((image[b.offset] & b.mask) ? 1 : 0);
@@ -84,35 +75,13 @@ std::uint8_t ImageChecksum(const CodeplugImage& image) {
     return sum;
 }
 
-namespace {
-struct FixedBits {
-    int offset;
-    std::uint8_t mask, value;
-};
-constexpr std::array<FixedBits, 7> kFixedBits{{
-    {0x87, 0x21, 0x01},
-    {0x88, 0x1F, 0x00},
-    {0x89, 0x05, 0x04},
-    {0x8A, 0x3F, 0x3F},
-    {0x8B, 0xFF, 0xFF},
-    {0x8C, 0xDF, 0xDF},
-    {0x8D, 0x03, 0x03},
-}};
-constexpr int kOffRangeValues = 0x9C;
-constexpr int kRangeValueCount = 10;
-constexpr unsigned kRangeLimit = 0x0AB4;
-}  // namespace
-
 bool ValidityTest(const CodeplugImage& image) {
     for (const auto& f : kFixedBits)
         if ((image[f.offset] & f.mask) != f.value) return false;
     for (int i = 0; i < kPowerOnTextLength; ++i)
-        if ((image[kOffPowerOnText + i] & 0x7F) < 0x1F) return false;
-    for (int i = 0; i < kRangeValueCount; ++i) {
-        const int off = kOffRangeValues + 2 * i;
-        const unsigned value = image[off] | unsigned{image[off + 1]} << 8;  // low byte first
-        if (value >= kRangeLimit) return false;
-    }
+        if ((image[kOffPowerOnText + i] & 0x7F) < kPowerOnTextMinimum) return false;
+    for (int i = 0; i < kRangeValueCount; ++i)
+        if (rangeValue(image, i) >= kRangeLimit) return false;
     return true;
 }
 

@@ -71,6 +71,12 @@ void toggleCapCodeFlag(CodeplugImage& image, int map, int slot);
 std::uint8_t& modeSetting(CodeplugImage& image, int map, int slot, int mode);
 std::uint8_t modeSetting(const CodeplugImage& image, int map, int slot, int mode);
 
+/// Where the bits of the display mode live, bit 3 of the mode first.
+struct DisplayModeBit {
+    int offset;
+    std::uint8_t mask;
+};
+constexpr std::array<DisplayModeBit, 4> kDisplayModeBits{{{0xCF, 0x40}, {0xD0, 0x40}, {0xD2, 0x40}, {0xD5, 0x80}}};
 /// The 4-bit read message display mode, spread over bytes 0xCF, 0xD0, 0xD2 and 0xD5.
 int readDisplayMode(const CodeplugImage& image);
 void writeDisplayMode(CodeplugImage& image, int mode);
@@ -85,6 +91,31 @@ void writeFrequencyN(CodeplugImage& image, int map, std::uint32_t n);
 
 /// (0xBD + sum of bytes 0x00..0xFE) modulo 256.
 std::uint8_t ImageChecksum(const CodeplugImage& image);
+/// The fixed bits of the validity test: (byte AND mask) must equal value.
+struct FixedBits {
+    int offset;
+    std::uint8_t mask, value;
+};
+constexpr std::array<FixedBits, 7> kFixedBits{{
+    {0x87, 0x21, 0x01},
+    {0x88, 0x1F, 0x00},
+    {0x89, 0x05, 0x04},
+    {0x8A, 0x3F, 0x3F},
+    {0x8B, 0xFF, 0xFF},
+    {0x8C, 0xDF, 0xDF},
+    {0x8D, 0x03, 0x03},
+}};
+/// Each `PowerOnText` code, bit 7 ignored, must be at least this.
+constexpr std::uint8_t kPowerOnTextMinimum = 0x1F;
+/// The ten range-tested 16-bit values at 0x9C..0xAF, low byte first, must be below the limit.
+constexpr int kOffRangeValues = 0x9C;
+constexpr int kRangeValueCount = 10;
+constexpr unsigned kRangeLimit = 0x0AB4;
+inline unsigned rangeValue(const CodeplugImage& image, int i) {
+    const int off = kOffRangeValues + 2 * i;
+    return image[off] | unsigned{image[off + 1]} << 8;
+}
+
 /// The fixed bits and ranges a received image must hold.
 bool ValidityTest(const CodeplugImage& image);
 

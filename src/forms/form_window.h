@@ -3,6 +3,7 @@
 // attribute spans, joins of the inner lines to the double frame, hot-key tag) and the
 // characters-only writers of their values.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -59,6 +60,9 @@ constexpr Join leftJoin(int templateRow) {
 constexpr Join rightJoin(int width, int templateRow) {
     return {templateRow + 1, width + 1, kJoinRight};
 }
+
+/// The answer of a yes/no field, by the value of its bit as the screen reads it.
+inline constexpr std::array kAnswerTexts{cp437Row<4>("No"), cp437Row<4>("Yes")};
 
 /// Characters only, so a focus highlight on those cells stays.
 void putChars(Screen& s, Cell at, std::span<const std::uint8_t> text);

@@ -29,14 +29,8 @@ constexpr FormWindow kWindow{.screenId = kFourLineScreen,
                              .joins = kJoins,
                              .tag = "[A-F3]"};
 
-using Text8 = std::array<std::uint8_t, 8>;
 constexpr BitField kNumberLength{kOffFourLine, 2, 3};
 constexpr int kNumberLengthCount = 5;  // 2..5 digits, disabled
-constexpr std::array kNumberLengthTexts{
-    cp437Row<8>("2 digit"), cp437Row<8>("3 digit"), cp437Row<8>("4 digit"), cp437Row<8>("5 digit"),
-    cp437Row<8>("Disable"), cp437Row<8>("Disable"), cp437Row<8>("Disable"), cp437Row<8>("Disable")};
-constexpr std::array<Text8, 2> kEnableTexts{cp437Row<8>("Enable"), cp437Row<8>("Disable")};
-constexpr std::array<Text8, 2> kLfTexts{cp437Row<8>("Check LF"), cp437Row<8>("No Check")};
 
 /// Fields 1..4: one bit each, with its text pair.
 struct Option {

@@ -37,14 +37,6 @@ constexpr FormWindow kWindow{.screenId = kIconSetupScreen,
                              .joins = kJoins,
                              .tag = "[C-F7]"};
 
-constexpr std::array kTimingTexts{cp437Row<16>("    No Delay    "), cp437Row<16>("Delay 30 second"),
-                                  cp437Row<16>("Delay 60 second"), cp437Row<16>("Delay 180 second")};
-constexpr std::array kAnswerTexts{cp437Row<4>("No"), cp437Row<4>("Yes")};
-constexpr std::array kToneTexts{cp437Row<17>("Delay 0.25 second"), cp437Row<17>("Delay 0.5 second"),
-                                cp437Row<17>("Delay 0.75 second"), cp437Row<17>("Delay 1 second"),
-                                cp437Row<17>("Delay 1.25 second"), cp437Row<17>("Delay 1.5 second"),
-                                cp437Row<17>("Delay 1.75 second"), cp437Row<17>("Delay 2 second")};
-
 // Byte 8 of each MapBlock, bits 2..1 (its other bits belong to the second cap code).
 constexpr std::array kTimings{BitField{kMapBlockOffsets[0] + 8, 1, 2},
                               BitField{kMapBlockOffsets[1] + 8, 1, 2},
@@ -58,7 +50,7 @@ constexpr Cell valueCell(int templateRow, int templateCol) {
 
 void showTiming(App& app, int map) {
     const int code = readField(app.working, kTimings[static_cast<std::size_t>(map)]);
-    putChars(app.screen, valueCell(map, 38), kTimingTexts[static_cast<std::size_t>(code)]);
+    putChars(app.screen, valueCell(map, 38), kIconTimingTexts[static_cast<std::size_t>(code)]);
 }
 void showIconAnswer(App& app) {
     putChars(app.screen, valueCell(4, 33),
@@ -66,7 +58,7 @@ void showIconAnswer(App& app) {
 }
 void showToneTiming(App& app) {
     putChars(app.screen, valueCell(6, 33),
-             kToneTexts[static_cast<std::size_t>(readField(app.working, kToneTiming))]);
+             kToneTimingTexts[static_cast<std::size_t>(readField(app.working, kToneTiming))]);
 }
 
 template <int Map>

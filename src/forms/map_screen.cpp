@@ -36,11 +36,6 @@ constexpr bool isLineDrawing(std::uint8_t c) {
     return c >= 0xB3 && c <= 0xDA;
 }
 
-// Value texts, 8 characters each, by the value of their two bits.
-constexpr auto kAlertingTypeTexts = textBlock<8>("Personal", "Public", "Memobank", "Locked");
-constexpr auto kDataFeatureTexts = textBlock<8>("User Set", "Standard", "Beep", "Mute");
-constexpr int kValueTextWidth = 8;
-
 constexpr Cell kMapNumberCell{1, 4};
 constexpr std::array<Cell, 4> kModeLetterCells{{{5, 1}, {8, 1}, {11, 1}, {14, 1}}};
 constexpr Cell kTagCell{0, 2};

@@ -54,8 +54,6 @@ constexpr FormWindow kWindow{.screenId = kOperationSetupScreen,
                              .joins = kJoins,
                              .tag = "[A-F1]"};
 
-constexpr std::array kAnswerTexts{cp437Row<4>("No"), cp437Row<4>("Yes")};
-
 /// A yes/no question: its bit, and whether a set bit means "Yes".
 struct Question {
     BitField bit;

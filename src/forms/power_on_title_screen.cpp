@@ -30,16 +30,13 @@ constexpr FormWindow kWindow{.screenId = kPowerOnTitleScreen,
 constexpr BitField kType{kOffPowerOnType, 0, 3};
 constexpr int kTypeCount = 5;  // 0 user set, 1..4 the fixed titles
 // Codes 5..7 are not valid; the image keeps them until the type is stepped.
-constexpr std::array kTypeTexts{cp437Row<16>("  \" User set\"   "), cp437Row<16>("1=VOICE MESSAGE"),
-                                cp437Row<16>("2=RAINY DAY !!!"),    cp437Row<16>("3=HAPPY HOLIDAYS"),
-                                cp437Row<16>("4=HAPPY BIRTHDAY"),   cp437Row<16>("5=INVALID TYPE"),
-                                cp437Row<16>("6=INVALID TYPE"),     cp437Row<16>("7=INVALID TYPE")};
 
 constexpr Cell kTypeCell = kPowerOnTitleCorner + Cell{1, 25};
 constexpr Cell kTextCell = kPowerOnTitleCorner + Cell{3, 26};
 
 void showType(App& app) {
-    putChars(app.screen, kTypeCell, kTypeTexts[static_cast<std::size_t>(readField(app.working, kType))]);
+    putChars(app.screen, kTypeCell,
+             kPowerOnTypeTexts[static_cast<std::size_t>(readField(app.working, kType))]);
 }
 
 void showTitleText(App& app) {

@@ -4,11 +4,18 @@
 
 #include <cstdint>
 
+#include "screen/cp437.h"
 #include "shell/app.h"
 
 constexpr std::uint8_t kPowerOnTitleScreen = 7;
 constexpr Cell kPowerOnTitleCorner{3, 21};
 constexpr int kPowerOnTitleFields = 15;
+
+/// The power-on display type, by bits 2..0 of byte 0xC7.
+inline constexpr std::array kPowerOnTypeTexts{
+    cp437Row<16>("  \" User set\"   "), cp437Row<16>("1=VOICE MESSAGE"),  cp437Row<16>("2=RAINY DAY !!!"),
+    cp437Row<16>("3=HAPPY HOLIDAYS"),   cp437Row<16>("4=HAPPY BIRTHDAY"), cp437Row<16>("5=INVALID TYPE"),
+    cp437Row<16>("6=INVALID TYPE"),     cp437Row<16>("7=INVALID TYPE")};
 
 void paintPowerOnTitle(App& app);
 /// The handler of a field 0..14: the type handler on field 0, the text handler on 1..14.

@@ -54,45 +54,6 @@ constexpr std::array kRfLevel{BitField{kMapBlockOffsets[0] + 0x14, 2, 1},
                               BitField{kMapBlockOffsets[2] + 0x14, 2, 1}};
 constexpr std::uint8_t kPllLowBits = 3;  // bits 1..0 of byte 0x8D are always 11
 
-// ---- Texts ----
-constexpr std::array kRateTexts{cp437Row<4>("Err."), cp437Row<4>(" 512"), cp437Row<4>("1200"),
-                                cp437Row<4>("2400")};
-constexpr std::array kPolarityTexts{cp437Row<8>("Normal"), cp437Row<8>("Reverse")};
-constexpr std::array kLevelTexts{cp437Row<4>("High"), cp437Row<4>("Low")};
-
-constexpr std::array<long long, 3> kBauds{512, 1200, 2400};
-constexpr int kRfWidthCount = 16, kPllWidthCount = 64;
-
-using RfWidthTable = std::array<std::array<std::uint8_t, 6>, kRfWidthCount>;
-using PllWidthTable = std::array<std::array<std::uint8_t, 7>, kPllWidthCount>;
-
-constexpr std::array<RfWidthTable, 3> kRfWidthTexts = [] {
-    std::array<RfWidthTable, 3> t{};
-    for (std::size_t b = 0; b < 3; ++b) {
-        for (int r = 0; r < kRfWidthCount - 1; ++r)
-            t[b][static_cast<std::size_t>(r)] = widthText<6>(2 * r + 1, kBauds[b]);
-        t[b][kRfWidthCount - 1] = cp437Row<6>("Error");
-    }
-    return t;
-}();
-constexpr std::array<PllWidthTable, 3> kPllWidthTexts = [] {
-    std::array<PllWidthTable, 3> t{};
-    for (std::size_t b = 0; b < 3; ++b) {
-        t[b][0] = cp437Row<7>("Error");
-        for (int p = 1; p < kPllWidthCount; ++p)
-            t[b][static_cast<std::size_t>(p)] = widthText<7>(2 * p, kBauds[b]);
-    }
-    return t;
-}();
-static_assert(kRfWidthTexts[0][14] == cp437Row<6>("56.641") &&
-              kPllWidthTexts[1][63] == cp437Row<7>("    105"));
-
-/// The width tables: 2400 when bit 7 of the baud byte is set, else 1200 when bit 6 is, else 512.
-std::size_t widthTable(const CodeplugImage& image) {
-    const std::uint8_t b = image[kOffBaudRate];
-    return (b & 0x80) ? 2 : (b & 0x40) ? 1 : 0;
-}
-
 /// What a baud rate step stores: the code and fresh preactive widths.
 struct BaudSetting {
     int code;

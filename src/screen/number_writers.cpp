@@ -86,9 +86,10 @@ void putHex4(Screen& s, Cell at, std::uint16_t value) {
 }
 
 void putFlagText(Screen& s, Cell at, std::uint8_t byte, std::uint8_t attribute) {
-    const char* text = (byte & 1) ? "DSB" : "ENB";
+    const std::string_view text = kFlagTexts[byte & 1];
     for (int i = 0; i < 3; ++i)
-        s.text.put({at.row, at.col + i}, static_cast<std::uint8_t>(text[i]), attribute);
+        s.text.put({at.row, at.col + i}, static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]),
+                   attribute);
 }
 
 void putLabel(Screen& s, Cell at, std::span<const std::uint8_t> table, int offset, int count,

@@ -1,0 +1,15 @@
+// rv417k-image: code plug files, batch programming and port diagnosis from the command line.
+
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "image_tool/tool_commands.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    ToolContext ctx{std::cout, std::cerr, std::cin};
+    const int code = runImageTool(args, ctx);
+    std::cout.flush();
+    return code;
+}

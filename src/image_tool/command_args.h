@@ -1,0 +1,29 @@
+#pragma once
+// The arguments of one sub-command, parsed, and the commands that run on them.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image_tool/tool_commands.h"
+#include "shell/command_line.h"
+
+struct CommandArgs {
+    std::vector<std::string> files;     ///< positional arguments
+    std::optional<std::string> output;  ///< -o FILE
+    std::optional<std::string> slot;    ///< --slot MAP:SLOT
+    std::optional<std::string> count;   ///< --count N
+    std::optional<std::string> log;     ///< --log CSV
+    CommandLine link;                   ///< /Pn and /Sn, as the screen program takes them
+    bool linkGiven = false;
+};
+
+int showCommand(const CommandArgs& args, ToolContext& ctx);
+int exportCommand(const CommandArgs& args, ToolContext& ctx);
+int importCommand(const CommandArgs& args, ToolContext& ctx);
+int newCommand(const CommandArgs& args, ToolContext& ctx);
+int checkCommand(const CommandArgs& args, ToolContext& ctx);
+int diffCommand(const CommandArgs& args, ToolContext& ctx);
+
+/// Prints "rv417k-image: MESSAGE" on the error stream and returns the code.
+int fail(ToolContext& ctx, int code, const std::string& message);

@@ -1,0 +1,21 @@
+#pragma once
+// Image files: exactly 256 bytes in the pager's layout. Every file the tool writes is
+// written atomically: a temporary file in the same folder, flushed to disk, then renamed.
+
+#include <span>
+#include <string>
+
+#include "codeplug/codeplug_image.h"
+
+/// False, with the reason, when the file cannot be read or is not 256 bytes long.
+bool loadImageFile(const std::string& path, CodeplugImage* image, std::string* err);
+bool loadTextFile(const std::string& path, std::string* text, std::string* err);
+
+/// Replaces (or creates) `path` with the bytes, so that a reader sees either the old file
+/// or the whole new one, also after a crash. An existing file keeps its permissions.
+bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* err);
+/// As above, but never replaces an existing file: false with `*exists` set when `path` is
+/// already there.
+bool createFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, bool* exists,
+                          std::string* err);
+bool writeImageFile(const std::string& path, const CodeplugImage& image, std::string* err);

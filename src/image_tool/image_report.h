@@ -1,0 +1,25 @@
+#pragma once
+// What `show`, `check` and `diff` print about images.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codeplug/codeplug_image.h"
+
+/// Every setting, grouped and named as the screens show them, then the verdict.
+std::string showText(const CodeplugImage& image);
+
+/// The conditions of the validity test that the image breaks, in words; empty when it passes.
+std::vector<std::string> validityFailures(const CodeplugImage& image);
+/// The validity test and the checksum, two lines.
+std::string verdictText(const CodeplugImage& image);
+bool imagePasses(const CodeplugImage& image);
+
+struct SettingDifference {
+    std::string name, a, b;
+};
+/// The settings whose values differ, in table order.
+std::vector<SettingDifference> differences(const CodeplugImage& a, const CodeplugImage& b);
+std::string diffText(const std::vector<SettingDifference>& diffs, std::string_view nameA,
+                     std::string_view nameB);

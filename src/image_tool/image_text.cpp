@@ -1,0 +1,125 @@
+#include "image_tool/image_text.h"
+
+#include <algorithm>
+#include <map>
+
+#include "image_tool/setting_table.h"
+#include "image_tool/value_format.h"
+
+namespace {
+
+constexpr std::string_view kHeader =
+    "# RV417K code plug image, as text: one line per setting, `name = value`.\n"
+    "# `rv417k-image import` turns it back into the same 256 bytes. Values are the screens'\n"
+    "# texts; `code N` gives any raw value of a field. A changed setting makes the checksum\n"
+    "# stale: write `checksum = auto` to have it computed.\n";
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// The text before a `#` that stands outside double quotes.
+std::string_view stripComment(std::string_view line) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (quoted && line[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (line[i] == '"') quoted = !quoted;
+        if (!quoted && line[i] == '#') return line.substr(0, i);
+    }
+    return line;
+}
+
+struct ParsedLine {
+    int line;
+    std::string value;
+};
+
+}  // namespace
+
+std::string exportText(const CodeplugImage& image) {
+    std::string out(kHeader);
+    const std::vector<Setting>& table = settingTable();
+    std::size_t width = 0;
+    for (const Setting& s : table) width = std::max(width, s.name.size());
+    SettingGroup group = SettingGroup::notEdited;
+    bool first = true;
+    for (const Setting& s : table) {
+        if (first || s.group != group) {
+            const GroupInfo g = groupInfo(s.group);
+            out += "\n# " + std::string(g.title);
+            if (!g.hotKey.empty()) out += " " + std::string(g.hotKey);
+            out += '\n';
+            group = s.group;
+            first = false;
+        }
+        std::string line = s.name;
+        line.append(width - s.name.size(), ' ');
+        line += " = " + exportValue(s, image);
+        const std::string note = exportNote(s, image);
+        if (!note.empty()) line += "  # " + note;
+        out += line + '\n';
+    }
+    return out;
+}
+
+bool importText(std::string_view text, CodeplugImage* image, std::vector<ImportError>* errors) {
+    errors->clear();
+    std::map<std::string, ParsedLine, std::less<>> lines;
+    int lineNo = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view raw = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        const std::string_view line = trim(stripComment(raw));
+        if (line.empty()) continue;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) {
+            errors->push_back({lineNo, "expected `name = value`"});
+            continue;
+        }
+        const std::string_view name = trim(line.substr(0, eq));
+        const Setting* setting = findSetting(name);
+        if (!setting) {
+            errors->push_back({lineNo, "no setting is called \"" + std::string(name) + "\""});
+            continue;
+        }
+        const auto [it, added] =
+            lines.try_emplace(std::string(name), ParsedLine{lineNo, std::string(trim(line.substr(eq + 1)))});
+        if (!added)
+            errors->push_back({lineNo, std::string(name) + " is given again (first in line " +
+                                           std::to_string(it->second.line) + ")"});
+    }
+    const int endLine = lineNo + 1;
+
+    // The settings are applied in table order, so that the baud rate is in place before the
+    // widths that are read under it.
+    CodeplugImage result{};
+    bool autoChecksum = false;
+    for (const Setting& s : settingTable()) {
+        const auto it = lines.find(s.name);
+        if (it == lines.end()) {
+            errors->push_back({endLine, "the setting " + s.name + " is missing"});
+            continue;
+        }
+        std::string why;
+        if (!parseValue(s, it->second.value, result, &why))
+            errors->push_back({it->second.line, s.name + ": " + why});
+        if (s.kind == ValueKind::checksum && it->second.value == "auto") autoChecksum = true;
+    }
+    if (!errors->empty()) {
+        std::stable_sort(errors->begin(), errors->end(),
+                         [](const ImportError& a, const ImportError& b) { return a.line < b.line; });
+        return false;
+    }
+    if (autoChecksum) result[kOffChecksum] = ImageChecksum(result);
+    *image = result;
+    return true;
+}

@@ -1,0 +1,351 @@
+#include "image_tool/setting_table.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+
+#include "shell/screen_table.h"
+
+namespace {
+
+// The screens by the names of their Options menu items; the Dealer and Serial Number window
+// has no item and is named by its two fields.
+constexpr std::array<std::string_view, 11> kGroupTitles{
+    "Map1 Cap Code Parameter setup",
+    "Map2 Cap Code Parameter setup",
+    "Map3 Cap Code Parameter setup",
+    "Read message display mode",
+    "Dealer Number and Serial Number",
+    "Icon display setup parameter",
+    "Operation Setup",
+    "Power ON display Title",
+    "RF Receiver setup",
+    "4-Line display setup",
+    "Not edited on any screen",
+};
+static_assert(static_cast<std::size_t>(SettingGroup::notEdited) + 1 == kGroupTitles.size());
+
+}  // namespace
+
+GroupInfo groupInfo(SettingGroup group) {
+    const auto id = static_cast<std::uint8_t>(group);
+    const ScreenInfo* screen = screenInfo(id);  // the groups of the ten screens share their ids
+    return {group, kGroupTitles[id], screen ? screen->tag : std::string_view{}};
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kSlotNames{"a1", "a2", "a3", "a4", "a5", "a6"};
+constexpr std::array<std::string_view, 4> kModeNames{"a", "b", "c", "d"};
+
+// Settings that lie outside the map blocks, screen by screen.
+struct FixedSetting {
+    std::string_view name, label;
+    SettingGroup group;
+    ValueKind kind;
+    int offset, length;
+    std::uint32_t mask;
+};
+constexpr FixedSetting kDisplayModeSetting{"display_mode",
+                                           "Read Message Display Mode",
+                                           SettingGroup::displayMode,
+                                           ValueKind::displayMode,
+                                           0xCF,
+                                           1,
+                                           0};
+constexpr std::array kIdentitySettings{
+    FixedSetting{"dealer_number", "Dealer Number", SettingGroup::dealerSerial, ValueKind::dealerNumber,
+                 kOffDealerNumber, kDealerNumberLength, 0},
+    FixedSetting{"serial_number", "Serial Number", SettingGroup::dealerSerial, ValueKind::serialNumber,
+                 kOffSerialNumber, 3, 0xFFFFFC},
+};
+constexpr std::array kIconSettings{
+    FixedSetting{"icon.public_data_bank_icon", "Display Public data bank ICON?", SettingGroup::iconSetup,
+                 ValueKind::yesNo, kOffOperation, 1, 0x02},
+    FixedSetting{"icon.paging_source_tone_timing", "[Reading message] Paging Source Tone display timing.",
+                 SettingGroup::iconSetup, ValueKind::toneTiming, kOffBackLight, 1, 0x0E},
+};
+constexpr std::array kOperationSettings{
+    FixedSetting{"operation.standard_operation_mode", "Select standard operation mode ?",
+                 SettingGroup::operationSetup, ValueKind::yesNo, kOffOperation, 1, 0x01},
+    FixedSetting{"operation.stock_pager_operation_mode", "Select stock pager operation mode ?",
+                 SettingGroup::operationSetup, ValueKind::yesNo, kOffOperation, 1, 0x40},
+    FixedSetting{"operation.key_tone", "Key-tone ON ?", SettingGroup::operationSetup,
+                 ValueKind::yesNoInverted, kOffKeyTone, 1, 0x01},
+    FixedSetting{"operation.return_to_standby", "Return to standby screen after the last key operation?",
+                 SettingGroup::operationSetup, ValueKind::yesNoInverted, kOffKeyTone, 1, 0x02},
+    FixedSetting{"operation.lcm_display_off",
+                 "[Reading message] LCM display OFF after the last key operation ?",
+                 SettingGroup::operationSetup, ValueKind::yesNo, kOffLcmOff, 1, 0x01},
+    FixedSetting{"operation.standby_delay",
+                 "Standby screen & LCM display delay timing after the last key operation.",
+                 SettingGroup::operationSetup, ValueKind::delaySeconds, kOffStandbyDelay, 1, 0xF0},
+    FixedSetting{"operation.back_light_delay", "Back light ON delay timing after the last key operation.",
+                 SettingGroup::operationSetup, ValueKind::delaySeconds, kOffBackLight, 1, 0xF0},
+};
+constexpr std::array kTitleSettings{
+    FixedSetting{"title.display_type", "Power ON display type", SettingGroup::powerOnTitle,
+                 ValueKind::powerOnType, kOffPowerOnType, 1, 0x07},
+    FixedSetting{"title.text", "\"User set\" display Title", SettingGroup::powerOnTitle,
+                 ValueKind::powerOnText, kOffPowerOnText, kPowerOnTextLength, 0},
+};
+constexpr FixedSetting kBaudSetting{
+    "rf.baud_rate", "Baud Rate", SettingGroup::rfReceiver, ValueKind::baudRate, kOffBaudRate, 1, 0xE0};
+constexpr std::array kRfSettings{
+    FixedSetting{"rf.data_input", "Data Input", SettingGroup::rfReceiver, ValueKind::polarity, kOffPolarity,
+                 1, 0x80},
+    FixedSetting{"rf.rf_enable_preactive_width", "RF Enable Preactive Width", SettingGroup::rfReceiver,
+                 ValueKind::rfWidth, kOffRfWidth, 1, 0xF0},
+    FixedSetting{"rf.pll_enable_preactive_width", "PLL Enable Preactive Width", SettingGroup::rfReceiver,
+                 ValueKind::pllWidth, kOffPllWidth, 1, 0xFC},
+};
+constexpr std::array kFourLineSettings{
+    FixedSetting{"four_line.no_digits", " No. ", SettingGroup::fourLine, ValueKind::numberLength,
+                 kOffFourLine, 1, 0x1C},
+    FixedSetting{"four_line.bel", "<BEL>", SettingGroup::fourLine, ValueKind::enableDisable, kOffFourLine, 1,
+                 0x80},
+    FixedSetting{"four_line.ff", "<FF>", SettingGroup::fourLine, ValueKind::enableDisable, kOffFourLine, 1,
+                 0x40},
+    FixedSetting{"four_line.cr", "<CR>", SettingGroup::fourLine, ValueKind::enableDisable, kOffFourLine, 1,
+                 0x20},
+    FixedSetting{"four_line.lf", "<LF>", SettingGroup::fourLine, ValueKind::lfCheck, kOffLfCheck, 1, 0x10},
+};
+
+// Whole bytes that no screen edits, as the image's layout names them.
+struct ReservedRange {
+    std::string_view name, label;
+    int first, last;
+};
+constexpr std::array kReservedRanges{
+    ReservedRange{"fixed.0x87", "not edited; fixed bits under the validity test", 0x87, 0x87},
+    ReservedRange{"fixed.0x8a", "not edited; fixed bits under the validity test", 0x8A, 0x8C},
+    ReservedRange{"range_values", "ten 16-bit values, low byte first; range-tested", 0x9C, 0xAF},
+    ReservedRange{"reserved.0xb0", "reserved", 0xB0, 0xC3},
+    ReservedRange{"reserved.0xc6", "reserved", 0xC6, 0xC6},
+    ReservedRange{"reserved.0xc8", "reserved", 0xC8, 0xC9},
+    ReservedRange{"pager_owned", "pager-owned byte: the pager's own value replaces it before every write",
+                  0xCA, 0xCA},
+    ReservedRange{"reserved.0xcb", "reserved", 0xCB, 0xCB},
+    ReservedRange{"reserved.0xd1", "reserved", 0xD1, 0xD1},
+    ReservedRange{"reserved.0xd3", "reserved", 0xD3, 0xD4},
+    ReservedRange{"reserved.0xd7", "reserved", 0xD7, 0xD7},
+    ReservedRange{"reserved.0xd9", "reserved", 0xD9, 0xDB},
+    ReservedRange{"reserved.0xdd", "reserved", 0xDD, 0xDE},
+    ReservedRange{"map1.area", "area belonging to Map1", 0xDF, 0xE4},
+    ReservedRange{"map2.area", "area belonging to Map2", 0xE5, 0xEA},
+    ReservedRange{"map3.area", "area belonging to Map3", 0xEB, 0xF0},
+    ReservedRange{"reserved.0xfb", "reserved", 0xFB, 0xFB},
+    ReservedRange{"reserved.0xfc", "reserved; a read from the pager does not replace them", 0xFC, 0xFE},
+};
+
+std::string mapName(int map) {
+    return "map" + std::to_string(map + 1);
+}
+
+Setting fromFixed(const FixedSetting& f) {
+    return Setting{.name = std::string(f.name),
+                   .label = std::string(f.label),
+                   .group = f.group,
+                   .kind = f.kind,
+                   .offset = f.offset,
+                   .length = f.length,
+                   .mask = f.mask};
+}
+
+void addMapScreen(std::vector<Setting>& out, int map) {
+    const auto group = static_cast<SettingGroup>(map);
+    struct ModeField {
+        std::string_view suffix, label;
+        ValueKind kind;
+        std::uint32_t mask;
+    };
+    constexpr std::array kModeFields{
+        ModeField{"alerting_type", "alerting type", ValueKind::alertingType, 0xC0},
+        ModeField{"data_feature", "data feature", ValueKind::dataFeature, 0x30},
+        ModeField{"message_type", "message type", ValueKind::messageType, 0x0F},
+    };
+    for (int s = 0; s < kSlotsPerMap; ++s) {
+        const std::string slot = mapName(map) + "." + std::string(kSlotNames[static_cast<std::size_t>(s)]);
+        const std::string slotLabel = "A" + std::to_string(s + 1);
+        const int off = capCodeOffset(map, s);
+        out.push_back({.name = slot + ".enable",
+                       .label = slotLabel + " enable flag",
+                       .group = group,
+                       .kind = ValueKind::enableFlag,
+                       .offset = off,
+                       .length = 3,
+                       .mask = 0x000001,
+                       .map = map,
+                       .slot = s});
+        out.push_back({.name = slot + ".address",
+                       .label = slotLabel + " cap code",
+                       .group = group,
+                       .kind = ValueKind::address,
+                       .offset = off,
+                       .length = 3,
+                       .mask = 0xFFFFF8,
+                       .map = map,
+                       .slot = s});
+        for (int m = 0; m < kModesPerSlot; ++m)
+            for (const ModeField& f : kModeFields) {
+                const std::string mode(kModeNames[static_cast<std::size_t>(m)]);
+                const char upper = static_cast<char>('A' + m);
+                out.push_back({.name = slot + ".mode_" + mode + "." + std::string(f.suffix),
+                               .label = slotLabel + " " + upper + "-Mode " + std::string(f.label),
+                               .group = group,
+                               .kind = f.kind,
+                               .offset = modeSettingOffset(map, s, m),
+                               .length = 1,
+                               .mask = f.mask,
+                               .map = map,
+                               .slot = s,
+                               .mode = m});
+            }
+    }
+}
+
+void addAll(std::vector<Setting>& out, std::span<const FixedSetting> fixed) {
+    for (const FixedSetting& f : fixed) out.push_back(fromFixed(f));
+}
+
+std::vector<Setting> buildTable() {
+    std::vector<Setting> out;
+    for (int map = 0; map < 3; ++map) addMapScreen(out, map);
+    out.push_back(fromFixed(kDisplayModeSetting));
+    addAll(out, kIdentitySettings);
+    for (int map = 0; map < 3; ++map)
+        out.push_back({.name = "icon." + mapName(map) + ".trigger_timing",
+                       .label = "Reception Icon trigger timing. Map" + std::to_string(map + 1) + "-",
+                       .group = SettingGroup::iconSetup,
+                       .kind = ValueKind::iconTiming,
+                       .offset = capCodeOffset(map, 1),
+                       .length = 3,
+                       .mask = 0x000006,
+                       .map = map,
+                       .slot = 1});
+    addAll(out, kIconSettings);
+    addAll(out, kOperationSettings);
+    addAll(out, kTitleSettings);
+    out.push_back(fromFixed(kBaudSetting));
+    for (int map = 0; map < 3; ++map)
+        out.push_back({.name = "rf." + mapName(map) + ".frequency",
+                       .label = "Frequency Map-" + std::to_string(map + 1),
+                       .group = SettingGroup::rfReceiver,
+                       .kind = ValueKind::frequency,
+                       .offset = kMapBlockOffsets[static_cast<std::size_t>(map)],
+                       .length = 3,
+                       .mask = 0xFFFFFC,
+                       .map = map});
+    out.push_back(fromFixed(kRfSettings[0]));
+    for (int map = 0; map < 3; ++map)
+        out.push_back({.name = "rf." + mapName(map) + ".rf_enable_level",
+                       .label = "RF Enable level, Map" + std::to_string(map + 1),
+                       .group = SettingGroup::rfReceiver,
+                       .kind = ValueKind::level,
+                       .offset = capCodeOffset(map, 5),
+                       .length = 3,
+                       .mask = 0x000004,
+                       .map = map,
+                       .slot = 5});
+    out.push_back(fromFixed(kRfSettings[1]));
+    out.push_back(fromFixed(kRfSettings[2]));
+    addAll(out, kFourLineSettings);
+
+    // What no screen names: the remaining bits of edited bytes, then the whole bytes.
+    std::array<std::uint8_t, kImageSize> named{};
+    for (const Setting& s : out) coveredBits(s, named);
+    for (const ReservedRange& r : kReservedRanges)
+        for (int i = r.first; i <= r.last; ++i) named[static_cast<std::size_t>(i)] = 0xFF;
+    named[kOffChecksum] = 0xFF;
+    for (int i = 0; i < kImageSize; ++i) {
+        const auto spare = static_cast<std::uint8_t>(~named[static_cast<std::size_t>(i)]);
+        if (spare == 0) continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "spare.0x%02x", i);
+        out.push_back({.name = name,
+                       .label = "bits of an edited byte that no screen names",
+                       .group = SettingGroup::notEdited,
+                       .kind = ValueKind::spareBits,
+                       .offset = i,
+                       .length = 1,
+                       .mask = spare});
+    }
+    for (const ReservedRange& r : kReservedRanges)
+        out.push_back({.name = std::string(r.name),
+                       .label = std::string(r.label),
+                       .group = SettingGroup::notEdited,
+                       .kind = ValueKind::reservedBytes,
+                       .offset = r.first,
+                       .length = r.last - r.first + 1});
+    out.push_back({.name = "checksum",
+                   .label = "checksum",
+                   .group = SettingGroup::notEdited,
+                   .kind = ValueKind::checksum,
+                   .offset = kOffChecksum,
+                   .length = 1,
+                   .mask = 0xFF});
+    return out;
+}
+
+bool isByteRange(ValueKind kind) {
+    return kind == ValueKind::dealerNumber || kind == ValueKind::powerOnText ||
+           kind == ValueKind::reservedBytes;
+}
+
+}  // namespace
+
+const std::vector<Setting>& settingTable() {
+    static const std::vector<Setting> table = buildTable();
+    return table;
+}
+
+const Setting* findSetting(std::string_view name) {
+    static const std::vector<const Setting*> byName = [] {
+        std::vector<const Setting*> index;
+        for (const Setting& s : settingTable()) index.push_back(&s);
+        std::sort(index.begin(), index.end(),
+                  [](const Setting* a, const Setting* b) { return a->name < b->name; });
+        return index;
+    }();
+    const auto it = std::lower_bound(byName.begin(), byName.end(), name,
+                                     [](const Setting* s, std::string_view n) { return s->name < n; });
+    return it != byName.end() && (*it)->name == name ? *it : nullptr;
+}
+
+void coveredBits(const Setting& setting, std::span<std::uint8_t, kImageSize> masks) {
+    if (setting.kind == ValueKind::displayMode) {
+        for (const DisplayModeBit& b : kDisplayModeBits) masks[static_cast<std::size_t>(b.offset)] |= b.mask;
+        return;
+    }
+    for (int i = 0; i < setting.length; ++i) {
+        const std::uint32_t m =
+            isByteRange(setting.kind) ? 0xFF : setting.mask >> (8 * (setting.length - 1 - i)) & 0xFF;
+        masks[static_cast<std::size_t>(setting.offset + i)] |= static_cast<std::uint8_t>(m);
+    }
+}
+
+std::uint32_t settingCode(const Setting& setting, const CodeplugImage& image) {
+    assert(!isByteRange(setting.kind));
+    if (setting.kind == ValueKind::displayMode) return static_cast<std::uint32_t>(readDisplayMode(image));
+    std::uint32_t word = 0;
+    for (int i = 0; i < setting.length; ++i) word = word << 8 | image[setting.offset + i];
+    return (word & setting.mask) >> std::countr_zero(setting.mask);
+}
+
+std::uint32_t maxSettingCode(const Setting& setting) {
+    if (setting.kind == ValueKind::displayMode) return 15;
+    return setting.mask >> std::countr_zero(setting.mask);
+}
+
+void setSettingCode(const Setting& setting, CodeplugImage& image, std::uint32_t code) {
+    assert(!isByteRange(setting.kind) && code <= maxSettingCode(setting));
+    if (setting.kind == ValueKind::displayMode) {
+        writeDisplayMode(image, static_cast<int>(code));
+        return;
+    }
+    std::uint32_t word = 0;
+    for (int i = 0; i < setting.length; ++i) word = word << 8 | image[setting.offset + i];
+    word = (word & ~setting.mask) | (code << std::countr_zero(setting.mask) & setting.mask);
+    for (int i = setting.length - 1; i >= 0; --i, word >>= 8)
+        image[setting.offset + i] = static_cast<std::uint8_t>(word);
+}

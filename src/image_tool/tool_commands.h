@@ -1,0 +1,26 @@
+#pragma once
+// The sub-commands of rv417k-image, their help texts and exit codes.
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+
+/// Exit codes of every sub-command.
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitUsage = 1,
+    kExitBadFile = 2,   ///< unreadable, malformed, or failing the validity test or checksum
+    kExitNoAnswer = 3,  ///< the pager did not answer, or the link failed
+    kExitDiffers = 4,   ///< the read-back differs from what was written; `diff`: the images differ
+    kExitNoPort = 5,    ///< the port is not there or may not be opened
+};
+
+struct ToolContext {
+    std::ostream& out;
+    std::ostream& err;
+    std::istream& in;
+};
+
+/// Runs `rv417k-image ARGS...` (args without the program name); returns the exit code.
+int runImageTool(std::span<const std::string_view> args, ToolContext& ctx);

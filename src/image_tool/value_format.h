@@ -1,0 +1,27 @@
+#pragma once
+// The values of the settings as text: the screens' own texts for `show`, and one exact,
+// parseable text per value for the text form of the image.
+
+#include <string>
+#include <string_view>
+
+#include "codeplug/codeplug_image.h"
+#include "image_tool/setting_table.h"
+
+/// The value as the screen shows it (padding dropped).
+std::string showValue(const Setting& setting, const CodeplugImage& image);
+/// The value as the text form writes it; `parseValue` of it gives back the same bits.
+std::string exportValue(const Setting& setting, const CodeplugImage& image);
+/// A note for the text form where the value needs one (the screen's text of a raw code, the
+/// bits of a spare field); empty otherwise.
+std::string exportNote(const Setting& setting, const CodeplugImage& image);
+/// Stores the value given as text into the setting's bits. Values that depend on other
+/// settings (the widths on the baud rate) are read under the image as it stands. False, with
+/// the reason, when the text is no value of the setting; the image is then unchanged.
+bool parseValue(const Setting& setting, std::string_view text, CodeplugImage& image, std::string* why);
+
+/// Character codes as a quoted string: codes 0x20..0x7E as they are (quote and backslash
+/// escaped), every other code as \xNN.
+std::string quoteCodes(const std::uint8_t* codes, int count);
+/// The CP437 glyphs of the codes, as UTF-8.
+std::string glyphs(const std::uint8_t* codes, int count);

@@ -1,0 +1,126 @@
+#include "image_tool/tool_run.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+
+#include "image_tool/tool_commands.h"
+
+extern char** environ;
+
+ToolFolder::ToolFolder() {
+    std::string templ = (std::filesystem::temp_directory_path() / "rv417k-image-XXXXXX").string();
+    if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = templ;
+}
+
+ToolFolder::~ToolFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+void ToolFolder::writeImage(const std::string& name, const CodeplugImage& image) const {
+    std::ofstream(path(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.bytes.data()), kImageSize);
+}
+
+void ToolFolder::writeText(const std::string& name, const std::string& text) const {
+    std::ofstream(path(name), std::ios::binary) << text;
+}
+
+bool ToolFolder::exists(const std::string& name) const {
+    return std::filesystem::exists(path(name));
+}
+
+CodeplugImage ToolFolder::readImage(const std::string& name) const {
+    CodeplugImage image;
+    std::ifstream(path(name), std::ios::binary).read(reinterpret_cast<char*>(image.bytes.data()), kImageSize);
+    return image;
+}
+
+std::string ToolFolder::readText(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> ToolFolder::names() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+ToolRun runTool(const std::vector<std::string>& args, const std::string& input) {
+    std::ostringstream out, err;
+    std::istringstream in(input);
+    ToolContext ctx{out, err, in};
+    std::vector<std::string_view> views(args.begin(), args.end());
+    ToolRun run;
+    run.code = runImageTool(views, ctx);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+namespace {
+
+std::string drain(int fd) {
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+}  // namespace
+
+ToolRun runToolBinary(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                      const std::string& input) {
+    // Output goes to files, so that neither pipe can fill while the other is read.
+    ToolFolder io;
+    std::ofstream(io.path("in"), std::ios::binary) << input;
+    std::vector<std::string> argStrings{RV417K_IMAGE_BINARY};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).substr(0, 10) != "RV417K_LPT") envStrings.emplace_back(*e);
+    envStrings.insert(envStrings.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, io.path("in").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, io.path("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, io.path("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    ToolRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = drain(::open(io.path("out").c_str(), O_RDONLY));
+    run.err = drain(::open(io.path("err").c_str(), O_RDONLY));
+    return run;
+}

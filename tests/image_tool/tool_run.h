@@ -1,0 +1,39 @@
+#pragma once
+// Running rv417k-image in the test process or as its real binary, in a folder of its own.
+
+#include <string>
+#include <vector>
+
+#include "codeplug/codeplug_image.h"
+
+/// A fresh folder under the system's temporary folder, removed with everything in it.
+class ToolFolder {
+  public:
+    ToolFolder();
+    ~ToolFolder();
+    ToolFolder(const ToolFolder&) = delete;
+    ToolFolder& operator=(const ToolFolder&) = delete;
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    void writeImage(const std::string& name, const CodeplugImage& image) const;
+    void writeText(const std::string& name, const std::string& text) const;
+    bool exists(const std::string& name) const;
+    CodeplugImage readImage(const std::string& name) const;
+    std::string readText(const std::string& name) const;
+    /// The names in the folder, sorted.
+    std::vector<std::string> names() const;
+
+  private:
+    std::string dir_;
+};
+
+struct ToolRun {
+    int code = -1;
+    std::string out, err;
+};
+
+/// runImageTool with the arguments and `input` as standard input.
+ToolRun runTool(const std::vector<std::string>& args, const std::string& input = "");
+/// The built binary, with extra environment entries ("NAME=value") and `input` on stdin.
+ToolRun runToolBinary(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                      const std::string& input = "");
