@@ -6,6 +6,9 @@
 //     if (!term.open(&err)) { /* print err, exit 1 */ }
 //     term.present(screen.bytes);  Key k; while (term.waitKey(&k)) ...;
 //     term.restore();              // also done by the destructor, at exit and on fatal signals
+//
+// One at a time: once ncurses has deleted another terminal's screen, it writes nothing more for
+// a screen that was open beside it.
 
 #include <cstdint>
 #include <memory>
