@@ -1,6 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "platform/key_codes.h"
+
+struct App;
+struct PortLines;
 
 /// Outcome of the last link step.
 enum class LinkState : std::uint8_t {
@@ -11,7 +17,26 @@ enum class LinkState : std::uint8_t {
     failed = 0xFF,
 };
 
-/// What a link run shares between its steps.
+/// What the caller of the write command still has to do once the command has ended.
+using ResumePoint = void (*)(App&);
+
+/// What a link run shares between its steps, and what the write command keeps while its
+/// failure box waits for the user.
 struct LinkRunState {
     LinkState state = LinkState::idle;
+
+    // The tick grid of the run: edge k lies at gridStart + k tick periods.
+    std::int64_t gridStart = 0;
+    std::uint16_t divisor = 180;
+    /// The tick countdown, kept as the edge at which it reaches zero.
+    std::int64_t countdownEdge = 0;
+    std::int64_t countdownEnd = 0;  ///< the time of that edge
+    bool running = false;
+    PortLines* lines = nullptr;  ///< the claimed port of the run; null: no lines to drive
+
+    ResumePoint resume = nullptr;
+    void (*savedHandler)(App&, Key) = nullptr;
+
+    /// Why the last link run could not use its port ("" when it could), for the user.
+    std::array<char, 200> portError{};
 };

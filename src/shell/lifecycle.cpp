@@ -3,7 +3,9 @@
 #include <array>
 
 #include "codeplug/default_image.h"
+#include "link/port_choice.h"
 #include "platform/real_time_clock.h"
+#include "platform/speaker.h"
 #include "platform/terminal.h"
 #include "screen/main_frame.h"
 #include "shell/focus.h"
@@ -19,6 +21,7 @@ constexpr std::array<std::uint8_t, 9> kStartUpPaintOrder{3, 5, 6, 7, 8, 9, 2, 1,
 void startUp(App& app, const CommandLine& switches) {
     app.portIndex = switches.portIndex;
     app.speedIndex = switches.speedIndex;
+    takePortAtStartUp(app);
     if (app.platform.terminal && !app.platform.terminal->monochrome()) app.screen.attributes.useColour();
     if (!app.defaults) app.defaults = &defaultImage();
     copyDefaultImage(app.working, *app.defaults);
@@ -40,5 +43,6 @@ void keyLoop(App& app) {
 }
 
 void shutDown(App& app) {
+    if (app.platform.speaker) app.platform.speaker->toneOff();
     if (app.platform.rtc) app.platform.rtc->setTickCount(timeOfDayTicks(app.platform.rtc->read()));
 }

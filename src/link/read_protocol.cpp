@@ -1,0 +1,135 @@
+#include "link/read_protocol.h"
+
+#include "codeplug/codeplug_image.h"
+#include "link/link_timing.h"
+#include "link/status_area.h"
+#include "screen/boxes.h"
+#include "screen/cp437.h"
+#include "screen/number_writers.h"
+#include "screen/popup_windows.h"
+
+namespace {
+constexpr Cell kReadBoxCorner{17, 21};
+constexpr int kReadBoxRows = 4, kReadBoxCols = 36;
+constexpr auto kReadBoxText = textBlock<kReadBoxCols>(  //
+    "************************************",             //
+    "Warning: At this monent the pager is",             //
+    "         being read with message.",                //
+    "************************************");
+
+constexpr auto kReadStart = cp437Row<16>("   Read-Start   ");
+constexpr auto kReadOk = cp437Row<16>("Read code OK !!!");
+constexpr auto kStageConnect = cp437Row<7>("Connect");
+constexpr auto kStageSynch = cp437Row<7>("Synch. ");
+constexpr auto kStageControl = cp437Row<7>("Contrl1");
+constexpr auto kStageData = cp437Row<7>("DataBit");
+constexpr auto kStageCheck = cp437Row<7>("Check-B");
+
+constexpr int kBitCycleHalf = 4;  // ticks with the PC line high, then low, per bit
+
+/// One handshake step: set the countdown, drive the PC line if the step drives it, wait.
+enum class Drive : std::uint8_t { none, high, low };
+enum class Await : std::uint8_t { high, low, pulse };
+
+bool step(App& app, std::uint16_t ticks, Drive drive, Await await) {
+    setTickCountdown(app, ticks);
+    if (drive != Drive::none) setPcLine(app, drive == Drive::high);
+    switch (await) {
+        case Await::high:
+            return awaitPagerLevel(app, true);
+        case Await::low:
+            return awaitPagerLevel(app, false);
+        case Await::pulse:
+            return awaitPagerPulse(app);
+    }
+    return false;
+}
+
+/// Read steps 4 to 9: false when the pager missed a budget.
+bool handshake(App& app) {
+    Screen& s = app.screen;
+    if (!step(app, 10, Drive::none, Await::high)) return false;
+    showLinkStage(s, kStageConnect);
+    setTickCountdown(app, 10000);
+    setPcLine(app, true);
+    presentLinkScreen(app);  // the pager holds its answer until the PC moves: safe to show now
+    if (!awaitPagerLevel(app, false)) return false;
+    showLinkStage(s, kStageSynch);
+    if (!step(app, 8, Drive::low, Await::high)) return false;
+    showLinkStage(s, kStageControl);
+    if (!step(app, 8, Drive::high, Await::pulse)) return false;
+    showStepDigit(s, '2');
+    if (!step(app, 8, Drive::low, Await::pulse)) return false;
+    showStepDigit(s, '3');
+    return step(app, 2500, Drive::none, Await::pulse);
+}
+
+/// 2048 bit cycles of 8 ticks; the bit is read at once after the falling edge.
+void receiveData(App& app) {
+    for (int i = 0; i < kImageSize; ++i) {
+        std::uint8_t byte = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            setTickCountdown(app, kBitCycleHalf);
+            setPcLine(app, true);
+            waitCountdown(app);
+            setTickCountdown(app, kBitCycleHalf);
+            setPcLine(app, false);
+            const bool high = pagerLine(app);
+            waitCountdown(app);
+            byte = static_cast<std::uint8_t>(byte << 1 | (high ? 1 : 0));
+        }
+        app.receive[i] = byte;
+    }
+}
+
+void showTitleNumbers(App& app) {
+    showSerialNumber(app.screen, app.working, {0, 3}, app.screen.attr(kAttrTitle));
+    showDealerNumberInTitle(app.screen, app.working);
+}
+}  // namespace
+
+void readCommand(App& app) {
+    Screen& s = app.screen;
+    saveReadBoxArea(s, app.areas);
+    s.box = {.frame = s.attr(kAttrBoxFrame), .text = s.attr(kAttrBoxText), .shadow = s.attr(kAttrBoxShadow)};
+    drawWindow(s, kReadBoxCorner, kReadBoxRows, kReadBoxCols, kReadBoxText.cells);
+    readPager(app);
+    restoreReadBoxArea(s, app.areas);
+}
+
+void readPager(App& app) {
+    Screen& s = app.screen;
+    const bool beforeWrite = app.link.state == LinkState::readBeforeWrite;
+    showWaitMark(s);
+    showLinkMessage(s, kReadStart);
+    presentLinkScreen(app);
+    beginLinkRun(app);
+    if (!linkHasPort(app)) return failLink(app);
+
+    setTickCountdown(app, app.speedIndex == 2 ? 550 : 500);
+    setPcLine(app, false);
+    waitCountdown(app);
+    if (!handshake(app)) return failLink(app);
+
+    showLinkStage(s, kStageData);
+    presentLinkScreen(app);  // no budget runs between the handshake and the first bit cycle
+    receiveData(app);
+
+    showLinkStage(s, kStageCheck);
+    if (!ValidityTest(app.receive)) return failLink(app);
+    if (ImageChecksum(app.receive) != app.receive[kOffChecksum]) return failLink(app);
+
+    showLinkMessage(s, kReadOk);
+    if (beforeWrite) {
+        takeOverPagerBytes(app.working, app.receive);
+        showTitleNumbers(app);
+        app.link.state = LinkState::readBeforeWriteAccepted;
+        endLinkRun(app, kToneReadBeforeWrite);
+    } else {
+        clearMark(s, 62);
+        acceptReadImage(app.working, app.receive);
+        showTitleNumbers(app);
+        app.link.state = LinkState::readAccepted;
+        endLinkRun(app, kToneAccepted);
+    }
+}

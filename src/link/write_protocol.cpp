@@ -1,0 +1,178 @@
+#include "link/write_protocol.h"
+
+#include "codeplug/codeplug_image.h"
+#include "link/link_timing.h"
+#include "link/read_protocol.h"
+#include "link/status_area.h"
+#include "screen/boxes.h"
+#include "screen/cp437.h"
+#include "screen/number_writers.h"
+#include "screen/popup_windows.h"
+
+namespace {
+constexpr Cell kWriteBoxCorner{16, 17};
+constexpr int kWriteBoxRows = 4, kWriteBoxCols = 46;
+constexpr auto kWriteBoxText = textBlock<kWriteBoxCols>(  //
+    "**********************************************",     //
+    " Warning: At this monent the pager is being",        //
+    "          write with message.",                      //
+    "**********************************************");
+constexpr auto kFailureBoxText = textBlock<kWriteBoxCols>(  //
+    "Warning !! Transmission of EEPROM data failed.",       //
+    "       ┌──────────┐         ┌─────────┐       ",       //
+    "       │  Cancel  │         │  Retry  │       ",       //
+    "       └──────────┘         └─────────┘       ");
+constexpr Cell kCancelLetter{19, 28}, kRetryLetter{19, 49};
+
+constexpr auto kWriteStart = cp437Row<16>("   Write-Start  ");
+constexpr auto kWriteOk = cp437Row<16>("Write code OK !!");
+constexpr auto kSave = cp437Row<4>("Save");
+constexpr auto kStageConnect = cp437Row<7>("-Cont-B");
+constexpr auto kStageSync = cp437Row<7>("-Sync.B");
+constexpr auto kStageSet = cp437Row<7>("-SetB-0");
+constexpr auto kStageData = cp437Row<7>("-DataB ");
+constexpr auto kStageCheck = cp437Row<7>("-CheckB");
+
+constexpr std::uint16_t kBitTicks = 65;
+constexpr int kLastComparedByte = 0xEE;
+
+void setBoxColours(Screen& s) {
+    s.box = {.frame = s.attr(kAttrBoxFrame), .text = s.attr(kAttrBoxText), .shadow = s.attr(kAttrBoxShadow)};
+}
+
+/// Write steps 2 to 7: false when the pager missed a budget.
+bool handshake(App& app) {
+    Screen& s = app.screen;
+    setTickCountdown(app, 10);
+    setPcLine(app, false);
+    if (!awaitPagerLevel(app, true)) return false;
+    showLinkStage(s, kStageConnect);
+    setTickCountdown(app, 10000);
+    setPcLine(app, true);
+    presentLinkScreen(app);  // the pager holds its answer until the PC moves: safe to show now
+    if (!awaitPagerLevel(app, false)) return false;
+    showLinkStage(s, kStageSync);
+    setTickCountdown(app, 8);
+    setPcLine(app, false);
+    if (!awaitPagerLevel(app, true)) return false;
+    showLinkStage(s, kStageSet);
+    setTickCountdown(app, 8);
+    setPcLine(app, true);
+    if (!awaitPagerPulse(app)) return false;
+    showStepDigit(s, '2');
+    setTickCountdown(app, 8);
+    setPcLine(app, false);
+    if (!awaitPagerPulse(app)) return false;
+    showStepDigit(s, '3');
+    setTickCountdown(app, 2500);
+    setPcLine(app, true);  // unlike a read: the pager sees a write coming
+    return awaitPagerPulse(app);
+}
+
+/// Every bit most significant first, the PC line low for a 1; the pager's pulse paces it.
+bool sendData(App& app) {
+    for (int i = 0; i < kImageSize; ++i) {
+        const std::uint8_t byte = app.working[i];
+        for (int bit = 7; bit >= 0; --bit) {
+            setTickCountdown(app, kBitTicks);
+            setPcLine(app, (byte >> bit & 1) == 0);
+            if (!awaitPagerPulse(app)) return false;
+        }
+    }
+    return true;
+}
+
+void showFailureBox(App& app) {
+    Screen& s = app.screen;
+    app.link.state = LinkState::failed;
+    setBoxColours(s);
+    drawWindow(s, kWriteBoxCorner, kWriteBoxRows, kWriteBoxCols, kFailureBoxText.cells);
+    for (Cell c : {kCancelLetter, kRetryLetter}) s.text.putAttr(c, s.text.attr(c) & 0xFE);
+    app.link.savedHandler = app.focus.handler;
+    app.focus.handler = transferFailedHandler;
+}
+
+void finishCommand(App& app) {
+    const ResumePoint resume = app.link.resume;
+    app.link.resume = nullptr;
+    if (resume) resume(app);
+}
+
+/// Steps 2 to 7 of the command; the write box area is already saved.
+void attemptWrite(App& app) {
+    Screen& s = app.screen;
+    setBoxColours(s);
+    drawWindow(s, kWriteBoxCorner, kWriteBoxRows, kWriteBoxCols, kWriteBoxText.cells);
+
+    app.link.state = LinkState::readBeforeWrite;
+    readCommand(app);
+    if (app.link.state != LinkState::readBeforeWriteAccepted) return showFailureBox(app);
+
+    app.link.state = LinkState::idle;
+    writePager(app);
+    if (app.link.state == LinkState::failed) return showFailureBox(app);
+
+    app.link.state = LinkState::readBeforeWrite;
+    readCommand(app);
+    if (app.link.state != LinkState::readBeforeWriteAccepted) return showFailureBox(app);
+
+    for (int i = 0; i <= kLastComparedByte; ++i)
+        if (app.receive[i] != app.working[i]) return showFailureBox(app);
+
+    clearMark(s, 63);
+    for (int i = 0; i < 4; ++i) s.text.putChar({1, 64 + i}, kSave[static_cast<std::size_t>(i)]);
+    restoreWriteBoxArea(s, app.areas);
+    finishCommand(app);
+}
+}  // namespace
+
+void writeCommand(App& app, ResumePoint resume) {
+    app.link.resume = resume;
+    saveWriteBoxArea(app.screen, app.areas);
+    attemptWrite(app);
+}
+
+void transferFailedHandler(App& app, Key key) {
+    switch (charOf(key)) {
+        case 'c':
+        case 'C':
+            restoreWriteBoxArea(app.screen, app.areas);
+            app.focus.handler = app.link.savedHandler;
+            finishCommand(app);
+            break;
+        case 'r':
+        case 'R':
+            app.focus.handler = app.link.savedHandler;
+            attemptWrite(app);
+            break;
+        default:
+            break;
+    }
+}
+
+void writePager(App& app) {
+    Screen& s = app.screen;
+    app.working[kOffChecksum] = ImageChecksum(app.working);
+    showLinkMessage(s, kWriteStart);
+    presentLinkScreen(app);
+    beginLinkRun(app);
+    if (!linkHasPort(app)) return failLink(app);
+
+    setTickCountdown(app, app.speedIndex == 2 ? 9000 : 8000);
+    setPcLine(app, false);
+    waitCountdown(app);
+    if (!handshake(app)) return failLink(app);
+
+    showLinkStage(s, kStageData);
+    if (!sendData(app)) return failLink(app);
+
+    showLinkStage(s, kStageCheck);
+    setTickCountdown(app, 10000);  // the PC line keeps the level of the last bit
+    if (!awaitPagerPulse(app)) return failLink(app);
+
+    showLinkMessage(s, kWriteOk);
+    setTickCountdown(app, 11000);
+    presentLinkScreen(app);  // a fixed pause: nothing to miss while the screen is shown
+    waitCountdown(app);
+    releaseLink(app);
+}

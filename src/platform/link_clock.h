@@ -1,0 +1,18 @@
+#pragma once
+// The time base of a link run: a monotonic clock in nanoseconds and absolute waits on it.
+
+#include <cstdint>
+
+struct LinkClock {
+    virtual ~LinkClock() = default;
+    /// Monotonic time in nanoseconds.
+    virtual std::int64_t now() = 0;
+    /// Returns at or after the absolute time t.
+    virtual void waitUntil(std::int64_t t) = 0;
+    /// One pass of a polling loop. The real clock does nothing; a virtual clock moves on.
+    virtual void relax() {}
+    /// Brackets a link run: the real clock raises the scheduling priority and locks memory
+    /// where the system permits it, and gives both back afterwards.
+    virtual void enterRun() {}
+    virtual void leaveRun() {}
+};

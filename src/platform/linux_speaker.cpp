@@ -1,0 +1,73 @@
+#include "platform/linux_speaker.h"
+
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+
+#include "platform/terminal.h"
+
+namespace {
+constexpr const char* kPcSpeakerDevice = "/dev/input/by-path/platform-pcspkr-event-spkr";
+constexpr int kEventDevicesScanned = 32;
+
+class InputSpeaker : public Speaker {
+  public:
+    explicit InputSpeaker(int fd) : fd_(fd) {}
+    ~InputSpeaker() override {
+        toneOff();
+        ::close(fd_);
+    }
+    void toneOn(std::uint16_t divisor) override {
+        send(divisor ? static_cast<int>(kTimerClockHz / divisor) : 0);
+    }
+    void toneOff() override { send(0); }
+
+  private:
+    void send(int hz) {
+        input_event ev{};
+        ev.type = EV_SND;
+        ev.code = SND_TONE;
+        ev.value = hz;
+        (void)!::write(fd_, &ev, sizeof ev);
+    }
+    int fd_;
+};
+
+class BellSpeaker : public Speaker {
+  public:
+    explicit BellSpeaker(Terminal* t) : terminal_(t) {}
+    void toneOn(std::uint16_t) override {
+        if (terminal_) terminal_->beep();
+    }
+    void toneOff() override {}
+
+  private:
+    Terminal* terminal_;
+};
+
+bool playsTones(int fd) {
+    std::array<unsigned long, 1> snd{};
+    if (::ioctl(fd, EVIOCGBIT(EV_SND, sizeof snd), snd.data()) < 0) return false;
+    return (snd[0] >> SND_TONE & 1) != 0;
+}
+}  // namespace
+
+std::unique_ptr<Speaker> openInputSpeaker(const std::string& device) {
+    const int fd = ::open(device.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    if (!playsTones(fd)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<InputSpeaker>(fd);
+}
+
+std::unique_ptr<Speaker> openSpeaker(Terminal* bell) {
+    if (auto s = openInputSpeaker(kPcSpeakerDevice)) return s;
+    for (int i = 0; i < kEventDevicesScanned; ++i)
+        if (auto s = openInputSpeaker("/dev/input/event" + std::to_string(i))) return s;
+    return std::make_unique<BellSpeaker>(bell);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The two registers of a parallel port as the link drives them.
+
+#include <cstdint>
+#include <string>
+
+struct PortLines {
+    virtual ~PortLines() = default;
+    /// Takes the port for one link run (or one rest-level write). On failure the reason is
+    /// written to err and the port is not to be used until the next claim.
+    virtual bool claim(std::string* err) = 0;
+    virtual void release() = 0;
+    virtual void writeData(std::uint8_t value) = 0;
+    virtual std::uint8_t readStatus() = 0;
+};

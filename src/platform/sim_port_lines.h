@@ -1,0 +1,34 @@
+#pragma once
+// A parallel port with the simulated pager on its cable.
+
+#include <string>
+
+#include "platform/link_clock.h"
+#include "platform/port_lines.h"
+#include "sim/simulated_pager.h"
+
+class SimPortLines : public PortLines {
+  public:
+    /// An empty path keeps the EEPROM in memory only.
+    SimPortLines(LinkClock* clock, PagerFault fault, int stopAckBits, std::string path);
+
+    /// Loads the EEPROM file (creating it when missing) at every claim, so that a file
+    /// changed between runs is what the pager holds.
+    bool claim(std::string* err) override;
+    /// Stores the EEPROM after a run that completed a write.
+    void release() override;
+    void writeData(std::uint8_t value) override;
+    /// Bit 6 is the pager's line; the other bits are set, as an idle port shows them.
+    std::uint8_t readStatus() override;
+
+    SimulatedPager& pager() { return pager_; }
+    const std::string& path() const { return path_; }
+    /// The reason the last store of the EEPROM file failed, if it did.
+    const std::string& storeError() const { return storeError_; }
+
+  private:
+    LinkClock* clock_;
+    SimulatedPager pager_;
+    std::string path_;
+    std::string storeError_;
+};

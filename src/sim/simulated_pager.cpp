@@ -1,0 +1,198 @@
+#include "sim/simulated_pager.h"
+
+#include <cassert>
+
+namespace {
+constexpr int kDataBits = kPagerEepromSize * 8;
+constexpr int kTailFirst = 0xEF, kChecksumByte = 0xFF;
+
+std::uint8_t checksumOf(const PagerEeprom& e) {
+    unsigned sum = 0xBD;
+    for (int i = 0; i < kChecksumByte; ++i) sum += e[static_cast<std::size_t>(i)];
+    return static_cast<std::uint8_t>(sum);
+}
+}  // namespace
+
+SimulatedPager::SimulatedPager(PagerFault fault, int stopAckBits)
+    : eeprom(factoryEeprom()),
+      fault_(fault),
+      stopAckBits_(stopAckBits),
+      line_(fault != PagerFault::noAnswer) {}
+
+void SimulatedPager::recordHistory(std::size_t capacity) {
+    recording_ = true;
+    pcEdges_.reserve(capacity);
+    lineChanges_.reserve(capacity);
+}
+
+void SimulatedPager::clearHistory() {
+    pcEdges_.clear();
+    lineChanges_.clear();
+}
+
+void SimulatedPager::schedule(std::int64_t t, Action a) {
+    assert(queued_ < static_cast<int>(queue_.size()));
+    int i = queued_++;
+    for (; i > 0 && queue_[static_cast<std::size_t>(i - 1)].t > t; --i)
+        queue_[static_cast<std::size_t>(i)] = queue_[static_cast<std::size_t>(i - 1)];
+    queue_[static_cast<std::size_t>(i)] = {t, a};
+}
+
+std::int64_t SimulatedPager::pulse(std::int64_t start) {
+    schedule(start, Action::lineLow);
+    schedule(start + timing.pulseWidth, Action::lineHigh);
+    return start + timing.pulseWidth;
+}
+
+void SimulatedPager::setLine(std::int64_t t, bool high) {
+    if (high == line_) return;
+    line_ = high;
+    if (recording_ && lineChanges_.size() < lineChanges_.capacity()) lineChanges_.push_back({t, high});
+}
+
+void SimulatedPager::toIdle(std::int64_t t) {
+    phase_ = Phase::idle;
+    queued_ = 0;
+    bit_ = 0;
+    setLine(t, fault_ != PagerFault::noAnswer);
+}
+
+void SimulatedPager::advance(std::int64_t t) {
+    while (queued_ > 0 && queue_[0].t <= t) {
+        const Timed a = queue_[0];
+        for (int i = 1; i < queued_; ++i)
+            queue_[static_cast<std::size_t>(i - 1)] = queue_[static_cast<std::size_t>(i)];
+        --queued_;
+        lastActivity_ = a.t;
+        run(a);
+    }
+    // A PC that gave up half-way (a failed run) leaves the pager waiting; it goes back to
+    // idle so that the next run finds it ready.
+    if (phase_ != Phase::idle && queued_ == 0 && t - lastActivity_ > timing.watchdog)
+        toIdle(lastActivity_ + timing.watchdog);
+}
+
+void SimulatedPager::run(const Timed& a) {
+    switch (a.action) {
+        case Action::lineLow:
+            setLine(a.t, false);
+            if (phase_ == Phase::wakePending) phase_ = Phase::awake;
+            break;
+        case Action::lineHigh:
+            setLine(a.t, true);
+            break;
+        case Action::putBit: {
+            const int byte = bit_ / 8, shift = 7 - bit_ % 8;
+            setLine(a.t, (eeprom[static_cast<std::size_t>(byte)] >> shift & 1) != 0);
+            ++bit_;
+            break;
+        }
+        case Action::thirdPulse: {
+            // The PC line at the third control pulse tells a write (high) from a read (low).
+            const std::int64_t end = pulse(a.t);
+            bit_ = 0;
+            if (pc_) {
+                phase_ = Phase::writeData;
+                schedule(end + timing.writeSettle, Action::sampleBit);
+            } else {
+                phase_ = Phase::readData;
+            }
+            break;
+        }
+        case Action::sampleBit: {
+            if (fault_ == PagerFault::stopAck && bit_ >= stopAckBits_) break;
+            const std::size_t byte = static_cast<std::size_t>(bit_ / 8);
+            received_[byte] = static_cast<std::uint8_t>(received_[byte] << 1 | (pc_ ? 0 : 1));  // low is 1
+            ++bit_;
+            const std::int64_t end = pulse(a.t);
+            if (bit_ == kDataBits) {
+                phase_ = Phase::writeCheck;
+                schedule(end + timing.checkDelay, Action::check);
+            } else {
+                schedule(end + timing.writeSettle + (bit_ % 8 == 0 ? timing.byteExtra : 0),
+                         Action::sampleBit);
+            }
+            break;
+        }
+        case Action::check:
+            // Only an image that carries its own checksum is kept and acknowledged.
+            phase_ = Phase::idle;
+            bit_ = 0;
+            if (checksumOf(received_) == received_[kChecksumByte]) {
+                keepWrite();
+                pulse(a.t);
+            }
+            break;
+        case Action::toIdle:
+            toIdle(a.t);
+            break;
+    }
+}
+
+void SimulatedPager::keepWrite() {
+    ++completedWrites_;
+    switch (fault_) {
+        case PagerFault::noRetain:
+            return;
+        case PagerFault::keepTail:
+            for (int i = 0; i < kTailFirst; ++i)
+                eeprom[static_cast<std::size_t>(i)] = received_[static_cast<std::size_t>(i)];
+            eeprom[kChecksumByte] = checksumOf(eeprom);
+            break;
+        default:
+            eeprom = received_;
+            break;
+    }
+    eepromChanged = true;
+}
+
+void SimulatedPager::pcLine(std::int64_t t, bool high) {
+    advance(t);
+    if (high == pc_) return;
+    pc_ = high;
+    lastActivity_ = t;
+    if (recording_ && pcEdges_.size() < pcEdges_.capacity()) pcEdges_.push_back({t, high});
+    if (fault_ == PagerFault::noAnswer) return;
+    switch (phase_) {
+        case Phase::idle:
+            if (high && fault_ != PagerFault::noWake) {
+                phase_ = Phase::wakePending;
+                schedule(t + timing.wake, Action::lineLow);
+            }
+            break;
+        case Phase::awake:
+            if (!high) {
+                phase_ = Phase::control1;
+                schedule(t + timing.sync, Action::lineHigh);
+            }
+            break;
+        case Phase::control1:
+            if (high) {
+                phase_ = Phase::control2;
+                pulse(t + timing.pulseLead);
+            }
+            break;
+        case Phase::control2:
+            if (!high) {
+                phase_ = Phase::control3;
+                const std::int64_t end = pulse(t + timing.pulseLead);
+                schedule(end + timing.thirdPulseDelay, Action::thirdPulse);
+            }
+            break;
+        case Phase::readData:
+            if (high && bit_ < kDataBits) {
+                schedule(t + timing.bitLatency, Action::putBit);
+            } else if (!high && bit_ == kDataBits) {
+                ++completedReads_;
+                schedule(t + timing.readEndIdle, Action::toIdle);
+            }
+            break;
+        default:
+            break;  // the pager is pacing itself, or waiting for its own answer to go out
+    }
+}
+
+bool SimulatedPager::pagerLine(std::int64_t t) {
+    advance(t);
+    return line_;
+}
