@@ -25,7 +25,7 @@ void takePortAtStartUp(App& app) {
     writeRestLevel(app);
 }
 
-void choosePort(App& app, std::uint8_t index) {
+void useLinkPort(App& app, std::uint8_t index) {
     app.portIndex = index;
     app.portBase = portAddress(app, index);
     writeRestLevel(app);

@@ -12,7 +12,7 @@ std::uint16_t portAddress(const App& app, int index);
 /// index 0, whatever its address). Then the rest level.
 void takePortAtStartUp(App& app);
 /// The System menu's choice: port index, port base, rest level on the new port.
-void choosePort(App& app, std::uint8_t index);
+void useLinkPort(App& app, std::uint8_t index);
 /// 0xFD on the data register of the port in use. With no port there is nothing to drive.
 void writeRestLevel(App& app);
 /// Why the last use of the port failed (open, claim), or "" when it did not; main prints

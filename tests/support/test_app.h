@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "platform/terminal.h"
+#include "support/recording_speaker.h"
+#include "support/virtual_clock.h"
 #include "shell/app.h"
 #include "shell/command_line.h"
 
@@ -49,10 +51,14 @@ struct TestApp {
     std::unique_ptr<App> app = std::make_unique<App>();
     ScriptedKeys keys;
     FakeTerminal terminal;
+    VirtualClock clock;
+    RecordingSpeaker speaker;
 
     TestApp() {
         app->platform.keys = &keys;
         app->platform.terminal = &terminal;
+        app->platform.clock = &clock;
+        app->platform.speaker = &speaker;
     }
     App& operator*() { return *app; }
     App* operator->() { return app.get(); }
