@@ -105,7 +105,7 @@ bool setUpPort(int index, const char* raw, LinkClock* clock, const PortProbe& pr
         entry->name = path.empty() ? "simulated pager" : "simulated pager (" + path + ")";
         return true;
     }
-    if (value[0] == '/') {
+    if (value.find('/') != std::string::npos) {
         std::uint16_t base = probe.baseAddress(value);
         entry->address = base ? base : kClassicPortAddresses[static_cast<std::size_t>(index)];
         entry->lines = std::make_unique<PpdevPortLines>(value);

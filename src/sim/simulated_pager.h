@@ -70,6 +70,14 @@ class SimulatedPager {
     bool eepromChanged = false;
 
     Phase phase() const { return phase_; }
+    PagerFault fault() const { return fault_; }
+    int stopAckBits() const { return stopAckBits_; }
+    /// Changes the fault from the next transfer on (a pager swapped on the cable).
+    void setFault(PagerFault fault, int stopAckBits = 0) {
+        fault_ = fault;
+        stopAckBits_ = stopAckBits;
+        if (phase_ == Phase::idle) line_ = fault != PagerFault::noAnswer;
+    }
     int completedWrites() const { return completedWrites_; }
     int completedReads() const { return completedReads_; }
 

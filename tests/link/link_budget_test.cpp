@@ -1,0 +1,172 @@
+// Every handshake budget of a read and of a write, to the tick, against a scripted line.
+#include <gtest/gtest.h>
+
+#include "link/read_protocol.h"
+#include "link/write_protocol.h"
+#include "platform/port_table.h"
+#include "support/scripted_lines.h"
+#include "support/test_app.h"
+
+namespace {
+
+using Answer = ScriptedLines::Answer;
+
+struct ScriptedApp : TestApp {
+    PortTable ports;
+    ScriptedLines* lines = nullptr;
+    explicit ScriptedApp(ScriptedLines::Script script) {
+        auto l = std::make_unique<ScriptedLines>(app.get(), std::move(script));
+        lines = l.get();
+        ports.ports[0] = PortEntry{.address = 0x0378, .lines = std::move(l), .name = "scripted"};
+        app->platform.ports = &ports;
+        clock.pollStep = 1000;
+    }
+    std::string status() const { return rowText(1, 57, 23); }
+};
+
+/// The handshake answers of a read (index: countdown of the run), then data bits of bits(b).
+ScriptedLines::Step readScript(int i, std::int64_t start, std::int64_t period,
+                               std::function<bool(int)> bits) {
+    const std::int64_t soon = start + period * 3 / 2;
+    switch (i) {
+        case 0:
+            return {};  // the start-up pause
+        case 1:
+        case 3:
+            return {Answer::high, soon};
+        case 2:
+            return {Answer::low, soon};
+        case 4:
+        case 5:
+        case 6:
+            return {Answer::pulse, soon};
+        default:
+            if (i >= 7 && i < 7 + 4096 && (i - 7) % 2 == 1) {
+                const bool b = bits((i - 7) / 2);
+                return {b ? Answer::high : Answer::low, start};
+            }
+            return {};
+    }
+}
+
+ScriptedLines::Step writeScript(int i, std::int64_t start, std::int64_t period) {
+    const std::int64_t soon = start + period * 3 / 2;
+    switch (i) {
+        case 0:
+            return {};
+        case 1:
+        case 3:
+            return {Answer::high, soon};
+        case 2:
+            return {Answer::low, soon};
+        default:
+            return i <= 2055 ? ScriptedLines::Step{Answer::pulse, soon} : ScriptedLines::Step{};
+    }
+}
+
+struct BudgetCase {
+    const char* label;
+    bool write;
+    int index;  ///< countdown of the run under test
+    Answer answer;
+    const char* failText;  ///< status area, columns 64..79, when the budget is missed
+};
+
+const BudgetCase kBudgetCases[] = {
+    {"read step 4, pager line high in 10", false, 1, Answer::high, "   Read-Start   "},
+    {"read step 5, Connect in 10000", false, 2, Answer::low, "   Read-Connect "},
+    {"read step 6, Synch. in 8", false, 3, Answer::high, "   Read-Synch.  "},
+    {"read step 7, Contrl1 pulse in 8", false, 4, Answer::pulse, "   Read-Contrl1 "},
+    {"read step 8, Contrl2 pulse in 8", false, 5, Answer::pulse, "   Read-Contrl2 "},
+    {"read step 9, Contrl3 pulse in 2500", false, 6, Answer::pulse, "   Read-Contrl3 "},
+    {"write step 2, pager line high in 10", true, 1, Answer::high, "   Write-Start  "},
+    {"write step 3, -Cont-B in 10000", true, 2, Answer::low, "   Write-Cont-B "},
+    {"write step 4, -Sync.B in 8", true, 3, Answer::high, "   Write-Sync.B "},
+    {"write step 5, -SetB-0 pulse in 8", true, 4, Answer::pulse, "   Write-SetB-0 "},
+    {"write step 6, -SetB-2 pulse in 8", true, 5, Answer::pulse, "   Write-SetB-2 "},
+    {"write step 7, -SetB-3 pulse in 2500", true, 6, Answer::pulse, "   Write-SetB-3 "},
+    {"write, first data bit in 65", true, 7, Answer::pulse, "   Write-DataB  "},
+    {"write, ninth data bit in 65", true, 15, Answer::pulse, "   Write-DataB  "},
+    {"write, last data bit in 65", true, 7 + 2047, Answer::pulse, "   Write-DataB  "},
+    {"write step 9, -CheckB pulse in 10000", true, 2055, Answer::pulse, "   Write-CheckB "},
+};
+
+TEST(LinkBudget, AnAnswerOnTheLastTickPassesAndOneTickLaterFails) {
+    for (std::uint8_t speed : {0, 1, 2}) {
+        for (const BudgetCase& c : kBudgetCases) {
+            for (bool late : {false, true}) {
+                SCOPED_TRACE(std::string(c.label) + (late ? ", one tick late" : ", on the last tick") +
+                             ", speed index " + std::to_string(speed));
+                ScriptedApp* self = nullptr;
+                ScriptedApp t([&](int i, std::int64_t start, std::int64_t end) {
+                    const std::int64_t period = self->lines->period();
+                    ScriptedLines::Step s = c.write ? writeScript(i, start, period)
+                                                    : readScript(i, start, period, [](int) { return true; });
+                    if (i == c.index) s = {c.answer, end + (late ? period / 2 : -period / 2)};
+                    if (c.index == 1 && i == 0) s = {Answer::low, start};  // a line that rests low
+                    return s;
+                });
+                self = &t;
+                t.start({.portIndex = 0, .speedIndex = speed});
+                if (c.write) {
+                    t->link.state = LinkState::idle;
+                    writePager(*t);
+                } else {
+                    readPager(*t);
+                }
+                if (late) {
+                    EXPECT_EQ(t->link.state, LinkState::failed);
+                    EXPECT_EQ(t.rowText(1, 57, 6), "Error!");
+                    EXPECT_EQ(t.rowText(1, 64, 16), c.failText);
+                } else if (c.write) {
+                    EXPECT_EQ(t->link.state, LinkState::idle);
+                    EXPECT_EQ(t.rowText(1, 64, 16), "Write code OK !!");
+                } else {
+                    // Past the handshake: the scripted data (all ones) fails the tests.
+                    EXPECT_EQ(t.rowText(1, 64, 16), "   Read-Check-B ");
+                }
+                EXPECT_EQ(t.lines->releases, t.lines->claims);
+            }
+        }
+    }
+}
+
+TEST(ReadPager, TheFirstBitAfterDataBitIsBit7OfByte0) {
+    // One bit set at the start and one at the end of the stream.
+    ScriptedApp* self = nullptr;
+    ScriptedApp t([&](int i, std::int64_t start, std::int64_t) {
+        return readScript(i, start, self->lines->period(),
+                          [](int b) { return b == 0 || b == 2047 || b == 9; });
+    });
+    self = &t;
+    t.start();
+    readPager(*t);
+    EXPECT_EQ(t->receive[0x00], 0x80);
+    EXPECT_EQ(t->receive[0x01], 0x40);
+    EXPECT_EQ(t->receive[0xFF], 0x01);
+    for (int i = 2; i < 0xFF; ++i) EXPECT_EQ(t->receive[i], 0) << i;
+    EXPECT_EQ(t->link.state, LinkState::failed);  // such an image is refused
+}
+
+TEST(WritePager, SendsEachByteMostSignificantBitFirstLowForAOne) {
+    ScriptedApp* self = nullptr;
+    ScriptedApp t([&](int i, std::int64_t start, std::int64_t) {
+        return writeScript(i, start, self->lines->period());
+    });
+    self = &t;
+    t.start();
+    for (int i = 0; i < 0xFF; ++i) t->working[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    t->link.state = LinkState::idle;
+    writePager(*t);
+    ASSERT_EQ(t->link.state, LinkState::idle);
+    CodeplugImage sent{};
+    for (auto [index, high] : t.lines->pcWrites) {
+        if (index < 7 || index >= 7 + 2048) continue;
+        const int b = index - 7;
+        if (!high) sent[b / 8] |= static_cast<std::uint8_t>(0x80 >> (b % 8));
+    }
+    EXPECT_EQ(sent, t->working);
+    EXPECT_EQ(t->working[0xFF], ImageChecksum(t->working));
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include "platform/port_table.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "platform/ppdev_port_lines.h"
+#include "platform/sim_port_lines.h"
+#include "support/virtual_clock.h"
+
+namespace {
+
+struct FakeSystem {
+    std::map<std::string, std::string> env;
+    std::set<std::string> devices;
+    std::map<std::string, std::uint16_t> bases;
+
+    PortProbe probe() {
+        return PortProbe{
+            .env = [this](const char* v) -> const char* {
+                auto it = env.find(v);
+                return it == env.end() ? nullptr : it->second.c_str();
+            },
+            .exists = [this](const std::string& p) { return devices.count(p) != 0; },
+            .baseAddress = [this](const std::string& d) -> std::uint16_t {
+                auto it = bases.find(d);
+                return it == bases.end() ? 0 : it->second;
+            },
+        };
+    }
+};
+
+std::filesystem::path tempDir() {
+    auto dir = std::filesystem::temp_directory_path() / ("rv417k-ports-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+enum class Kind { absent, ppdev, sim };
+
+struct Expect {
+    Kind kind;
+    std::uint16_t address;
+    std::string device = "";  // ppdev device, or sim file
+    PagerFault fault = PagerFault::none;
+    int stopAck = 0;
+};
+
+void checkEntry(const PortTable& t, int i, const Expect& e) {
+    SCOPED_TRACE("LPT" + std::to_string(i + 1));
+    EXPECT_EQ(t.address(i), e.address);
+    PortLines* lines = t.lines(i);
+    switch (e.kind) {
+        case Kind::absent:
+            EXPECT_EQ(lines, nullptr);
+            break;
+        case Kind::ppdev: {
+            auto* p = dynamic_cast<PpdevPortLines*>(lines);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->device(), e.device);
+            break;
+        }
+        case Kind::sim: {
+            auto* s = dynamic_cast<SimPortLines*>(lines);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->path(), e.device);
+            EXPECT_EQ(s->pager().fault(), e.fault);
+            EXPECT_EQ(s->pager().stopAckBits(), e.stopAck);
+            break;
+        }
+    }
+}
+
+TEST(PortTable, TakesEachPortFromItsVariableOrTheParportDevice) {
+    const std::string file = (tempDir() / "table.eeprom").string();
+    struct Case {
+        const char* label;
+        std::map<std::string, std::string> env;
+        std::set<std::string> devices;
+        std::array<Expect, 3> expect;
+    };
+    const std::vector<Case> cases{
+        {"nothing at all", {}, {}, {{{Kind::absent, 0}, {Kind::absent, 0}, {Kind::absent, 0}}}},
+        {"parport devices of the system",
+         {},
+         {"/dev/parport0", "/dev/parport2"},
+         {{{Kind::ppdev, 0x0378, "/dev/parport0"},
+           {Kind::absent, 0},
+           {Kind::ppdev, 0x03BC, "/dev/parport2"}}}},
+        {"an empty value counts as unset",
+         {{"RV417K_LPT1", ""}},
+         {"/dev/parport0"},
+         {{{Kind::ppdev, 0x0378, "/dev/parport0"}, {Kind::absent, 0}, {Kind::absent, 0}}}},
+        {"none hides a device",
+         {{"RV417K_LPT1", "none"}},
+         {"/dev/parport0"},
+         {{{Kind::absent, 0}, {Kind::absent, 0}, {Kind::absent, 0}}}},
+        {"a device path, with the kernel's base address",
+         {{"RV417K_LPT2", "/dev/parport0"}, {"RV417K_LPT3", "./ppdev"}},
+         {},
+         {{{Kind::absent, 0}, {Kind::ppdev, 0x0378, "/dev/parport0"}, {Kind::ppdev, 0x03BC, "./ppdev"}}}},
+        {"simulated pagers show the classic addresses",
+         {{"RV417K_LPT1", "sim"}, {"RV417K_LPT2", "sim,fault=noanswer"}, {"RV417K_LPT3", "sim:" + file}},
+         {},
+         {{{Kind::sim, 0x0378}, {Kind::sim, 0x0278, "", PagerFault::noAnswer}, {Kind::sim, 0x03BC, file}}}},
+        {"every fault",
+         {{"RV417K_LPT1", "sim,fault=stopack=12"},
+          {"RV417K_LPT2", "sim:" + file + ",fault=keeptail"},
+          {"RV417K_LPT3", "sim,fault=nowake"}},
+         {},
+         {{{Kind::sim, 0x0378, "", PagerFault::stopAck, 12},
+           {Kind::sim, 0x0278, file, PagerFault::keepTail},
+           {Kind::sim, 0x03BC, "", PagerFault::noWake}}}},
+        {"noretain",
+         {{"RV417K_LPT3", "sim,fault=noretain"}},
+         {},
+         {{{Kind::absent, 0}, {Kind::absent, 0}, {Kind::sim, 0x03BC, "", PagerFault::noRetain}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FakeSystem sys{.env = c.env, .devices = c.devices, .bases = {{"/dev/parport0", 0x0378}}};
+        VirtualClock clock;
+        PortTable table;
+        std::string err;
+        ASSERT_TRUE(buildPortTable(&table, &clock, sys.probe(), &err)) << err;
+        for (int i = 0; i < 3; ++i) checkEntry(table, i, c.expect[static_cast<std::size_t>(i)]);
+    }
+}
+
+TEST(PortTable, RefusesBadValuesNamingTheVariable) {
+    const auto dir = tempDir();
+    const std::string shortFile = (dir / "short.eeprom").string();
+    std::ofstream(shortFile) << "too short";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"RV417K_LPT1", "lpt1"},
+        {"RV417K_LPT2", "sim:"},
+        {"RV417K_LPT3", "simulated"},
+        {"RV417K_LPT1", "sim,fault=bogus"},
+        {"RV417K_LPT1", "sim,fault=stopack"},
+        {"RV417K_LPT1", "sim,fault=stopack=x"},
+        {"RV417K_LPT1", "sim,fault=noretain=3"},
+        {"RV417K_LPT2", "sim:" + shortFile},
+        {"RV417K_LPT3", "sim:" + dir.string()},
+        {"RV417K_LPT1", "sim:" + (dir / "missing-folder" / "p.eeprom").string()},
+    };
+    for (const auto& [var, value] : cases) {
+        SCOPED_TRACE(var + "=" + value);
+        FakeSystem sys{.env = {{var, value}}, .devices = {}, .bases = {}};
+        VirtualClock clock;
+        PortTable table;
+        std::string err;
+        EXPECT_FALSE(buildPortTable(&table, &clock, sys.probe(), &err));
+        EXPECT_NE(err.find(var), std::string::npos) << err;
+    }
+}
+
+TEST(PortTable, CreatesAMissingPagerFileWithAValidFactoryImage) {
+    const auto file = tempDir() / "fresh.eeprom";
+    std::filesystem::remove(file);
+    FakeSystem sys{.env = {{"RV417K_LPT1", "sim:" + file.string()}}, .devices = {}, .bases = {}};
+    VirtualClock clock;
+    PortTable table;
+    std::string err;
+    ASSERT_TRUE(buildPortTable(&table, &clock, sys.probe(), &err)) << err;
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::ifstream in(file, std::ios::binary);
+    PagerEeprom bytes{};
+    in.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+    EXPECT_EQ(in.gcount(), 256);
+    EXPECT_EQ(bytes, factoryEeprom());
+}
+
+}  // namespace
