@@ -4,37 +4,9 @@
 #include <array>
 #include <utility>
 
-namespace {
+#include "charset/cp437.h"
 
-// Index = CP437 code. Printable ASCII is filled in below rather than spelled out.
-constexpr std::array<char32_t, 256> kGlyphs = [] {
-    std::array<char32_t, 256> g{// 0x00..0x1F: the graphic glyphs the display shows for control codes.
-                                U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙',
-                                U'♂', U'♀', U'♪', U'♫', U'☼', U'►', U'◄', U'↕', U'‼', U'¶', U'§',
-                                U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼'};
-    for (int c = 0x20; c < 0x7F; ++c) g[c] = static_cast<char32_t>(c);
-    g[0x7F] = U'⌂';
-    constexpr char32_t kHigh[128] = {
-        U'Ç',      U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä',
-        U'Å',  // 0x80
-        U'É',      U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧',
-        U'ƒ',  // 0x90
-        U'á',      U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼', U'¡', U'«',
-        U'»',  // 0xA0
-        U'░',      U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛',
-        U'┐',  // 0xB0
-        U'└',      U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬',
-        U'╧',  // 0xC0
-        U'╨',      U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐',
-        U'▀',  // 0xD0
-        U'α',      U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε',
-        U'∩',  // 0xE0
-        U'≡',      U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■',
-        U'\u00A0',  // 0xF0
-    };
-    for (int i = 0; i < 128; ++i) g[0x80 + i] = kHigh[i];
-    return g;
-}();
+namespace {
 
 struct Reverse {
     char32_t u;
@@ -55,7 +27,8 @@ constexpr auto kReverse = [] {
     // 0x00 shows as a blank, which belongs to 0x20; it has no reverse entry.
     std::array<Reverse, 255 + kAliases.size()> r{};
     std::size_t n = 0;
-    for (int c = 1; c < 256; ++c) r[n++] = {kGlyphs[c], static_cast<std::uint8_t>(c)};
+    for (int c = 1; c < 256; ++c)
+        r[n++] = {kCp437ToUnicode[static_cast<std::size_t>(c)], static_cast<std::uint8_t>(c)};
     for (const Reverse& a : kAliases) r[n++] = a;
     std::sort(r.begin(), r.end(), [](const Reverse& a, const Reverse& b) { return a.u < b.u; });
     return r;
@@ -69,7 +42,7 @@ static_assert(std::adjacent_find(kReverse.begin(), kReverse.end(),
 }  // namespace
 
 char32_t unicodeFromCp437(std::uint8_t c) {
-    return kGlyphs[c];
+    return kCp437ToUnicode[c];
 }
 
 std::optional<std::uint8_t> cp437FromUnicode(char32_t u) {
