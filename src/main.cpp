@@ -4,8 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "link/port_choice.h"
 #include "platform/linux_real_time_clock.h"
+#include "platform/linux_speaker.h"
+#include "platform/monotonic_link_clock.h"
 #include "platform/ncurses_terminal.h"
+#include "platform/port_table.h"
 #include "platform/posix_file_system.h"
 #include "shell/app.h"
 #include "shell/command_line.h"
@@ -16,6 +20,14 @@ int main(int argc, char** argv) {
     CommandLine switches;
     if (!parseCommandLine(commandTail(argc, argv), &switches)) {
         std::fputs(usageText().c_str(), stdout);
+        return 1;
+    }
+
+    // What stands behind LPT1..LPT3; a bad variable ends the program before the screen is taken.
+    MonotonicLinkClock linkClock;
+    PortTable ports;
+    if (std::string err; !buildPortTable(&ports, &linkClock, &err)) {
+        std::fprintf(stderr, "rv417k: %s\n", err.c_str());
         return 1;
     }
 
@@ -33,11 +45,18 @@ int main(int argc, char** argv) {
     app->platform.keys = &terminal;
     app->platform.rtc = &rtc;
     app->platform.files = &files;
+    app->platform.clock = &linkClock;
+    app->platform.ports = &ports;
+    const std::unique_ptr<Speaker> speaker = openSpeaker(&terminal);
+    app->platform.speaker = speaker.get();
 
     startUp(*app, switches);
     keyLoop(*app);
     shutDown(*app);
 
     terminal.restore();
+    // The reason the port last failed (a device that could not be opened or claimed, a
+    // pager file that could not be stored): the status area had room for "Error!" only.
+    if (const char* why = linkPortError(*app); why[0] != '\0') std::fprintf(stderr, "rv417k: %s\n", why);
     return 0;
 }

@@ -121,7 +121,11 @@ void endLinkRun(App& app, std::uint16_t toneDivisor) {
 void releaseLink(App& app) {
     LinkRunState& link = app.link;
     setPcLine(app, false);
-    if (link.lines) link.lines->release();
+    if (link.lines) {
+        std::string err;
+        if (!link.lines->release(&err))
+            keepPortError(app, "LPT" + std::to_string(app.portIndex + 1) + ": " + err);
+    }
     link.lines = nullptr;
     if (link.running) clockOf(app).leaveRun();
     link.running = false;

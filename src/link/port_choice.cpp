@@ -41,7 +41,7 @@ void writeRestLevel(App& app) {
         return;
     }
     lines->writeData(kRestLevel);
-    lines->release();
+    (void)lines->release(&err);
 }
 
 const char* linkPortError(const App& app) {

@@ -9,7 +9,9 @@ struct PortLines {
     /// Takes the port for one link run (or one rest-level write). On failure the reason is
     /// written to err and the port is not to be used until the next claim.
     virtual bool claim(std::string* err) = 0;
-    virtual void release() = 0;
+    /// Gives the port back after the run. False, with the reason in err, when something
+    /// the run left behind could not be finished (a simulated pager's file not stored).
+    virtual bool release(std::string* err) = 0;
     virtual void writeData(std::uint8_t value) = 0;
     virtual std::uint8_t readStatus() = 0;
 };

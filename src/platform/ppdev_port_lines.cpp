@@ -18,11 +18,11 @@ std::string reason(const std::string& what, const std::string& device, int e) {
 }  // namespace
 
 PpdevPortLines::~PpdevPortLines() {
-    release();
+    close();
 }
 
 bool PpdevPortLines::claim(std::string* err) {
-    release();
+    close();
     fd_ = ::open(device_.c_str(), O_RDWR | O_CLOEXEC);
     if (fd_ < 0) {
         *err = reason("cannot open", device_, errno);
@@ -40,7 +40,12 @@ bool PpdevPortLines::claim(std::string* err) {
     return true;
 }
 
-void PpdevPortLines::release() {
+bool PpdevPortLines::release(std::string*) {
+    close();
+    return true;
+}
+
+void PpdevPortLines::close() {
     if (fd_ < 0) return;
     (void)::ioctl(fd_, PPRELEASE);
     ::close(fd_);

@@ -12,13 +12,15 @@ class PpdevPortLines : public PortLines {
 
     /// Opens the device and claims the port, exclusively where the kernel allows it.
     bool claim(std::string* err) override;
-    void release() override;
+    bool release(std::string* err) override;
     void writeData(std::uint8_t value) override;
     std::uint8_t readStatus() override;
 
     const std::string& device() const { return device_; }
 
   private:
+    void close();
+
     std::string device_;
     int fd_ = -1;
 };

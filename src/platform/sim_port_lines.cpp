@@ -12,12 +12,10 @@ bool SimPortLines::claim(std::string* err) {
     return loadPagerFile(path_, &pager_.eeprom, err);
 }
 
-void SimPortLines::release() {
-    if (!pager_.eepromChanged) return;
+bool SimPortLines::release(std::string* err) {
+    if (!pager_.eepromChanged) return true;
     pager_.eepromChanged = false;
-    if (path_.empty()) return;
-    std::string err;
-    if (!storePagerFile(path_, pager_.eeprom, &err)) storeError_ = err;
+    return path_.empty() || storePagerFile(path_, pager_.eeprom, err);
 }
 
 void SimPortLines::writeData(std::uint8_t value) {

@@ -16,19 +16,16 @@ class SimPortLines : public PortLines {
     /// changed between runs is what the pager holds.
     bool claim(std::string* err) override;
     /// Stores the EEPROM after a run that completed a write.
-    void release() override;
+    bool release(std::string* err) override;
     void writeData(std::uint8_t value) override;
     /// Bit 6 is the pager's line; the other bits are set, as an idle port shows them.
     std::uint8_t readStatus() override;
 
     SimulatedPager& pager() { return pager_; }
     const std::string& path() const { return path_; }
-    /// The reason the last store of the EEPROM file failed, if it did.
-    const std::string& storeError() const { return storeError_; }
 
   private:
     LinkClock* clock_;
     SimulatedPager pager_;
     std::string path_;
-    std::string storeError_;
 };

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "codeplug/codeplug_image.h"
+#include "link/read_protocol.h"
+#include "link/write_protocol.h"
 #include "menus/menu.h"
 #include "shell/focus.h"
 #include "shell/screen_switch.h"
@@ -23,15 +25,39 @@ void openMenuFromHotKey(App& app) {
     openMenu(app, Menu);
 }
 
+// Resume points of the write command: what F2 and F3 still do once the write has ended,
+// also after Cancel in its failure box.
+void afterWrite(App& app) {
+    repaintCurrentScreen(app);
+}
+
+void afterWriteStepField(App& app) {
+    repaintCurrentScreen(app);
+    app.focus.handler(app, kKeyIns);  // on a cap code: the next pager of a series
+}
+
+void writeFromHotKey(App& app) {
+    hideHelpPanel(app);
+    writeCommand(app, afterWrite);
+}
+
+void writeAndStepFromHotKey(App& app) {
+    hideHelpPanel(app);
+    writeCommand(app, afterWriteStepField);
+}
+
+void readFromHotKey(App& app) {
+    hideHelpPanel(app);
+    readCommand(app);
+    repaintCurrentScreen(app);
+}
+
 // The screen hot keys are in the screen table; these are the others.
 constexpr std::array kHotKeys{
-    HotKey{kKeyAltF, openMenuFromHotKey<0>},
-    HotKey{kKeyAltO, openMenuFromHotKey<1>},
-    HotKey{kKeyAltP, openMenuFromHotKey<2>},
-    HotKey{kKeyAltS, openMenuFromHotKey<3>},
-    HotKey{kKeyF2, nullptr},  // write the pager: comes with the pager link
-    HotKey{kKeyF3, nullptr},  // write the pager, then Insert to the field: comes with the pager link
-    HotKey{kKeyF4, nullptr},  // read the pager: comes with the pager link
+    HotKey{kKeyAltF, openMenuFromHotKey<0>}, HotKey{kKeyAltO, openMenuFromHotKey<1>},
+    HotKey{kKeyAltP, openMenuFromHotKey<2>}, HotKey{kKeyAltS, openMenuFromHotKey<3>},
+    HotKey{kKeyF2, writeFromHotKey},         HotKey{kKeyF3, writeAndStepFromHotKey},
+    HotKey{kKeyF4, readFromHotKey},
 };
 
 }  // namespace

@@ -16,7 +16,7 @@ struct LineOfTime : PortLines {
     std::vector<std::uint8_t> writes;
     int reads = 0;
     bool claim(std::string*) override { return true; }
-    void release() override {}
+    bool release(std::string*) override { return true; }
     void writeData(std::uint8_t v) override { writes.push_back(v); }
     std::uint8_t readStatus() override {
         ++reads;

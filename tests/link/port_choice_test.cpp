@@ -16,7 +16,10 @@ struct RecordingLines : PortLines {
         ++claims;
         return true;
     }
-    void release() override { ++releases; }
+    bool release(std::string*) override {
+        ++releases;
+        return true;
+    }
     void writeData(std::uint8_t v) override { writes.push_back(v); }
     std::uint8_t readStatus() override { return 0xFF; }
 };

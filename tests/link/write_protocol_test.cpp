@@ -96,7 +96,7 @@ struct TamperingLines : PortLines {
         }
         return inner.claim(err);
     }
-    void release() override { inner.release(); }
+    bool release(std::string* err) override { return inner.release(err); }
     void writeData(std::uint8_t v) override { inner.writeData(v); }
     std::uint8_t readStatus() override { return inner.readStatus(); }
 };

@@ -89,7 +89,7 @@ struct NoisyCable : PortLines {
         writes = 0;
         return inner.claim(err);
     }
-    void release() override { inner.release(); }
+    bool release(std::string* err) override { return inner.release(err); }
     void writeData(std::uint8_t v) override { inner.writeData(++writes == flip ? v ^ 0x02 : v); }
     std::uint8_t readStatus() override { return inner.readStatus(); }
 };

@@ -37,7 +37,10 @@ struct ScriptedLines : PortLines {
         step_ = {};
         return true;
     }
-    void release() override { ++releases; }
+    bool release(std::string*) override {
+        ++releases;
+        return true;
+    }
     void writeData(std::uint8_t value) override {
         sync();
         pcWrites.emplace_back(index_, (value & 0x02) != 0);

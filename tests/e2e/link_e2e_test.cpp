@@ -1,0 +1,86 @@
+// The pager link of the real program: the port variables, and a failing pager in a real
+// terminal (a missing answer fails the same way at any speed, so this does not depend on
+// the machine keeping time).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/tmux_driver.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(ProgramPorts, ABadPortVariableEndsWithAMessageBeforeTheScreenIsTaken) {
+    const std::string dir = ::testing::TempDir();
+    const struct {
+        const char* assignment;
+        const char* variable;
+    } cases[] = {
+        {"RV417K_LPT1=parport0", "RV417K_LPT1"},
+        {"RV417K_LPT2=sim:", "RV417K_LPT2"},
+        {"RV417K_LPT3=sim,fault=stopack=many", "RV417K_LPT3"},
+        {"RV417K_LPT1=sim:/nonexistent-folder/pager.eeprom", "RV417K_LPT1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        const std::string out = dir + "/ports.out", err = dir + "/ports.err";
+        const std::string command = std::string("env TERM=xterm ") + c.assignment +
+                                    " '" RV417K_BINARY "' >'" + out + "' 2>'" + err + "' </dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(slurp(out), "");  // nothing of the screen was written
+        const std::string message = slurp(err);
+        EXPECT_EQ(message.rfind("rv417k: ", 0), 0u) << message;
+        EXPECT_NE(message.find(c.variable), std::string::npos) << message;
+    }
+}
+
+TEST(ProgramPorts, ASilentPagerGivesTheFailureBoxAndCancelLeavesTheScreenAsBefore) {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    TmuxSession::Options o;
+    o.env = {"TERM=xterm-256color", "RV417K_LPT1=sim,fault=noanswer"};
+    TmuxSession tmux(o);
+    std::string err;
+    ASSERT_TRUE(tmux.start("'" RV417K_BINARY "' /S3", &err)) << err;
+    PaneScreen before;
+    ASSERT_TRUE(tmux.waitForText("Ver 6.07bate", 10s, &before)) << before.dump();
+
+    tmux.sendKeys({"F2"});
+    PaneScreen box;
+    ASSERT_TRUE(tmux.waitForText("Warning !! Transmission of EEPROM data failed.", 10s, &box)) << box.dump();
+    EXPECT_NE(box.text(1).find("Error!    Read-Start"), std::string::npos) << box.dump();
+    EXPECT_TRUE(box.contains("│  Cancel  │         │  Retry  │")) << box.dump();
+
+    tmux.sendKeys({"Enter", "Escape", "F4"});  // the box takes only C and R
+    tmux.sendKeys({"c"});
+    PaneScreen after;
+    for (int i = 0; i < 100; ++i) {
+        after = tmux.capture();
+        if (!after.contains("Warning !!")) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    for (int r = 2; r < 25; ++r)
+        EXPECT_EQ(after.text(r), before.text(r)) << "row " << r << "\n" << after.dump();
+    EXPECT_NE(after.text(1).find("Error!"), std::string::npos) << after.dump();
+
+    tmux.sendKeys({"F10"});
+    int status = -1;
+    ASSERT_TRUE(tmux.waitForExit(10s, &status));
+    EXPECT_EQ(status, 0);
+}
+
+}  // namespace
