@@ -4,6 +4,9 @@
 
 #include "codeplug/codeplug_image.h"
 #include "files/file_browser.h"
+#include "link/port_choice.h"
+#include "link/read_protocol.h"
+#include "link/write_protocol.h"
 #include "menus/menu.h"
 #include "menus/menu_state.h"
 #include "screen/cp437.h"
@@ -64,16 +67,21 @@ void chooseScreen(App& app, int index) {
     closeMenu(app);
 }
 
+// The new port's rest level is written at once; the next link run uses the port. An
+// LPT1 without an address leaves the link without a port, and nothing is written.
 void choosePort(App& app, int port) {
-    app.portIndex = static_cast<std::uint8_t>(port);
-    app.portBase = portAddresses(app)[static_cast<std::size_t>(port)];
-    // Placeholder: the link's idle write of 0xFD to the new port goes here when it lands.
+    useLinkPort(app, static_cast<std::uint8_t>(port));
+    closeMenu(app);
+}
+
+void readCodeplugArchive(App& app) {
+    readCommand(app);
     closeMenu(app);
 }
 }  // namespace
 
-PortAddresses portAddresses(const App&) {
-    return {0, 0, 0};  // placeholder until the table of ports lands
+PortAddresses portAddresses(const App& app) {
+    return {portAddress(app, 0), portAddress(app, 1), portAddress(app, 2)};
 }
 
 void showPortRows(App& app) {
@@ -103,8 +111,9 @@ void chooseMenuItem(App& app, int menu) {
             chooseScreen(app, index);
             return;
         case kMenuProgram:
-            // Placeholder until the link lands: the write and the read run here.
-            if (index == kProgramSave || index == kProgramRead) closeMenu(app);
+            // The menu stays open under the write's failure box until Cancel or a success.
+            if (index == kProgramSave) writeCommand(app, closeMenu);
+            if (index == kProgramRead) readCodeplugArchive(app);
             return;
         case kMenuSystem:
             return choosePort(app, index);
