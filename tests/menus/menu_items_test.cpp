@@ -22,7 +22,7 @@ namespace {
 struct EmptyCable : PortLines {
     std::vector<std::uint8_t> written;
     bool claim(std::string*) override { return true; }
-    void release() override {}
+    bool release(std::string*) override { return true; }
     void writeData(std::uint8_t value) override { written.push_back(value); }
     std::uint8_t readStatus() override { return 0x00; }
 };
