@@ -82,7 +82,7 @@ std::string displayModeDetail(const CodeplugImage& image) {
 void showGroup(std::string& out, const CodeplugImage& image, SettingGroup group) {
     const GroupInfo g = groupInfo(group);
     out += std::string(g.title);
-    if (!g.hotKey.empty()) out += " " + std::string(g.hotKey);
+    if (!g.hotKey.empty()) out.append(" ").append(g.hotKey);
     out += "\n";
     std::vector<const Setting*> shown;
     for (const Setting& s : settingTable())

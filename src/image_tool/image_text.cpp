@@ -52,7 +52,7 @@ std::string exportText(const CodeplugImage& image) {
         if (first || s.group != group) {
             const GroupInfo g = groupInfo(s.group);
             out += "\n# " + std::string(g.title);
-            if (!g.hotKey.empty()) out += " " + std::string(g.hotKey);
+            if (!g.hotKey.empty()) out.append(" ").append(g.hotKey);
             out += '\n';
             group = s.group;
             first = false;

@@ -166,7 +166,7 @@ void addMapScreen(std::vector<Setting>& out, int map) {
     };
     for (int s = 0; s < kSlotsPerMap; ++s) {
         const std::string slot = mapName(map) + "." + std::string(kSlotNames[static_cast<std::size_t>(s)]);
-        const std::string slotLabel = "A" + std::to_string(s + 1);
+        const std::string slotLabel = std::string("A").append(std::to_string(s + 1));
         const int off = capCodeOffset(map, s);
         out.push_back({.name = slot + ".enable",
                        .label = slotLabel + " enable flag",
