@@ -276,4 +276,18 @@ TEST_F(MenuOnPorts, FailedSaveKeepsTheMenuOpenUnderTheFailureBoxAndCancelClosesB
     EXPECT_EQ(cellsDiff(before, t->screen.text, {{1, 0}, 1, 57}), "");
 }
 
+TEST_F(MenuOnPorts, SaveThatSucceedsOnRetryClosesTheMenu) {
+    start({0x0378, 0, 0});
+    const TextScreen before = t->screen.text;
+    t.press({kKeyAltP, kKeyEnter});
+    ASSERT_EQ(t->focus.handler, &transferFailedHandler);
+    SimulatedPager& pager = pagerOn(0);  // the pager is put on the cable
+    pager.eeprom = pagerImage();
+    t.press(asciiKey('R'));
+    EXPECT_EQ(pager.completedWrites(), 1);
+    EXPECT_EQ(t->menu.open, kMenuNone);
+    EXPECT_EQ(t->focus.screenId, 0);
+    EXPECT_EQ(cellsDiff(before, t->screen.text, kDesktopAndKeyBar), "");
+}
+
 }  // namespace
