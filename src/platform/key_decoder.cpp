@@ -279,7 +279,10 @@ class SequenceTable {
         if (k.letter) {
             const std::string x(1, k.letter);
             addTemplate(k.csi ? "[" + x : "", "[1;_" + x, k.id);
-            if (k.ss3) addTemplate("O" + x, "O_" + x, k.id);
+            if (k.ss3) {
+                addTemplate("O" + x, "O_" + x, k.id);
+                addTemplate("", "O1;_" + x, k.id);  // older VTE and Konsole
+            }
         }
         for (int n : k.tilde) {
             if (n == 0) continue;

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +72,20 @@ bool findOnScreen(const PaneScreen& s, std::string_view ascii, int* row, int* co
     return false;
 }
 
+// Waits until the window tagged `tag` shows the active frame colour; the last capture and the
+// tag's cell are left for the failure message.
+bool waitForActiveFrame(TmuxSession& tmux, std::string_view tag, PaneScreen* s, int* r, int* c) {
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    for (;;) {
+        *s = tmux.capture();
+        *r = *c = -1;
+        if (findOnScreen(*s, tag, r, c) && s->at(*r, *c).fg == kBrightYellow && s->at(*r, *c).bg == kCyan)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
 // Checks that every cell of row r from column `from` to `to` has the colours; one failure per row.
 void expectColours(const PaneScreen& s, int r, int from, int to, int fg, int bg, const char* what) {
     for (int c = from; c <= to; ++c) {
@@ -95,9 +110,33 @@ class Program : public ::testing::Test {
         std::string err;
         ASSERT_TRUE(tmux.start(command, &err)) << err;
         PaneScreen seen;
-        ASSERT_TRUE(tmux.waitForText(kTitle, kStartTimeout, &seen)) << "no title line:\n" << seen.dump();
+        ASSERT_TRUE(tmux.waitForSettled(kTitle, kStartTimeout, &seen)) << "no title line:\n" << seen.dump();
+    }
+
+    // Starts the program through a shell that records its pid (exec keeps it).
+    void startRecordingPid(TmuxSession& tmux, int* pid) {
+        const std::string pidFile = tmux.scratchPath("program.pid");
+        startProgram(tmux, "sh -c 'echo $$ > " + pidFile + "; exec \"$0\"' " + quoted(RV417K_BINARY));
+        std::ifstream pids(pidFile);
+        ASSERT_TRUE(pids >> *pid) << "no pid recorded";
     }
 };
+
+// Processor time the process has used, in clock ticks.
+long cpuTicks(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the command name, which is in parentheses and may hold blanks.
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return utime + stime;
+}
 
 TmuxSession::Options colourTerminal(std::vector<std::string> env = {}) {
     TmuxSession::Options o;
@@ -196,8 +235,9 @@ TEST_F(Program, F10EndsWithStatusZeroAndGivesTheShellScreenBack) {
         if (!k.before.empty()) tmux.sendKeys(k.before);
         if (k.shows != nullptr) {
             PaneScreen seen;
-            ASSERT_TRUE(tmux.waitForText(k.shows, 5s, &seen)) << "keys sent, expected \"" << k.shows << "\"\n"
-                                                              << seen.dump();
+            ASSERT_TRUE(tmux.waitForSettled(k.shows, 5s, &seen))
+                << "keys sent, expected \"" << k.shows << "\"\n"
+                << seen.dump();
         }
         tmux.sendKeys({"F10"});
         int status = -1;
@@ -226,21 +266,27 @@ TEST_F(Program, ModifiedFunctionKeysReachTheirScreens) {
         std::string keys;
         for (const std::string& key : k.keys) keys += key + " ";
         tmux.sendKeys(k.keys);
-        // The frame colour is the fact; wait until it shows or the time is up.
-        const auto deadline = std::chrono::steady_clock::now() + 3s;
         PaneScreen s;
         int r = -1, c = -1;
-        bool active = false;
-        while (!active && std::chrono::steady_clock::now() < deadline) {
-            s = tmux.capture();
-            active =
-                findOnScreen(s, k.tag, &r, &c) && s.at(r, c).fg == kBrightYellow && s.at(r, c).bg == kCyan;
-            if (!active) std::this_thread::sleep_for(20ms);
-        }
+        const bool active = waitForActiveFrame(tmux, k.tag, &s, &r, &c);
         EXPECT_TRUE(active) << "keys " << keys << "-> expected " << k.tag << " in the active frame, saw "
                             << (r < 0 ? std::string("no such tag") : describe(s.at(r, c))) << "\n"
                             << s.dump();
     }
+}
+
+TEST_F(Program, EscapeThenAKeyIsItsAltFormWithinTheEscapeDelay) {
+    // A hand on the keyboard needs a longer delay than the default: ESCDELAY gives it.
+    TmuxSession tmux(colourTerminal({"ESCDELAY=2000"}));
+    startProgram(tmux);
+    tmux.sendKeys({"Escape"});
+    std::this_thread::sleep_for(300ms);
+    tmux.sendKeys({"F3"});
+    PaneScreen s;
+    int r = -1, c = -1;
+    EXPECT_TRUE(waitForActiveFrame(tmux, "[A-F3]", &s, &r, &c))
+        << "Escape, a pause of 300 ms, F3 -> expected [A-F3] in the active frame\n"
+        << s.dump();
 }
 
 TEST_F(Program, AMalformedCommandLinePrintsTheUsageAndEndsWithStatusOne) {
@@ -269,12 +315,9 @@ TEST_F(Program, SignalsGiveTheShellScreenBack) {
         SCOPED_TRACE(k.label);
         // The address sanitizer would take the crash signal for a report of its own.
         TmuxSession tmux(colourTerminal({"ASAN_OPTIONS=handle_segv=0"}));
-        const std::string pidFile = tmux.scratchPath("program.pid");
-        // The program keeps the pid of the shell that records it.
-        startProgram(tmux, "sh -c 'echo $$ > " + pidFile + "; exec \"$0\"' " + quoted(RV417K_BINARY));
-        std::ifstream pids(pidFile);
         int pid = 0;
-        ASSERT_TRUE(pids >> pid) << "no pid recorded";
+        startRecordingPid(tmux, &pid);
+        ASSERT_GT(pid, 0);
         ASSERT_EQ(kill(pid, k.signal), 0);
         int status = -1;
         ASSERT_TRUE(tmux.waitForExit(5s, &status));
@@ -283,6 +326,18 @@ TEST_F(Program, SignalsGiveTheShellScreenBack) {
         EXPECT_TRUE(s.contains("rv417k-e2e-shell-screen")) << s.dump();
         EXPECT_FALSE(s.contains("Brindlecot")) << s.dump();
     }
+}
+
+TEST_F(Program, WaitsForAKeyWithoutUsingTheProcessor) {
+    TmuxSession tmux(colourTerminal());
+    int pid = 0;
+    startRecordingPid(tmux, &pid);
+    ASSERT_GT(pid, 0);
+    const long before = cpuTicks(pid);
+    std::this_thread::sleep_for(1500ms);
+    const long used = cpuTicks(pid) - before;
+    // A busy wait would use all 150 ticks of the pause; a blocked one none.
+    EXPECT_LE(used, 5) << "clock ticks used while idle";
 }
 
 TEST_F(Program, ASmallTerminalShowsANoticeUntilItIsResized) {
@@ -295,6 +350,6 @@ TEST_F(Program, ASmallTerminalShowsANoticeUntilItIsResized) {
     PaneScreen seen;
     ASSERT_TRUE(tmux.waitForText("at least 80 x 25", kStartTimeout, &seen)) << seen.dump();
     tmux.resize(80, 25);
-    ASSERT_TRUE(tmux.waitForText(kTitle, 5s, &seen)) << "after the resize:\n" << seen.dump();
+    ASSERT_TRUE(tmux.waitForSettled(kTitle, 5s, &seen)) << "after the resize:\n" << seen.dump();
     EXPECT_EQ(seen.text(24).substr(72), "F10 Quit");
 }

@@ -116,6 +116,8 @@ TEST(KeyDecoder, DecodesXtermModifiedFunctionKeys) {
         {"Ctrl-Alt-F4 is Ctrl", "\x1b[1;7S", {kKeyCtrlF4}},
         {"older SS3 form", "\x1bO5P", {kKeyCtrlF1}},
         {"older SS3 Alt", "\x1bO3Q", {kKeyAltF2}},
+        {"older VTE SS3 with parameters", "\x1bO1;5R", {kKeyCtrlF3}},
+        {"older VTE Shift-F4", "\x1bO1;2S", {0x5700}},
         {"F1 as tilde with modifier", "\x1b[11;5~", {kKeyCtrlF1}},
     };
     for (const Case& c : kCases) expectDecodes(c);
@@ -220,6 +222,23 @@ TEST(KeyDecoder, DecodesCursorAndEditingKeys) {
         {"rxvt Ctrl-delete", "\x1b[3^", {0x9300}},
         {"Alt-up by escape", "\x1b\x1b[A", {0x9800}},
         {"back-tab", "\x1b[Z", {0x0F00}},
+        {"Linux console home and end", "\x1b[1~\x1b[4~", {kKeyHome, kKeyEnd}},
+    };
+    for (const Case& c : kCases) expectDecodes(c);
+}
+
+TEST(KeyDecoder, TakesEscapeBeforeAFunctionKeyAsItsAltForm) {
+    // Esc typed before the key reaches the Alt hot keys where the desktop keeps Alt-Fn.
+    static const Case kCases[] = {
+        {"Esc F1, SS3", "\x1b\x1bOP", {kKeyAltF1}},
+        {"Esc F2, SS3", "\x1b\x1bOQ", {kKeyAltF2}},
+        {"Esc F3, SS3", "\x1b\x1bOR", {kKeyAltF3}},
+        {"Esc F5, tilde", "\x1b\x1b[15~", {0x6C00}},
+        {"Esc F10 is Alt-F10, not F10", "\x1b\x1b[21~", {kKeyAltF10}},
+        {"Esc Linux console F1", "\x1b\x1b[[A", {kKeyAltF1}},
+        {"Esc PuTTY VT100+ F6", "\x1b\x1bOU", {0x6D00}},
+        {"Esc Ctrl-F1 stays Ctrl", "\x1b\x1b[1;5P", {kKeyCtrlF1}},
+        {"Esc Shift-F1 is Alt", "\x1b\x1b[1;2P", {kKeyAltF1}},
     };
     for (const Case& c : kCases) expectDecodes(c);
 }

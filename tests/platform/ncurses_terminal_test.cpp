@@ -507,3 +507,117 @@ TEST(NcursesTerminal, GivesTheTerminalBackOnACrash) {
     EXPECT_NE(r.output.rfind("\x1b[?1049l"), std::string::npos);
     EXPECT_TRUE(r.canonicalAgain);
 }
+
+namespace {
+
+// A terminal type compiled into a private terminfo folder: xterm-256color cut down to
+// `colours` colours and `pairs` pairs.
+class CutDownTerminfo {
+  public:
+    CutDownTerminfo(int colours, int pairs) {
+        char dir[] = "/tmp/rv417k-terminfo-XXXXXX";
+        if (mkdtemp(dir) == nullptr) return;
+        dir_ = dir;
+        const std::string source = dir_ + "/cut.src";
+        const std::string cmd =
+            "infocmp -x xterm-256color | sed -e 's/^xterm-256color|[^,]*,/rv417k-cut|cut down,/'"
+            " -e 's/colors#[0-9a-fx]*/colors#" +
+            std::to_string(colours) + "/'" + " -e 's/pairs#[0-9a-fx]*/pairs#" + std::to_string(pairs) +
+            "/' > " + source + " && tic -x -o " + dir_ + " " + source + " 2>/dev/null";
+        ok_ = std::system(cmd.c_str()) == 0;
+    }
+    ~CutDownTerminfo() {
+        if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
+    }
+    bool ok() const { return ok_; }
+    const std::string& dir() const { return dir_; }
+
+  private:
+    std::string dir_;
+    bool ok_ = false;
+};
+
+// The colours a terminal is left in by what it was sent: SGR state only (-1 its own colours).
+struct SgrState {
+    int fg = -1, bg = -1;
+    /// Follows the bytes; returns the colours `mark` was drawn in, if it came.
+    std::optional<std::pair<int, int>> follow(std::string_view out, char mark) {
+        std::optional<std::pair<int, int>> seen;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if (out[i] == mark) seen = std::pair{fg, bg};
+            if (out[i] != '\x1b' || i + 1 >= out.size() || out[i + 1] != '[') continue;
+            std::size_t j = i + 2;
+            while (j < out.size() && !(out[j] >= 0x40 && out[j] <= 0x7E)) ++j;
+            if (j < out.size() && out[j] == 'm') apply(out.substr(i + 2, j - i - 2));
+            i = j;
+        }
+        return seen;
+    }
+    void apply(std::string_view params) {
+        int v = 0;
+        for (std::size_t k = 0; k <= params.size(); ++k) {
+            if (k < params.size() && params[k] >= '0' && params[k] <= '9') {
+                v = v * 10 + (params[k] - '0');
+                continue;
+            }
+            if (v == 0)
+                fg = bg = -1;
+            else if (v >= 30 && v <= 37)
+                fg = v - 30;
+            else if (v == 39)
+                fg = -1;
+            else if (v >= 40 && v <= 47)
+                bg = v - 40;
+            else if (v == 49)
+                bg = -1;
+            else if (v >= 90 && v <= 97)
+                fg = v - 90 + 8;
+            else if (v >= 100 && v <= 107)
+                bg = v - 100 + 8;
+            v = 0;
+        }
+    }
+};
+
+}  // namespace
+
+TEST(NcursesTerminal, DrawsEveryAttributeInItsColours) {
+    // CGA colour c is terminal colour ((c&1)<<2 | (c&2) | (c&4)>>2) + (c&8); bit 7 of the
+    // attribute is a bright background. With exactly 256 pairs, pair 0 stands for 0x07, and
+    // must still come out as grey on black, not as the terminal's own colours.
+    CutDownTerminfo sixteen(16, 256);
+    ASSERT_TRUE(sixteen.ok()) << "infocmp and tic make the 16-colour terminal";
+    static const struct {
+        const char* label;
+        const char* term;
+        const char* terminfo;
+    } kTerminals[] = {
+        {"256 colours", "xterm-256color", nullptr},
+        {"16 colours, 256 pairs", "rv417k-cut", sixteen.dir().c_str()},
+    };
+    auto terminalColour = [](int c) { return ((c & 1) << 2 | (c & 2) | (c & 4) >> 2) + (c & 8); };
+    for (const auto& t : kTerminals) {
+        SCOPED_TRACE(t.label);
+        ScopedEnv env("TERMINFO", t.terminfo);
+        MemoryTerminal f(t.term);
+        ASSERT_TRUE(f.open());
+        ASSERT_EQ(f.terminal->colours(), 16);
+        TextScreen s = blankScreen(0x4E);
+        SgrState state;
+        f.terminal->present(s.bytes);
+        state.follow(f.written(), 'x');
+        for (int attr = 0; attr < 256; ++attr) {
+            SCOPED_TRACE("attribute " + std::to_string(attr));
+            s.put({3, 3}, 'x', static_cast<std::uint8_t>(attr));
+            f.terminal->present(s.bytes);
+            const std::string out = f.written();
+            const auto drawn = state.follow(out, 'x');
+            ASSERT_TRUE(drawn.has_value()) << visible(out);
+            EXPECT_EQ(*drawn, std::pair(terminalColour(attr & 0x0F), terminalColour(attr >> 4)))
+                << visible(out);
+            s.put({3, 3}, ' ', 0x4E);
+            f.terminal->present(s.bytes);
+            state.follow(f.written(), 'x');
+        }
+    }
+}

@@ -298,6 +298,21 @@ bool TmuxSession::waitForText(std::string_view utf8, std::chrono::milliseconds t
     }
 }
 
+bool TmuxSession::waitForSettled(std::string_view utf8, std::chrono::milliseconds timeout, PaneScreen* seen) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    PaneScreen last;
+    for (bool first = true;; first = false) {
+        PaneScreen s = capture();
+        const bool settled = !first && s.contains(utf8) && s.rows == last.rows;
+        last = std::move(s);
+        if (settled || std::chrono::steady_clock::now() >= deadline) {
+            if (seen != nullptr) *seen = last;
+            return settled;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+}
+
 bool TmuxSession::waitForExit(std::chrono::milliseconds timeout, int* status) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {

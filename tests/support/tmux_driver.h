@@ -70,6 +70,9 @@ class TmuxSession {
     PaneScreen capture();
     /// Waits until the screen shows `utf8`; the last capture is left in *seen.
     bool waitForText(std::string_view utf8, std::chrono::milliseconds timeout, PaneScreen* seen = nullptr);
+    /// Waits until the screen shows `utf8` and has stopped changing (a terminal takes in a
+    /// program's output in pieces, so a capture may catch a screen half drawn).
+    bool waitForSettled(std::string_view utf8, std::chrono::milliseconds timeout, PaneScreen* seen = nullptr);
     /// Waits until the program has ended; its exit status (128 + signal for a signal).
     bool waitForExit(std::chrono::milliseconds timeout, int* status);
 
