@@ -218,6 +218,19 @@ TEST_F(Program, DrawsForTheColoursTheTerminalHas) {
     }
 }
 
+TEST_F(Program, DrawsCodePage437GlyphsInAnyLocale) {
+    // Without a UTF-8 locale of its own the program takes C.UTF-8.
+    static const char* const kLocales[] = {"LC_ALL=C", "LC_ALL=POSIX", "LC_ALL=C.UTF-8"};
+    for (const char* locale : kLocales) {
+        SCOPED_TRACE(locale);
+        TmuxSession tmux(colourTerminal({locale}));
+        startProgram(tmux);
+        const PaneScreen s = tmux.capture();
+        EXPECT_TRUE(s.contains("╔═[C-F1]")) << s.dump();  // 0xC9, 0xCD
+        EXPECT_TRUE(s.contains("▀▀▀")) << s.dump();       // 0xDF, the window shadow
+    }
+}
+
 TEST_F(Program, F10EndsWithStatusZeroAndGivesTheShellScreenBack) {
     // From the desktop and with a pull-down menu open.
     static const struct {
