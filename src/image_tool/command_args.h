@@ -24,6 +24,10 @@ int importCommand(const CommandArgs& args, ToolContext& ctx);
 int newCommand(const CommandArgs& args, ToolContext& ctx);
 int checkCommand(const CommandArgs& args, ToolContext& ctx);
 int diffCommand(const CommandArgs& args, ToolContext& ctx);
+int pagerReadCommand(const CommandArgs& args, ToolContext& ctx);
+int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx);
+int seriesCommand(const CommandArgs& args, ToolContext& ctx);
+int doctorCommand(const CommandArgs& args, ToolContext& ctx);
 
 /// Prints "rv417k-image: MESSAGE" on the error stream and returns the code.
 int fail(ToolContext& ctx, int code, const std::string& message);

@@ -68,6 +68,45 @@ constexpr std::array kCommands{
                 "Lists by name every setting whose value differs between the images A and B, with both\n"
                 "values. Exit 0 when none differ, 4 when some do.\n",
                 2, false, false, false, false, diffCommand},
+    CommandInfo{"read", "read [/Pn] [/Sn] -o FILE", "reads the pager into an image file",
+                "Reads the pager on the cable as the programming program's F4 does, with the same\n"
+                "handshake and the same tests (validity test and checksum), and writes its 256 bytes\n"
+                "to FILE, replacing it only once the whole image is there. The stage labels of the\n"
+                "link show on the error stream as the read goes.\n"
+                "\n"
+                "/P1, /P2, /P3 choose LPT1 to LPT3 (default LPT1), /S1, /S2, /S3 the link speed (default\n"
+                "/S2), as for the programming program; RV417K_LPT1..3 say what stands behind each port\n"
+                "(a ppdev device such as /dev/parport0, sim or sim:FILE for a simulated pager, none).\n",
+                0, true, false, true, false, pagerReadCommand},
+    CommandInfo{"write", "write FILE [/Pn] [/Sn]", "programs the pager with an image file",
+                "Writes the image FILE into the pager as the programming program's F2 does: it reads the\n"
+                "pager first (which must answer with a valid image) and keeps the pager's own serial\n"
+                "number and byte 0xCA, writes all 256 bytes with a fresh checksum, reads the pager back\n"
+                "and compares bytes 0x00..0xEE.\n"
+                "\n"
+                "Before anything is written, the pager's image as it was is saved beside FILE as\n"
+                "FILE.before-SERIAL.eeprom (FILE.before-SERIAL-2.eeprom and so on when that name is\n"
+                "taken; an earlier one is never replaced), so `write` of that file puts the pager back.\n"
+                "A FILE that fails the validity test is refused. Ports and speeds as for `read`.\n",
+                1, false, false, true, false, pagerWriteCommand},
+    CommandInfo{"series", "series FILE --slot MAP:SLOT [--count N] [--log CSV] [/Pn] [/Sn]",
+                "programs pagers one after another, stepping a cap code",
+                "Programs pagers one after another from the image FILE, each as `write` does (backup\n"
+                "included). Before each pager it asks for Enter; q (or the end of the input) ends the\n"
+                "series. After each pager written, the cap code of MAP:SLOT (e.g. 1:A1, map 1 to 3, slot\n"
+                "A1 to A6) goes up by one, as F3 steps it on the map screen, the 21-bit range rule\n"
+                "included (2097151 is followed by 0097152). After a failure the cap code stays, and\n"
+                "Enter tries again. --count N ends after N pagers written. --log CSV appends one row per\n"
+                "pager: time, serial number, cap code, result. The exit code is that of the last pager.\n",
+                1, false, false, true, true, seriesCommand},
+    CommandInfo{"doctor", "doctor [/Sn]", "what stands behind LPT1..LPT3, and whether it may be used",
+                "For LPT1 to LPT3, says what stands behind each port as the programming program's port\n"
+                "table sees it (RV417K_LPTn, else /dev/parport0..2), whether the device exists, whether\n"
+                "this user may open and claim it, and if not why, with the fix (group lp, another\n"
+                "driver holding the port). A simulated pager gets a test read. Exit 0 when every port\n"
+                "found may be used, 5 when none is found or one may not be used, 3 when a simulated\n"
+                "pager does not answer.\n",
+                0, false, false, true, false, doctorCommand},
 };
 
 const CommandInfo* findCommand(std::string_view name) {
@@ -85,6 +124,7 @@ void printOverview(std::ostream& out) {
     for (const CommandInfo& c : kCommands) {
         std::string syn(c.synopsis);
         syn.resize(std::max<std::size_t>(syn.size(), 38), ' ');
+        if (syn.size() > 38) syn += "\n" + std::string(42, ' ');
         out << "  " << syn << "  " << c.summary << "\n";
     }
     out << "  help [COMMAND]                          this text, or the help of one command\n"

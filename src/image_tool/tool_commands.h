@@ -16,10 +16,14 @@ enum ExitCode : int {
     kExitNoPort = 5,    ///< the port is not there or may not be opened
 };
 
+struct LinkEnvironment;
+
 struct ToolContext {
     std::ostream& out;
     std::ostream& err;
     std::istream& in;
+    /// Ports and time of the link commands; null for the system's own.
+    const LinkEnvironment* link = nullptr;
 };
 
 /// Runs `rv417k-image ARGS...` (args without the program name); returns the exit code.

@@ -1,0 +1,139 @@
+// doctor: what stands behind LPT1..LPT3 and whether this user may use it.
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "image_tool/command_args.h"
+#include "image_tool/pager_session.h"
+#include "platform/ppdev_port_lines.h"
+#include "platform/sim_port_lines.h"
+
+namespace {
+
+std::string groupName(gid_t gid) {
+    if (const group* g = ::getgrgid(gid)) return g->gr_name;
+    return std::to_string(gid);
+}
+
+bool userInGroup(gid_t gid) {
+    if (::getegid() == gid) return true;
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    const int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    for (int i = 0; i < n; ++i)
+        if (groups[static_cast<std::size_t>(i)] == gid) return true;
+    return false;
+}
+
+/// The device node as this user meets it. False when it cannot be used, with the fix.
+bool describeDevice(std::ostream& out, const std::string& device) {
+    struct stat st {};
+    if (::stat(device.c_str(), &st) != 0) {
+        out << "    device: " << device << " does not exist (" << std::strerror(errno) << ")\n"
+            << "    fix: load the parallel port drivers (sudo modprobe parport_pc ppdev), or name another\n"
+            << "         device in RV417K_LPTn\n";
+        return false;
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        out << "    device: " << device << " is not a character device\n";
+        return false;
+    }
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    out << "    device: " << device << ", mode " << mode << ", group " << groupName(st.st_gid) << "\n";
+    if (::access(device.c_str(), R_OK | W_OK) != 0) {
+        out << "    access: this user may not open it (" << std::strerror(errno) << ")\n";
+        if (!userInGroup(st.st_gid))
+            out << "    fix: add the user to group " << groupName(st.st_gid) << " (sudo usermod -aG "
+                << groupName(st.st_gid) << " $USER), then log in again\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
+    static const LinkEnvironment kSystem;
+    const LinkEnvironment& env = ctx.link ? *ctx.link : kSystem;
+    PagerSession probe;
+    std::string err;
+    // The table as the screen program builds it; a malformed variable is the first finding.
+    CommandLine first = args.link;
+    first.portIndex = 0;
+    std::ostringstream quiet;
+    if (!probe.open(env, first, quiet, &err) && err.rfind("RV417K_", 0) == 0) {
+        ctx.out << err << "\n";
+        return kExitNoPort;
+    }
+
+    PortTable& table = probe.ports();
+    int present = 0, usable = 0, answered = 0, simulated = 0;
+    for (int i = 0; i < kPortCount; ++i) {
+        const std::string lpt = "LPT" + std::to_string(i + 1);
+        PortLines* lines = table.lines(i);
+        if (!lines) {
+            const std::string var = "RV417K_" + lpt;
+            const char* value = env.probe ? env.probe->env(var.c_str()) : std::getenv(var.c_str());
+            if (value && *value)
+                ctx.out << lpt << ": no port (" << var << "=" << value << ")\n";
+            else
+                ctx.out << lpt << ": no port (no /dev/parport" << i << ", and " << var << " is not set)\n";
+            continue;
+        }
+        ++present;
+        char address[8];
+        std::snprintf(address, sizeof address, "0x%04X", table.address(i));
+        ctx.out << lpt << ": " << table.name(i) << ", address " << address << "\n";
+        bool ok = true;
+        std::string why;
+        if (auto* ppdev = dynamic_cast<PpdevPortLines*>(lines)) ok = describeDevice(ctx.out, ppdev->device());
+        if (ok) {
+            if (lines->claim(&why)) {
+                std::string ignored;
+                lines->release(&ignored);
+                ctx.out << "    access: this user may open and claim it\n";
+            } else {
+                ctx.out << "    access: " << why << "\n";
+                if (why.find("busy") != std::string::npos || why.find("another program") != std::string::npos)
+                    ctx.out
+                        << "    fix: another driver or program holds the port; the printer driver lp often\n"
+                        << "         does (sudo rmmod lp), or close the program that uses it\n";
+                ok = false;
+            }
+        }
+        if (!ok) continue;
+        ++usable;
+        if (dynamic_cast<SimPortLines*>(lines)) {
+            ++simulated;
+            PagerSession session;
+            CommandLine link = args.link;
+            link.portIndex = static_cast<std::uint8_t>(i);
+            CodeplugImage image;
+            std::ostringstream progress;
+            if (!session.open(env, link, progress, &why) ||
+                session.readImage(&image, &why) != LinkOutcome::ok) {
+                ctx.out << "    test read: " << why << "\n";
+                continue;
+            }
+            ++answered;
+            char serial[16];
+            std::snprintf(serial, sizeof serial, "%07u", static_cast<unsigned>(readSerialNumber(image)));
+            ctx.out << "    test read: the pager answered, serial number " << serial << "\n";
+        }
+    }
+    if (present == 0) {
+        ctx.out << "This machine has no parallel port that rv417k can use. A simulated pager stands in\n"
+                   "for one with RV417K_LPT1=sim:FILE (its EEPROM kept in FILE).\n";
+        return kExitNoPort;
+    }
+    if (usable < present) return kExitNoPort;
+    return answered < simulated ? kExitNoAnswer : kExitOk;
+}

@@ -1,0 +1,355 @@
+// read, write, series and doctor against the simulated pager, in virtual time through the
+// library, and a few runs of the real binary in real time.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "codeplug/default_image.h"
+#include "image_tool/pager_session.h"
+#include "image_tool/tool_commands.h"
+#include "image_tool/tool_run.h"
+#include "sim/simulated_pager.h"
+#include "support/virtual_clock.h"
+
+namespace {
+
+CodeplugImage factoryImage() {
+    CodeplugImage image;
+    image.bytes = factoryEeprom();
+    return image;
+}
+
+/// An image for the pager: the default image with a cap code of its own and its checksum.
+CodeplugImage dealerImage(std::uint32_t address = 1234567) {
+    CodeplugImage image = defaultImage();
+    writeCapCodeAddress(image, 0, 0, address);
+    image[kOffChecksum] = ImageChecksum(image);
+    return image;
+}
+
+/// rv417k-image in this process, on a virtual clock, with RV417K_LPTn as given and no
+/// /dev/parport at all.
+struct LinkTool {
+    ToolFolder dir;
+    VirtualClock clock;
+    std::map<std::string, std::string> vars;
+    PortProbe probe{
+        .env = [this](const char* v) -> const char* {
+            const auto it = vars.find(v);
+            return it == vars.end() ? nullptr : it->second.c_str();
+        },
+        .exists = [](const std::string&) { return false; },
+        .baseAddress = [](const std::string&) -> std::uint16_t { return 0; },
+    };
+    LinkEnvironment env{.clock = &clock, .probe = &probe};
+
+    /// LPT1 is a simulated pager whose EEPROM is the file pager.eeprom.
+    explicit LinkTool(const std::string& fault = "") { simulate(1, fault); }
+    void simulate(int lpt, const std::string& fault = "") {
+        vars["RV417K_LPT" + std::to_string(lpt)] =
+            "sim:" + dir.path("pager.eeprom") + (fault.empty() ? "" : ",fault=" + fault);
+    }
+    void putPager(const CodeplugImage& image) { dir.writeImage("pager.eeprom", image); }
+    CodeplugImage pager() { return dir.readImage("pager.eeprom"); }
+
+    ToolRun run(std::vector<std::string> args, const std::string& input = "") {
+        std::ostringstream out, err;
+        std::istringstream in(input);
+        ToolContext ctx{out, err, in, &env};
+        std::vector<std::string_view> views(args.begin(), args.end());
+        ToolRun r;
+        r.code = runImageTool(views, ctx);
+        r.out = out.str();
+        r.err = err.str();
+        return r;
+    }
+};
+
+std::string csvRows(const std::string& text) {
+    // Drops the time column, which is the wall clock's.
+    std::string out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out += line.substr(line.find(',') + 1) + "\n";
+    return out;
+}
+
+TEST(PagerRead, WritesThePagersImageAndShowsTheStages) {
+    LinkTool t;
+    const ToolRun r = t.run({"read", "/S3", "-o", t.dir.path("a.eeprom")});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(t.dir.readImage("a.eeprom"), factoryImage());
+    for (const char* stage :
+         {"[Wait!     Read-Start]", "[Wait!     Read-Connect]", "[Wait!     Read-DataBit]",
+          "[       Read code OK !!!]", "serial number 0123456"})
+        EXPECT_NE(r.err.find(stage), std::string::npos) << stage << " in\n" << r.err;
+    EXPECT_EQ(t.clock.runsEntered, 1);
+}
+
+TEST(PagerRead, FailuresGiveTheirExitCodesAndWriteNothing) {
+    CodeplugImage broken = factoryImage();
+    broken[0x8B] = 0xFE;
+    broken[kOffChecksum] = ImageChecksum(broken);  // the checksum alone does not save it
+    CodeplugImage badSum = factoryImage();
+    badSum[kOffChecksum] ^= 0x01;
+    struct Case {
+        const char* label;
+        std::string fault;
+        const CodeplugImage* pagerImage;
+        std::vector<std::string> extra;
+        int code;
+        std::string errPart;
+    };
+    const Case cases[] = {
+        {"no answer", "noanswer", nullptr, {}, kExitNoAnswer, "did not answer (its line never rose)"},
+        {"no wake", "nowake", nullptr, {}, kExitNoAnswer, "stopped answering at stage Connect"},
+        {"fails the validity test",
+         "",
+         &broken,
+         {},
+         kExitNoAnswer,
+         "failed the validity test or the checksum"},
+        {"wrong checksum", "", &badSum, {}, kExitNoAnswer, "failed the validity test or the checksum"},
+        {"nothing on LPT2", "", nullptr, {"/P2"}, kExitNoPort, "LPT2: no parallel port stands behind it"},
+        {"bad switch", "", nullptr, {"/P4"}, kExitUsage, "bad port or speed switch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        LinkTool t(c.fault);
+        if (c.pagerImage) t.putPager(*c.pagerImage);
+        std::vector<std::string> args{"read", "-o", t.dir.path("a.eeprom")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const ToolRun r = t.run(args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
+        EXPECT_FALSE(t.dir.exists("a.eeprom"));
+    }
+}
+
+TEST(PagerRead, PortsThatCannotBeUsedGiveExitFive) {
+    LinkTool t;
+    t.vars["RV417K_LPT1"] = t.dir.path("no-such-parport");
+    ToolRun r = t.run({"read", "-o", t.dir.path("a.eeprom")});
+    EXPECT_EQ(r.code, kExitNoPort);
+    EXPECT_NE(r.err.find("LPT1: cannot open " + t.dir.path("no-such-parport")), std::string::npos) << r.err;
+
+    t.vars["RV417K_LPT1"] = "sim:";
+    r = t.run({"read", "-o", t.dir.path("a.eeprom")});
+    EXPECT_EQ(r.code, kExitNoPort);
+    EXPECT_NE(r.err.find("RV417K_LPT1=sim:: expected"), std::string::npos) << r.err;
+    EXPECT_FALSE(t.dir.exists("a.eeprom"));
+}
+
+TEST(PagerWrite, KeepsThePagersBytesReadsBackAndSavesThePagerFirst) {
+    LinkTool t;
+    const CodeplugImage before = factoryImage();
+    t.putPager(before);
+    CodeplugImage image = dealerImage();
+    image[kOffChecksum] ^= 0x55;  // stale: the write sets it
+    t.dir.writeImage("dealer.eeprom", image);
+
+    const ToolRun r = t.run({"write", t.dir.path("dealer.eeprom"), "/S1"});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_NE(r.err.find("[Wait!     Write-Cont-B]"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the read-back matches"), std::string::npos);
+
+    CodeplugImage expected = image;
+    takeOverPagerBytes(expected, before);
+    expected[kOffChecksum] = ImageChecksum(expected);
+    EXPECT_EQ(t.pager(), expected);
+    EXPECT_EQ(readSerialNumber(t.pager()), 123456u);
+    EXPECT_EQ(t.dir.readImage("dealer.eeprom.before-0123456.eeprom"), before);
+    EXPECT_EQ(t.dir.readImage("dealer.eeprom"), image) << "the file itself is left as it is";
+
+    // A second write keeps the first backup and saves the pager as it now is beside it.
+    const CodeplugImage second = t.pager();
+    t.dir.writeImage("dealer.eeprom", dealerImage(7));
+    ASSERT_EQ(t.run({"write", t.dir.path("dealer.eeprom")}).code, kExitOk);
+    EXPECT_EQ(t.dir.readImage("dealer.eeprom.before-0123456.eeprom"), before);
+    EXPECT_EQ(t.dir.readImage("dealer.eeprom.before-0123456-2.eeprom"), second);
+    EXPECT_EQ(readCapCode(t.pager(), 0, 0).address, 7u);
+}
+
+TEST(PagerWrite, FaultsGiveTheirExitCodesAndTheBackupHoldsThePagerAsItWas) {
+    struct Case {
+        const char* label;
+        std::string fault;
+        int code;
+        bool backup;        ///< the read before write got the pager's image
+        bool pagerChanged;  ///< the pager kept the new image
+        std::string errPart;
+    };
+    const Case cases[] = {
+        {"no answer", "noanswer", kExitNoAnswer, false, false,
+         "read before write failed: the pager did not answer"},
+        {"stops acknowledging", "stopack=100", kExitNoAnswer, true, false, "write failed: the pager stopped"},
+        {"keeps nothing", "noretain", kExitDiffers, true, false,
+         "the read-back differs from what was written"},
+        {"keeps its tail", "keeptail", kExitOk, true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        LinkTool t(c.fault);
+        const CodeplugImage before = factoryImage();
+        t.putPager(before);
+        t.dir.writeImage("dealer.eeprom", dealerImage());
+        const ToolRun r = t.run({"write", t.dir.path("dealer.eeprom"), "/S3"});
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
+        EXPECT_EQ(t.dir.exists("dealer.eeprom.before-0123456.eeprom"), c.backup);
+        if (c.backup) {
+            EXPECT_EQ(t.dir.readImage("dealer.eeprom.before-0123456.eeprom"), before);
+        }
+        EXPECT_EQ(t.pager() != before, c.pagerChanged);
+    }
+}
+
+TEST(PagerWrite, RefusesAFileThatFailsTheValidityTestBeforeTouchingThePager) {
+    LinkTool t;
+    t.putPager(factoryImage());
+    CodeplugImage image = dealerImage();
+    image[0x8D] &= 0xFC;
+    t.dir.writeImage("bad.eeprom", image);
+    const ToolRun r = t.run({"write", t.dir.path("bad.eeprom")});
+    EXPECT_EQ(r.code, kExitBadFile);
+    EXPECT_NE(r.err.find("fails the validity test"), std::string::npos) << r.err;
+    EXPECT_EQ(t.clock.runsEntered, 0);
+    EXPECT_EQ(t.pager(), factoryImage());
+    EXPECT_EQ(t.dir.names(), (std::vector<std::string>{"bad.eeprom", "pager.eeprom"}));
+    EXPECT_EQ(t.run({"write", t.dir.path("missing.eeprom")}).code, kExitBadFile);
+}
+
+TEST(PagerSeries, StepsTheCapCodeAsF3DoesAcrossTheRangeRule) {
+    LinkTool t;
+    t.putPager(factoryImage());
+    t.dir.writeImage("dealer.eeprom", dealerImage(2'097'150));
+    const ToolRun r = t.run(
+        {"series", t.dir.path("dealer.eeprom"), "--slot", "1:A1", "--log", t.dir.path("log.csv"), "/S3"},
+        "\n\n\nq\n");
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(csvRows(t.dir.readText("log.csv")),
+              "serial number,cap code,result\n"
+              "0123456,2097150,written\n"
+              "0123456,2097151,written\n"
+              "0123456,0097152,written\n");
+    EXPECT_EQ(readCapCode(t.pager(), 0, 0).address, 97'152u);
+    EXPECT_NE(r.err.find("Pager 4: cap code 0097153 in Map1 A1."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("3 pagers programmed"), std::string::npos);
+    // Every pager's image before its write, none replaced.
+    EXPECT_TRUE(t.dir.exists("dealer.eeprom.before-0123456-3.eeprom"));
+    EXPECT_FALSE(t.dir.exists("dealer.eeprom.before-0123456-4.eeprom"));
+}
+
+TEST(PagerSeries, CountEndsItAndAFailureKeepsTheCapCode) {
+    LinkTool t;
+    t.putPager(factoryImage());
+    t.dir.writeImage("dealer.eeprom", dealerImage(100));
+    ToolRun r = t.run({"series", t.dir.path("dealer.eeprom"), "--slot", "1:2", "--count", "2"}, "\n\n\n\n");
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(readCapCode(t.pager(), 0, 1).address, 1u) << "slot A2 of the default image holds 0, then 1";
+    EXPECT_NE(r.err.find("2 pagers programmed"), std::string::npos);
+
+    t.simulate(1, "noanswer");
+    r = t.run({"series", t.dir.path("dealer.eeprom"), "--slot", "3:A6", "--log", t.dir.path("log.csv")},
+              "\n\n");
+    EXPECT_EQ(r.code, kExitNoAnswer);
+    EXPECT_EQ(csvRows(t.dir.readText("log.csv")),
+              "serial number,cap code,result\n"
+              ",0000000,no answer or link failed\n"
+              ",0000000,no answer or link failed\n");
+    EXPECT_NE(r.err.find("The cap code stays 0000000: Enter tries again."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("0 pagers programmed"), std::string::npos);
+
+    for (const char* slot : {"4:A1", "1:A7", "1", "1:B1"}) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(t.run({"series", t.dir.path("dealer.eeprom"), "--slot", slot}).code, kExitUsage);
+    }
+    EXPECT_EQ(t.run({"series", t.dir.path("dealer.eeprom")}).code, kExitUsage);
+    EXPECT_EQ(t.run({"series", t.dir.path("dealer.eeprom"), "--slot", "1:A1", "--count", "0"}).code,
+              kExitUsage);
+}
+
+TEST(PagerDoctor, SaysSoOnAMachineWithoutParallelPorts) {
+    LinkTool t;
+    t.vars.clear();
+    const ToolRun r = t.run({"doctor"});
+    EXPECT_EQ(r.code, kExitNoPort);
+    EXPECT_NE(r.out.find("LPT1: no port (no /dev/parport0, and RV417K_LPT1 is not set)"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("This machine has no parallel port that rv417k can use."), std::string::npos);
+}
+
+TEST(PagerDoctor, TestReadsASimulatedPagerAndNamesADeviceThatIsNotThere) {
+    LinkTool t;
+    t.putPager(factoryImage());
+    ToolRun r = t.run({"doctor"});
+    EXPECT_EQ(r.code, kExitOk) << r.out;
+    EXPECT_NE(r.out.find("LPT1: simulated pager (" + t.dir.path("pager.eeprom") + "), address 0x0378"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("test read: the pager answered, serial number 0123456"), std::string::npos);
+
+    t.simulate(2, "noanswer");
+    r = t.run({"doctor"});
+    EXPECT_EQ(r.code, kExitNoAnswer);
+    EXPECT_NE(r.out.find("test read: read failed: the pager did not answer"), std::string::npos) << r.out;
+
+    t.vars["RV417K_LPT3"] = t.dir.path("parport7");
+    r = t.run({"doctor"});
+    EXPECT_EQ(r.code, kExitNoPort);
+    EXPECT_NE(r.out.find("device: " + t.dir.path("parport7") + " does not exist"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("fix: load the parallel port drivers"), std::string::npos);
+}
+
+// The real binary at the highest speed, in real time. A run on a busy machine can miss a
+// budget of a few milliseconds when the scheduler parks the process; such a run must fail
+// cleanly, and another attempt is made.
+ToolRun binaryUntilNotThree(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    ToolRun r;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        r = runToolBinary(args, env);
+        if (r.code != kExitNoAnswer) break;
+    }
+    return r;
+}
+
+TEST(PagerBinary, ReadWriteAndReadBackInRealTimeAtTheHighestSpeed) {
+    ToolFolder dir;
+    const std::vector<std::string> env{"RV417K_LPT1=sim:" + dir.path("pager.eeprom")};
+    ToolRun r = binaryUntilNotThree({"read", "/S3", "-o", dir.path("a.eeprom")}, env);
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(dir.readImage("a.eeprom"), factoryImage());
+
+    dir.writeImage("dealer.eeprom", dealerImage(1'111'111));
+    r = binaryUntilNotThree({"write", dir.path("dealer.eeprom"), "/S3"}, env);
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(dir.readImage("dealer.eeprom.before-0123456.eeprom"), factoryImage());
+
+    r = binaryUntilNotThree({"read", "/S3", "-o", dir.path("b.eeprom")}, env);
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    r = runToolBinary({"diff", dir.path("a.eeprom"), dir.path("b.eeprom")});
+    EXPECT_EQ(r.code, kExitDiffers);
+    const std::size_t line = r.out.find("\nmap1.a1.address  1234567 ");
+    ASSERT_NE(line, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.find('\n', line + 1) - 8, 8), " 1111111") << r.out;
+}
+
+TEST(PagerBinary, FailuresInRealTime) {
+    ToolFolder dir;
+    ToolRun r = runToolBinary({"read", "/S3", "-o", dir.path("a.eeprom")},
+                              {"RV417K_LPT1=sim:" + dir.path("pager.eeprom") + ",fault=noanswer"});
+    EXPECT_EQ(r.code, kExitNoAnswer) << r.err;
+    r = runToolBinary({"read", "/S3", "/P3", "-o", dir.path("a.eeprom")}, {"RV417K_LPT3=none"});
+    EXPECT_EQ(r.code, kExitNoPort) << r.err;
+    EXPECT_FALSE(dir.exists("a.eeprom"));
+    r = runToolBinary({"doctor"}, {"RV417K_LPT1=none", "RV417K_LPT2=none", "RV417K_LPT3=none"});
+    EXPECT_EQ(r.code, kExitNoPort);
+    EXPECT_NE(r.out.find("no parallel port"), std::string::npos) << r.out;
+}
+
+}  // namespace
