@@ -6,7 +6,7 @@
 #include "codeplug/display_mode.h"
 #include "image_tool/setting_table.h"
 #include "image_tool/value_format.h"
-#include "screen/cp437.h"
+#include "screen/number_writers.h"
 
 namespace {
 
@@ -33,16 +33,16 @@ void showMap(std::string& out, const CodeplugImage& image, int map) {
     const GroupInfo g = groupInfo(static_cast<SettingGroup>(map));
     out += std::string(g.title) + " " + std::string(g.hotKey) + "\n";
     std::string header = "         ";
-    for (int s = 0; s < kSlotsPerMap; ++s) header += padded("    A" + std::to_string(s + 1), 11);
+    for (int s = 0; s < kSlotsPerMap; ++s) header += padded("    A" + std::to_string(s + 1), 12);
     while (header.back() == ' ') header.pop_back();
     out += header + "\n";
     std::string row = "    Main ";
     for (int s = 0; s < kSlotsPerMap; ++s) {
         const CapCode c = readCapCode(image, map, s);
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%s %6u", c.disabled ? "DSB" : "ENB",
+        std::snprintf(buf, sizeof buf, "%s %7u", kFlagTexts[c.disabled ? 1 : 0].data(),
                       static_cast<unsigned>(c.address));
-        row += padded(buf, 11);
+        row += padded(buf, 12);
     }
     while (row.back() == ' ') row.pop_back();
     out += row + "\n";
@@ -58,9 +58,9 @@ void showMap(std::string& out, const CodeplugImage& image, int map) {
         std::string feature = "   Alert ";
         std::string type = "    Type ";
         for (int s = 0; s < kSlotsPerMap; ++s) {
-            alert += padded(value(s, m, ValueKind::alertingType), 11);
-            feature += padded(value(s, m, ValueKind::dataFeature), 11);
-            type += padded(value(s, m, ValueKind::messageType), 11);
+            alert += padded(value(s, m, ValueKind::alertingType), 12);
+            feature += padded(value(s, m, ValueKind::dataFeature), 12);
+            type += padded(value(s, m, ValueKind::messageType), 12);
         }
         for (std::string* r : {&alert, &feature, &type}) {
             while (!r->empty() && r->back() == ' ') r->pop_back();

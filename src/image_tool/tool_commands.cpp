@@ -124,7 +124,7 @@ void printOverview(std::ostream& out) {
     for (const CommandInfo& c : kCommands) {
         std::string syn(c.synopsis);
         syn.resize(std::max<std::size_t>(syn.size(), 38), ' ');
-        if (syn.size() > 38) syn += "\n" + std::string(42, ' ');
+        if (syn.size() > 38) syn += "\n" + std::string(40, ' ');
         out << "  " << syn << "  " << c.summary << "\n";
     }
     out << "  help [COMMAND]                          this text, or the help of one command\n"

@@ -162,6 +162,34 @@ bool parseHexByte(std::string_view text, unsigned* out) {
     return true;
 }
 
+// A width typed with fewer decimals than the screen shows: the one table entry whose exact
+// value rounds to it ("9.167" for the screen's "9.1667"); -1 when none or several do.
+int widthIndexOf(ValueKind kind, std::string_view text, int baud) {
+    const std::size_t dot = text.find('.');
+    const std::string_view whole = text.substr(0, dot);
+    const std::string_view frac = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
+    std::uint32_t w = 0, f = 0;
+    if (!parseUnsigned(whole, &w) || frac.size() > 6 || (!frac.empty() && !parseUnsigned(frac, &f)) ||
+        (dot != std::string_view::npos && frac.empty()))
+        return -1;
+    std::int64_t scale = 1;
+    for (std::size_t i = 0; i < frac.size(); ++i) scale *= 10;
+    // In units of 1/(2 * scale * baud) ms: typed value t, entry e = periods * 1000 / baud.
+    const std::int64_t typed = (std::int64_t{w} * scale + f) * 2 * baud;
+    const bool rf = kind == ValueKind::rfWidth;
+    int found = -1;
+    for (int i = rf ? 0 : 1; i < (rf ? 15 : 64); ++i) {
+        const std::int64_t periods = rf ? 2 * i + 1 : 2 * i;
+        const std::int64_t entry = periods * 1000 * scale * 2;
+        const std::int64_t diff = entry > typed ? entry - typed : typed - entry;
+        if (diff < baud) {  // less than half a unit of the last decimal typed
+            if (found >= 0) return -1;
+            found = i;
+        }
+    }
+    return found;
+}
+
 // "code N" for any code the setting's bits can hold.
 bool parseRawCode(const Setting& s, std::string_view text, std::uint32_t* code) {
     if (text.substr(0, 5) != "code ") return false;
@@ -446,17 +474,20 @@ bool parseValue(const Setting& s, std::string_view text, CodeplugImage& image, s
                 return true;
             }
         }
+        if (s.kind == ValueKind::rfWidth || s.kind == ValueKind::pllWidth) {
+            if (const int c = widthIndexOf(s.kind, want, baudOf(image)); c >= 0) {
+                setSettingCode(s, image, static_cast<std::uint32_t>(c));
+                return true;
+            }
+        }
         if (s.kind == ValueKind::powerOnType && !names[0].empty() && trimQuotes(want) == names[0]) {
             setSettingCode(s, image, 0);
             return true;
         }
         *why = "expected one of: " + listNames(names);
         if (s.kind == ValueKind::rfWidth || s.kind == ValueKind::pllWidth)
-            *why = "expected one of the widths at " + std::to_string(baudOf(image)) +
-                   " bps (the baud rate chooses the table; the screen sets " +
-                   (s.kind == ValueKind::rfWidth ? "17.578, 14.167 and 12.083"
-                                                 : "39.0625, 26.6667 and 25.8333") +
-                   " ms with 512, 1200 and 2400 bps): " + listNames(names);
+            *why = "expected one of the widths of the " + std::to_string(baudOf(image)) +
+                   " bps table (the baud rate line chooses it): " + listNames(names);
         *why += "; or code 0.." + std::to_string(maxSettingCode(s));
         return false;
     }

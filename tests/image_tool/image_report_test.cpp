@@ -95,14 +95,14 @@ TEST(ImageShow, ValuesAreTheScreensTexts) {
     };
     static const Case kCases[] = {
         {"disabled cap code", [](CodeplugImage& i) { toggleCapCodeFlag(i, 0, 0); },
-         "    Main DSB      8 DSB"},
-        {"memobank, beep", [](CodeplugImage& i) { modeSetting(i, 0, 0, 0) = 0xA0; }, "  A-Mode Memobank   "},
+         "    Main DSB       8 DSB"},
+        {"memobank, beep", [](CodeplugImage& i) { modeSetting(i, 0, 0, 0) = 0xA0; }, "  A-Mode Memobank    "},
         {"message type under display mode 9",
          [](CodeplugImage& i) {
              writeDisplayMode(i, 8);
              modeSetting(i, 2, 5, 3) = 0x0C;
          },
-         "1.ASCII152 C.Digit144"},
+         "1.ASCII152  C.Digit144"},
         {"invalid message type", [](CodeplugImage& i) { modeSetting(i, 1, 0, 0) = 0x12; },
          "    Type 2.-Error--"},
         {"width at 512 bps",

@@ -100,6 +100,9 @@ TEST(ImageText, EditedValuesInTheScreensTextsLandInTheirBits) {
         {"title escape", "title.text = \"\\xA1BC\"", 0x8E, 0xFF, 0xA1},
         {"dealer number", "dealer_number = \"ACME-01\"", 0xF4, 0xFF, 'A'},
         {"number length", "four_line.no_digits = Disable", 0xCC, 0x1C, 0x10},
+        {"width with fewer decimals than the screen's", "rf.rf_enable_preactive_width = 9.167 ms", 0x89, 0xF0,
+         0x50},
+        {"width as the screen writes it", "rf.pll_enable_preactive_width = 105 mSec", 0x8D, 0xFC, 63 << 2},
     };
     const std::string base = exportText(defaultImage());
     for (const Case& c : kCases) {
@@ -163,7 +166,7 @@ TEST(ImageText, EveryBadLineIsReportedWithItsNumberAndNothingChanges) {
          "100.0000 to 519.4303"},
         {"too many decimals", "rf.map2.frequency", "rf.map2.frequency = 150.12345", "four decimals"},
         {"width unknown at the baud rate", "rf.rf_enable_preactive_width",
-         "rf.rf_enable_preactive_width = 17.578 ms", "widths at 1200 bps"},
+         "rf.rf_enable_preactive_width = 17.578 ms", "widths of the 1200 bps table"},
         {"odd delay", "operation.standby_delay", "operation.standby_delay = 7 second", "even number"},
         {"title too long", "title.text", "title.text = \"123456789012345\"", "at most 14 fit"},
         {"title without quotes", "title.text", "title.text = HELLO", "double quotes"},
