@@ -1,7 +1,7 @@
 #include "support/test_app.h"
 
-#include "screen/cp437.h"
 #include "shell/lifecycle.h"
+#include "support/screen_rows.h"
 
 namespace {
 // Scan codes of the US layout for ASCII 0x20..0x7E.
@@ -49,25 +49,8 @@ std::string TestApp::rowAttrs(int row, int col, int count) const {
     return s;
 }
 
-namespace {
-void appendUtf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | u >> 6);
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | u >> 12);
-        out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
-}  // namespace
-
 std::string TestApp::rowLine(int row, int col, int count) const {
-    std::string out;
-    for (int c = col; c < col + count; ++c) appendUtf8(out, kCp437ToUnicode[app->screen.text.ch({row, c})]);
-    return out;
+    return utf8Row(*app, row, col, count);
 }
 
 std::string TestApp::screenText() const {
