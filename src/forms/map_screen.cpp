@@ -51,14 +51,13 @@ constexpr ModeField modeFieldOf(int field) {
     return {(field - 12) % 6, (field - 12) / 18};
 }
 
-Cell fieldCell(const App& app, int field) {
-    const FieldPlace& f = kMapFocusTable[static_cast<std::size_t>(field)];
-    return app.focus.origin + Cell{f.row, f.col};
-}
-
 Cell placeCell(Cell origin, int field) {
     const FieldPlace& f = kMapFocusTable[static_cast<std::size_t>(field)];
     return origin + Cell{f.row, f.col};
+}
+
+Cell fieldCell(const App& app, int field) {
+    return placeCell(app.focus.origin, field);
 }
 
 // The three settings of one slot and mode, in their normal attributes.
@@ -82,6 +81,16 @@ constexpr bool isValueStepUp(Key key) {
 }
 constexpr bool isValueStepDown(Key key) {
     return scanOf(key) == kScanDel || charOf(key) == '-';
+}
+// The step a value key asks for: 1 up, -1 down, 0 for any other key.
+constexpr int valueStep(Key key) {
+    return isValueStepUp(key) ? 1 : isValueStepDown(key) ? -1 : 0;
+}
+
+// The byte of the mode setting that the focus is on.
+std::uint8_t& focusedModeSetting(App& app) {
+    const ModeField m = modeFieldOf(app.focus.field);
+    return modeSetting(app.working, app.selectedMap, m.slot, m.mode);
 }
 
 // After a change of a mode setting: its three texts again, then the focus over them.
@@ -197,25 +206,23 @@ void mapAddressField(App& app, Key key) {
 }
 
 void mapAlertingTypeField(App& app, Key key) {
-    if (!isValueStepUp(key) && !isValueStepDown(key)) {
+    if (valueStep(key) == 0) {
         mapNavigation(app, key);
         return;
     }
-    const ModeField m = modeFieldOf(app.focus.field);
-    std::uint8_t& b = modeSetting(app.working, app.selectedMap, m.slot, m.mode);
+    std::uint8_t& b = focusedModeSetting(app);
     // Only Personal and Public are offered: bit 6 flips, bit 7 clears.
     b = static_cast<std::uint8_t>((b ^ 0x40) & ~0x80);
     rewriteModeSetting(app, false);
 }
 
 void mapDataFeatureField(App& app, Key key) {
-    const int step = isValueStepUp(key) ? 1 : isValueStepDown(key) ? -1 : 0;
+    const int step = valueStep(key);
     if (step == 0) {
         mapNavigation(app, key);
         return;
     }
-    const ModeField m = modeFieldOf(app.focus.field);
-    std::uint8_t& b = modeSetting(app.working, app.selectedMap, m.slot, m.mode);
+    std::uint8_t& b = focusedModeSetting(app);
     const int feature = ((b >> 4) + step) & 3;
     b = static_cast<std::uint8_t>((b & ~0x30) | feature << 4);
     rewriteModeSetting(app, false);
@@ -228,13 +235,12 @@ int stepMessageType(int type, int direction) {
 }
 
 void mapMessageTypeField(App& app, Key key) {
-    const int step = isValueStepUp(key) ? 1 : isValueStepDown(key) ? -1 : 0;
+    const int step = valueStep(key);
     if (step == 0) {
         mapNavigation(app, key);
         return;
     }
-    const ModeField m = modeFieldOf(app.focus.field);
-    std::uint8_t& b = modeSetting(app.working, app.selectedMap, m.slot, m.mode);
+    std::uint8_t& b = focusedModeSetting(app);
     b = static_cast<std::uint8_t>((b & 0xF0) | stepMessageType(b & 0x0F, step));
     rewriteModeSetting(app, true);
 }
