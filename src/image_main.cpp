@@ -1,5 +1,7 @@
 // rv417k-image: code plug files, batch programming and port diagnosis from the command line.
 
+#include <unistd.h>
+
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -9,6 +11,7 @@
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     ToolContext ctx{std::cout, std::cerr, std::cin};
+    ctx.inputEchoes = ::isatty(STDIN_FILENO) == 1;
     const int code = runImageTool(args, ctx);
     std::cout.flush();
     return code;

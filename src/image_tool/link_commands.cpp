@@ -1,4 +1,4 @@
-// read, write and series: the designed read and write protocols from the command line.
+// read, write and series: the programming program's read and write protocols from the command line.
 
 #include <ctime>
 #include <istream>
@@ -189,10 +189,9 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
         ctx.err << "Pager " << pager << ": cap code " << digits7(cap) << " in " << slotName
                 << ". Connect it and press Enter (q and Enter ends): " << std::flush;
         std::string answer;
-        if (!std::getline(ctx.in, answer) || answer == "q" || answer == "Q") {
-            ctx.err << "\n";
-            break;
-        }
+        const bool more = static_cast<bool>(std::getline(ctx.in, answer));
+        if (!ctx.inputEchoes || !more) ctx.err << answer << "\n";  // the prompt's line ends as on a terminal
+        if (!more || answer == "q" || answer == "Q") break;
         BackupPlace backup{file, &ctx.err, {}};
         CodeplugImage written;
         std::string err;

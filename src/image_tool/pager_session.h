@@ -45,7 +45,7 @@ class PagerSession {
 
     /// A plain read; the pager's whole image in *image.
     LinkOutcome readImage(CodeplugImage* image, std::string* err);
-    /// The designed write of `image`: read before write (the pager keeps its serial number
+    /// The write of `image` as F2 makes it: read before write (the pager keeps its serial number
     /// and byte 0xCA), then `backup` with the pager's image before anything is written, the
     /// write, the read back and the compare of bytes 0x00..0xEE. *written is the image as
     /// sent (with the pager's bytes and the checksum).

@@ -24,6 +24,8 @@ struct ToolContext {
     std::istream& in;
     /// Ports and time of the link commands; null for the system's own.
     const LinkEnvironment* link = nullptr;
+    /// The input is a terminal, which echoes what is typed at a prompt.
+    bool inputEchoes = false;
 };
 
 /// Runs `rv417k-image ARGS...` (args without the program name); returns the exit code.

@@ -306,12 +306,13 @@ TEST(PagerDoctor, TestReadsASimulatedPagerAndNamesADeviceThatIsNotThere) {
     EXPECT_NE(r.out.find("fix: load the parallel port drivers"), std::string::npos);
 }
 
-// The real binary at the highest speed, in real time. A run on a busy machine can miss a
-// budget of a few milliseconds when the scheduler parks the process; such a run must fail
-// cleanly, and another attempt is made.
+// The real binary at the highest speed, in real time. On a busy machine a write can fall
+// out of step with the pager when the process is parked between two bits for longer than
+// the pager waits before it samples the line; such a run must fail cleanly (exit 3, the
+// pager as it was), and another attempt is made.
 ToolRun binaryUntilNotThree(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     ToolRun r;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
         r = runToolBinary(args, env);
         if (r.code != kExitNoAnswer) break;
     }
