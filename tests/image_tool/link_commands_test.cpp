@@ -137,6 +137,11 @@ TEST(PagerRead, PortsThatCannotBeUsedGiveExitFive) {
     EXPECT_EQ(r.code, kExitNoPort);
     EXPECT_NE(r.err.find("LPT1: cannot open " + t.dir.path("no-such-parport")), std::string::npos) << r.err;
 
+    t.vars["RV417K_LPT1"] = "/dev/null";  // opens, but is no parallel port to claim
+    r = t.run({"read", "-o", t.dir.path("a.eeprom")});
+    EXPECT_EQ(r.code, kExitNoPort);
+    EXPECT_NE(r.err.find("LPT1: cannot claim /dev/null"), std::string::npos) << r.err;
+
     t.vars["RV417K_LPT1"] = "sim:";
     r = t.run({"read", "-o", t.dir.path("a.eeprom")});
     EXPECT_EQ(r.code, kExitNoPort);
@@ -283,7 +288,7 @@ TEST(PagerDoctor, SaysSoOnAMachineWithoutParallelPorts) {
     EXPECT_NE(r.out.find("This machine has no parallel port that rv417k can use."), std::string::npos);
 }
 
-TEST(PagerDoctor, TestReadsASimulatedPagerAndNamesADeviceThatIsNotThere) {
+TEST(PagerDoctor, TestReadsASimulatedPagerAndNamesDevicesThatCannotBeUsed) {
     LinkTool t;
     t.putPager(factoryImage());
     ToolRun r = t.run({"doctor"});
@@ -304,6 +309,14 @@ TEST(PagerDoctor, TestReadsASimulatedPagerAndNamesADeviceThatIsNotThere) {
     EXPECT_NE(r.out.find("device: " + t.dir.path("parport7") + " does not exist"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("fix: load the parallel port drivers"), std::string::npos);
+
+    t.vars["RV417K_LPT3"] = "/dev/null";
+    r = t.run({"doctor"});
+    EXPECT_EQ(r.code, kExitNoPort);
+    EXPECT_NE(r.out.find("LPT3: /dev/null, address 0x03BC\n    device: /dev/null, mode 0666"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("    access: cannot claim /dev/null"), std::string::npos);
 }
 
 // The real binary at the highest speed, in real time. On a busy machine a write can fall
