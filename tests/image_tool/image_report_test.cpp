@@ -8,6 +8,7 @@
 #include "codeplug/default_image.h"
 #include "image_tool/setting_table.h"
 #include "image_tool/value_format.h"
+#include "menus/menu_texts.h"
 
 namespace {
 
@@ -84,6 +85,19 @@ TEST(ImageVerdict, NamesEveryBrokenConditionAndTheChecksum) {
     img[kOffChecksum] ^= 1;  // a checksum alone fails too
     EXPECT_TRUE(validityFailures(img).empty());
     EXPECT_FALSE(imagePasses(img));
+}
+
+// The groups carry the names of the Options menu's items, so that a dealer finds them there.
+TEST(ImageShow, GroupsAreNamedAsTheOptionsMenuNamesTheScreens) {
+    std::string menu;
+    for (std::uint8_t c : kOptionsMenuText.cells) menu += static_cast<char>(c);
+    for (int id = 0; id < 10; ++id) {
+        if (id == 4) continue;  // the Dealer and Serial number window has no item
+        const GroupInfo g = groupInfo(static_cast<SettingGroup>(id));
+        SCOPED_TRACE(std::string(g.title));
+        EXPECT_NE(menu.find(g.title), std::string::npos);
+        EXPECT_FALSE(g.hotKey.empty());
+    }
 }
 
 // The screens' own texts, also for the codes that the editor never writes.
