@@ -45,18 +45,14 @@ TEST(DealerSerialScreen, PaintsBothNumbersInTheSmallWindow) {
     };
     // The dealer characters keep the template attribute; the serial digits take the value
     // attribute, and the focus is on the Dealer Number.
-    static const char* const kAttrs[] = {
+    static const std::string kAttrs[] = {
         "FFFFFFFFFFFFFFFFFFFFFFFFFF",   //
         "FTTTTTTTTTTTTTT*******TTTFS",  //
         "FTTTTTTTTTTTTTTTTTTTTTTTTFS",  //
         "FTTTTTTTTTTTTTTVVVVVVVTTTFS",  //
         "FFFFFFFFFFFFFFFFFFFFFFFFFFS",
     };
-    for (int r = 0; r < 5; ++r) {
-        SCOPED_TRACE(r);
-        EXPECT_EQ(utf8Row(*t, kTop + r, kLeft, 26), kText[r]);
-        EXPECT_EQ(attrLetters(*t, kTop + r, kLeft, r == 0 ? 26 : 27), kAttrs[r]);
-    }
+    expectWindow(*t, kDealerSerialCorner, 26, kText, kAttrs);
     EXPECT_EQ(utf8Row(*t, 0, 66, 14), "Dealer:RV-DEAL");  // the painter writes the title's dealer too
 }
 

@@ -53,11 +53,7 @@ TEST(FourLineScreen, PaintsTheTemplateWithTheValuesOfTheImage) {
         value,
         line,
     };
-    for (int r = 0; r < 10; ++r) {
-        SCOPED_TRACE(r);
-        EXPECT_EQ(utf8Row(*t, kTop + r, kLeft, 24), kText[r]);
-        EXPECT_EQ(attrLetters(*t, kTop + r, kLeft, r == 0 ? 24 : 25), kAttrs[r]);
-    }
+    expectWindow(*t, kFourLineCorner, 24, kText, kAttrs);
 }
 
 TEST(FourLineScreen, NumberLengthStepsOverFiveCodesAndLeavesTheOtherBits) {

@@ -60,11 +60,7 @@ TEST(IconSetupScreen, PaintsTheTemplateWithTheValuesOfTheImage) {
         blankRow,
         line,
     };
-    for (int r = 0; r < 11; ++r) {
-        SCOPED_TRACE(r);
-        EXPECT_EQ(utf8Row(*t, kTop + r, kLeft, 56), kText[r]);
-        EXPECT_EQ(attrLetters(*t, kTop + r, kLeft, r == 0 ? 56 : 57), kAttrs[r]);
-    }
+    expectWindow(*t, kIconSetupCorner, 56, kText, kAttrs);
 }
 
 TEST(IconSetupScreen, ValueKeysStepEachFieldAndChangeOnlyItsBits) {

@@ -77,11 +77,7 @@ TEST(OperationSetupScreen, PaintsTheQuestionsAndDelaysOfTheImage) {
         value,
         line,
     };
-    for (int r = 0; r < 18; ++r) {
-        SCOPED_TRACE(r);
-        EXPECT_EQ(utf8Row(*t, kTop + r, kLeft, 63), kText[r]);
-        EXPECT_EQ(attrLetters(*t, kTop + r, kLeft, r == 0 ? 63 : 64), kAttrs[r]);
-    }
+    expectWindow(*t, kOperationSetupCorner, 63, kText, kAttrs);
 }
 
 TEST(OperationSetupScreen, EveryValueKeyInvertsAQuestion) {

@@ -63,11 +63,7 @@ TEST(PowerOnTitleScreen, PaintsTheTypeAndTheTitleOfTheImage) {
         std::string(42, 'F') + "S", titleRowAttrs(-1),
         std::string(42, 'F') + "S",
     };
-    for (int r = 0; r < 5; ++r) {
-        SCOPED_TRACE(r);
-        EXPECT_EQ(utf8Row(*t, kTop + r, kLeft, 42), kText[r]);
-        EXPECT_EQ(attrLetters(*t, kTop + r, kLeft, r == 0 ? 42 : 43), kAttrs[r]);
-    }
+    expectWindow(*t, kPowerOnTitleCorner, 42, kText, kAttrs);
 }
 
 TEST(PowerOnTitleScreen, TypeStepsCycleOverTheFiveTypesAndLeaveTheInvalidCodes) {

@@ -98,11 +98,7 @@ TEST(RfReceiverScreen, PaintsTheTemplateWithTheValuesOfTheImage) {
         value,
         line,
     };
-    for (int r = 0; r < 15; ++r) {
-        SCOPED_TRACE(r);
-        EXPECT_EQ(utf8Row(*t, kTop + r, kLeft, 29), kText[r]);
-        EXPECT_EQ(attrLetters(*t, kTop + r, kLeft, r == 0 ? 29 : 30), kAttrs[r]);
-    }
+    expectWindow(*t, kRfReceiverCorner, 29, kText, kAttrs);
 }
 
 TEST(RfReceiverScreen, ShowsTheWidthsOfTheExamples) {

@@ -1,5 +1,7 @@
 #include "support/screen_rows.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <utility>
 
@@ -46,4 +48,15 @@ std::string attrLetters(const App& app, int row, int col, int count) {
         out += letter;
     }
     return out;
+}
+
+void expectWindow(const App& app, Cell corner, int width, std::span<const char* const> text,
+                  std::span<const std::string> attrs) {
+    ASSERT_EQ(text.size(), attrs.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int r = static_cast<int>(i);
+        SCOPED_TRACE("window row " + std::to_string(r));
+        EXPECT_EQ(utf8Row(app, corner.row + r, corner.col, width), text[i]);
+        EXPECT_EQ(attrLetters(app, corner.row + r, corner.col, r == 0 ? width : width + 1), attrs[i]);
+    }
 }
