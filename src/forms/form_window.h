@@ -60,6 +60,18 @@ constexpr Join leftJoin(int templateRow) {
 constexpr Join rightJoin(int width, int templateRow) {
     return {templateRow + 1, width + 1, kJoinRight};
 }
+/// The joins of a window parted by one vertical line at template column `lineCol`, top to
+/// bottom, and by horizontal lines on the template rows `lineRows`, side to side.
+template <std::size_t N>
+constexpr std::array<Join, 2 + 2 * N> lineJoins(int rows, int width, int lineCol,
+                                                const std::array<int, N>& lineRows) {
+    std::array<Join, 2 + 2 * N> joins{topJoin(lineCol), bottomJoin(rows, lineCol)};
+    for (std::size_t i = 0; i < N; ++i) {
+        joins[2 + 2 * i] = leftJoin(lineRows[i]);
+        joins[3 + 2 * i] = rightJoin(width, lineRows[i]);
+    }
+    return joins;
+}
 
 /// The answer of a yes/no field, by the value of its bit as the screen reads it.
 inline constexpr std::array kAnswerTexts{cp437Row<4>("No"), cp437Row<4>("Yes")};

@@ -36,14 +36,7 @@ constexpr std::array kSpans = [] {
         spans[i] = {kValueRows[i] + 1, kValueCol + 1, 6, kAttrValue};
     return spans;
 }();
-constexpr std::array kJoins = [] {
-    std::array<Join, 2 + 2 * kSeparatorRows.size()> joins{topJoin(54), bottomJoin(kRows, 54)};
-    for (std::size_t i = 0; i < kSeparatorRows.size(); ++i) {
-        joins[2 + 2 * i] = leftJoin(kSeparatorRows[i]);
-        joins[3 + 2 * i] = rightJoin(kWidth, kSeparatorRows[i]);
-    }
-    return joins;
-}();
+constexpr auto kJoins = lineJoins(kRows, kWidth, 54, kSeparatorRows);
 
 constexpr FormWindow kWindow{.screenId = kOperationSetupScreen,
                              .corner = kOperationSetupCorner,

@@ -21,14 +21,7 @@ constexpr std::array kSpans = [] {
     for (int m = 0; m < 3; ++m) spans[static_cast<std::size_t>(kRows + m)] = {3 + m, 15, 1, kAttrMapNumber};
     return spans;
 }();
-constexpr std::array kJoins = [] {
-    std::array<Join, 2 + 2 * kSeparatorRows.size()> joins{topJoin(15), bottomJoin(kRows, 15)};
-    for (std::size_t i = 0; i < kSeparatorRows.size(); ++i) {
-        joins[2 + 2 * i] = leftJoin(kSeparatorRows[i]);
-        joins[3 + 2 * i] = rightJoin(kWidth, kSeparatorRows[i]);
-    }
-    return joins;
-}();
+constexpr auto kJoins = lineJoins(kRows, kWidth, 15, kSeparatorRows);
 
 constexpr FormWindow kWindow{.screenId = kRfReceiverScreen,
                              .corner = kRfReceiverCorner,
