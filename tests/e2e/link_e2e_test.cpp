@@ -5,23 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "support/scratch_folder.h"
 #include "support/tmux_driver.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(ProgramPorts, ABadPortVariableEndsWithAMessageBeforeTheScreenIsTaken) {
     const std::string dir = ::testing::TempDir();
@@ -42,8 +34,8 @@ TEST(ProgramPorts, ABadPortVariableEndsWithAMessageBeforeTheScreenIsTaken) {
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        EXPECT_EQ(slurp(out), "");  // nothing of the screen was written
-        const std::string message = slurp(err);
+        EXPECT_EQ(ScratchFolder::readFile(out), "");  // nothing of the screen was written
+        const std::string message = ScratchFolder::readFile(err);
         EXPECT_EQ(message.rfind("rv417k: ", 0), 0u) << message;
         EXPECT_NE(message.find(c.variable), std::string::npos) << message;
     }
