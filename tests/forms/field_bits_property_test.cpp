@@ -103,7 +103,8 @@ TEST(EditingScreens, EveryValueKeyChangesOnlyTheBitsOfItsField) {
         CodeplugImage start;
         for (auto& b : start.bytes) b = static_cast<std::uint8_t>(byte(random));
         for (const FieldBits& f : fields) {
-            std::vector<Key> keys{kKeyIns, kKeyDel, asciiKey('+'), asciiKey('-'), kKeySpace};
+            const std::array<Key, 5> value = valueKeys();
+            std::vector<Key> keys(value.begin(), value.end());
             keys.insert(keys.end(), f.keys.begin(), f.keys.end());
             for (Key key : keys) {
                 SCOPED_TRACE("image " + std::to_string(image) + ", " + f.name +

@@ -107,7 +107,7 @@ TEST(FourLineScreen, EveryValueKeyInvertsTheBitOfAControlCharacter) {
         {"LF", 4, kOffLfCheck, 0x10, "Check LF", "No Check"},
     };
     for (const Case& c : kCases) {
-        for (Key key : {kKeyIns, kKeyDel, asciiKey('+'), asciiKey('-'), kKeySpace}) {
+        for (Key key : valueKeys()) {
             SCOPED_TRACE(std::string(c.label) + " key " + std::to_string(key));
             TestApp t;
             t.start();

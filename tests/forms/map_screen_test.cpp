@@ -224,8 +224,7 @@ TEST(MapScreen, AddressEditsKeepTheFlagBitsOfTheSlot) {
 }
 
 TEST(MapScreen, EnableFlagKeysInvertTheDisableFlag) {
-    static const Key kKeys[] = {kKeyIns, kKeyDel, asciiKey('+'), asciiKey('-'), kKeySpace};
-    for (Key k : kKeys) {
+    for (Key k : valueKeys()) {
         SCOPED_TRACE(k);
         TestApp t;
         t.start();

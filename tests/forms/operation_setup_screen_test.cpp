@@ -96,7 +96,7 @@ TEST(OperationSetupScreen, EveryValueKeyInvertsAQuestion) {
         {"display off", 4, 0xDC, 0x01, true},
     };
     for (const Case& c : kCases) {
-        for (Key key : {kKeyIns, kKeyDel, asciiKey('+'), asciiKey('-'), kKeySpace}) {
+        for (Key key : valueKeys()) {
             SCOPED_TRACE(std::string(c.label) + " key " + std::to_string(key));
             TestApp t;
             t.start();

@@ -390,8 +390,7 @@ TEST(RfReceiverScreen, WidthStepsStayWithinTheirValidIndices) {
 }
 
 TEST(RfReceiverScreen, DataInputAndRfEnableLevelToggle) {
-    static const Key kValueKeys[] = {kKeyIns, kKeyDel, asciiKey('+'), asciiKey('-'), kKeySpace};
-    for (Key key : kValueKeys) {
+    for (Key key : valueKeys()) {
         SCOPED_TRACE(key);
         TestApp t;
         t.start();

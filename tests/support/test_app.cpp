@@ -25,6 +25,10 @@ Key asciiKey(char c) {
     return makeKey(kAsciiScan[u - 0x20], u);
 }
 
+std::array<Key, 5> valueKeys() {
+    return {kKeyIns, kKeyDel, asciiKey('+'), asciiKey('-'), kKeySpace};
+}
+
 void TestApp::start(CommandLine switches) {
     startUp(*app, switches);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // An App with scripted keys and a fake terminal, for logic and screen tests.
 
+#include <array>
 #include <deque>
 #include <initializer_list>
 #include <memory>
@@ -9,10 +10,10 @@
 #include <utility>
 
 #include "platform/terminal.h"
-#include "support/recording_speaker.h"
-#include "support/virtual_clock.h"
 #include "shell/app.h"
 #include "shell/command_line.h"
+#include "support/recording_speaker.h"
+#include "support/virtual_clock.h"
 
 struct ScriptedKeys : KeySource {
     std::deque<Key> keys;
@@ -82,6 +83,9 @@ struct TestApp {
 
 /// The key code of a printable ASCII character, as a US keyboard gives it.
 Key asciiKey(char c);
+
+/// The keys that step or invert a value on the editing screens: Ins, Del, '+', '-' and Space.
+std::array<Key, 5> valueKeys();
 
 /// The rows in which two screens differ (characters or attributes), each as it is in a and
 /// in b; empty when the screens are equal byte for byte.
