@@ -48,6 +48,8 @@ void MonotonicLinkClock::enterRun() {
         savedSlack_ = static_cast<unsigned long>(::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0));
         ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     }
+    lastRealTime_ = realTimeGranted_;
+    lastLocked_ = memoryLocked_;
 }
 
 void MonotonicLinkClock::leaveRun() {

@@ -25,15 +25,16 @@ class MonotonicLinkClock : public LinkClock {
     void enterRun() override;
     void leaveRun() override;
 
-    /// What enterRun obtained, for measurements.
-    bool realTimeGranted() const { return realTimeGranted_; }
-    bool memoryLocked() const { return memoryLocked_; }
+    /// What the last enterRun obtained, for measurements.
+    bool realTimeGranted() const { return lastRealTime_; }
+    bool memoryLocked() const { return lastLocked_; }
 
   private:
     LinkClockOptions options_;
     bool inRun_ = false;
     bool realTimeGranted_ = false;
     bool memoryLocked_ = false;
+    bool lastRealTime_ = false, lastLocked_ = false;
     int savedPolicy_ = 0;
     int savedPriority_ = 0;
     unsigned long savedSlack_ = 0;

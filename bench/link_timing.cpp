@@ -1,0 +1,236 @@
+// Real-time reads and writes against the simulated pager at each link speed, with the other
+// cores idle and then busy. For each speed and kind of run it prints the measured run length
+// over the nominal one (the same run in virtual time), the lateness of the PC line's edges
+// against the tick grid as the pager saw them (the bit cycles of a read, all on the grid),
+// the PC's reaction to the pager's acknowledge pulses (a write, paced by the pager), and the
+// failed runs.
+//
+//   bench_link_timing [--runs N] [--speeds 012] [--strategy plain|lock|fifo|fifo-lock]
+//                     [--idle-only | --busy-only]
+//
+// The default strategy is the program's own. Exit status 1 when a run failed with the other
+// cores idle.
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/link_timing.h"
+#include "link/read_protocol.h"
+#include "link/write_protocol.h"
+#include "platform/monotonic_link_clock.h"
+#include "platform/port_table.h"
+#include "platform/sim_port_lines.h"
+#include "shell/lifecycle.h"
+#include "support/virtual_clock.h"
+
+namespace {
+
+struct Options {
+    int runs = 20;
+    std::string speeds = "012";
+    std::string strategy = "default";
+    bool idle = true, busy = true;
+};
+
+LinkClockOptions clockOptions(const std::string& strategy) {
+    LinkClockOptions o;
+    if (strategy == "plain") {
+        o.realTime = false;
+        o.lockMemory = false;
+    } else if (strategy == "lock") {
+        o.realTime = false;
+        o.lockMemory = true;
+    } else if (strategy == "fifo") {
+        o.realTime = true;
+        o.lockMemory = false;
+    } else if (strategy == "fifo-lock") {
+        o.realTime = true;
+        o.lockMemory = true;
+    }
+    return o;
+}
+
+enum class Kind { read, write };
+
+struct Run {
+    bool ok = false;
+    std::int64_t length = 0;
+    std::vector<std::int64_t> lateness;  ///< ns, per PC edge measured
+};
+
+/// An App on `clock` with the simulated pager on LPT1, after start-up.
+struct BenchApp {
+    std::unique_ptr<App> app = std::make_unique<App>();
+    PortTable ports;
+    SimPortLines* sim;
+
+    BenchApp(LinkClock* clock, std::uint8_t speed) {
+        auto lines = std::make_unique<SimPortLines>(clock, PagerFault::none, 0, "");
+        sim = lines.get();
+        sim->pager().recordHistory(16384);
+        ports.ports[0] = PortEntry{.address = 0x0378, .lines = std::move(lines), .name = "sim"};
+        app->platform.clock = clock;
+        app->platform.ports = &ports;
+        startUp(*app, CommandLine{.portIndex = 0, .speedIndex = speed});
+        app->working.bytes = factoryEeprom();  // so that a write leaves a readable pager
+    }
+};
+
+Run runOnce(LinkClock* clock, Kind kind, std::uint8_t speed) {
+    BenchApp b(clock, speed);
+    App& app = *b.app;
+    SimulatedPager& pager = b.sim->pager();
+    pager.clearHistory();
+    Run r;
+    const std::int64_t start = clock->now();
+    if (kind == Kind::read) {
+        app.link.state = LinkState::idle;
+        readPager(app);
+        r.ok = app.link.state == LinkState::readAccepted;
+    } else {
+        app.link.state = LinkState::idle;
+        writePager(app);
+        r.ok = app.link.state == LinkState::idle;
+    }
+    r.length = clock->now() - start;
+
+    const auto& pc = pager.pcEdges();
+    if (kind == Kind::read) {
+        // The last 4096 edges are the bit cycles: each one due on a tick edge.
+        const std::size_t first = pc.size() > 4096 ? pc.size() - 4096 : 0;
+        for (std::size_t i = first; i < pc.size(); ++i) {
+            const std::int64_t t = pc[i].t;
+            r.lateness.push_back(t - tickEdgeTime(app.link, tickEdgeAt(app.link, t)));
+        }
+    } else {
+        // From the end of each acknowledge pulse (the pager's line going high) to the PC's
+        // next edge, where the next bit changes the line.
+        const auto& line = pager.lineChanges();
+        std::size_t j = 0;
+        for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+            if (!line[i].high) continue;
+            while (j < pc.size() && pc[j].t < line[i].t) ++j;
+            if (j < pc.size() && pc[j].t < line[i + 1].t) r.lateness.push_back(pc[j].t - line[i].t);
+        }
+    }
+    return r;
+}
+
+std::int64_t nominalLength(Kind kind, std::uint8_t speed) {
+    VirtualClock v;
+    v.pollStep = 50;
+    return runOnce(&v, kind, speed).length;
+}
+
+double percentile(std::vector<std::int64_t>& v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())));
+    return static_cast<double>(v[i]) / 1000.0;
+}
+
+/// Prints one row per speed and kind; returns the failed runs.
+int measure(const Options& o, const char* load) {
+    MonotonicLinkClock clock(clockOptions(o.strategy));
+    int failed = 0;
+    for (char sc : o.speeds) {
+        const auto speed = static_cast<std::uint8_t>(sc - '0');
+        for (Kind kind : {Kind::read, Kind::write}) {
+            const double nominal = static_cast<double>(nominalLength(kind, speed));
+            std::vector<std::int64_t> late;
+            double ratioMin = 1e9, ratioMax = 0, ratioSum = 0;
+            int fails = 0, measured = 0;
+            for (int i = 0; i < o.runs; ++i) {
+                Run r = runOnce(&clock, kind, speed);
+                if (!r.ok) {
+                    ++fails;
+                    continue;
+                }
+                const double ratio = static_cast<double>(r.length) / nominal;
+                ratioMin = std::min(ratioMin, ratio);
+                ratioMax = std::max(ratioMax, ratio);
+                ratioSum += ratio;
+                ++measured;
+                late.insert(late.end(), r.lateness.begin(), r.lateness.end());
+            }
+            const double mean = measured ? ratioSum / measured : 0;
+            std::printf(
+                "%-5s /S%d %-5s runs %2d  length/nominal %.5f (%.5f..%.5f)  %s p50 %6.2f p99 %7.2f max %8.2f "
+                "us"
+                "  failed %d\n",
+                load, speed + 1, kind == Kind::read ? "read" : "write", o.runs, mean, measured ? ratioMin : 0,
+                measured ? ratioMax : 0, kind == Kind::read ? "edge lateness" : "ack reaction ",
+                percentile(late, 0.50), percentile(late, 0.99), percentile(late, 1.0), fails);
+            std::fflush(stdout);
+            failed += fails;
+        }
+    }
+    std::printf("%-5s real-time priority %s, memory %s\n", load,
+                clock.realTimeGranted() ? "granted" : "not used or refused",
+                clock.memoryLocked() ? "locked" : "not locked");
+    return failed;
+}
+
+/// Threads that keep every other core busy while they live.
+class BusyCores {
+  public:
+    BusyCores() {
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency()) - 1;
+        for (unsigned i = 0; i < n; ++i)
+            threads_.emplace_back([this] {
+                volatile std::uint64_t x = 0;
+                while (!stop_.load(std::memory_order_relaxed)) x = x + 1;
+            });
+    }
+    ~BusyCores() {
+        stop_ = true;
+        for (auto& t : threads_) t.join();
+    }
+    std::size_t count() const { return threads_.size(); }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--runs" && i + 1 < argc) {
+            o.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--speeds" && i + 1 < argc) {
+            o.speeds = argv[++i];
+        } else if (a == "--strategy" && i + 1 < argc) {
+            o.strategy = argv[++i];
+        } else if (a == "--idle-only") {
+            o.busy = false;
+        } else if (a == "--busy-only") {
+            o.idle = false;
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--runs N] [--speeds 012] [--strategy plain|lock|fifo|fifo-lock] "
+                         "[--idle-only | --busy-only]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    std::printf("link timing against the simulated pager, strategy %s, %d runs per row\n", o.strategy.c_str(),
+                o.runs);
+    int idleFailures = 0;
+    if (o.idle) idleFailures = measure(o, "idle");
+    if (o.busy) {
+        BusyCores busy;
+        std::printf("busy: %zu threads spinning on the other cores\n", busy.count());
+        measure(o, "busy");
+    }
+    return idleFailures == 0 ? 0 : 1;
+}
