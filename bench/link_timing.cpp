@@ -3,9 +3,9 @@
 // over the nominal one (the same run in virtual time), the lateness of the PC line's edges
 // against the tick grid as the pager saw them (the bit cycles of a read, all on the grid),
 // the PC's reaction to the pager's acknowledge pulses (a write, paced by the pager), and the
-// failed runs.
+// failed runs, and the longest time the link was kept from polling (its own sleeps aside).
 //
-//   bench_link_timing [--runs N] [--speeds 012] [--strategy plain|lock|fifo|fifo-lock]
+//   bench_link_timing [--runs N] [--speeds 012] [--strategy default|plain|lock|fifo-edge]
 //                     [--idle-only | --busy-only]
 //
 // The default strategy is the program's own. Exit status 1 when a run failed with the other
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -39,27 +40,65 @@ struct Options {
 };
 
 LinkClockOptions clockOptions(const std::string& strategy) {
-    LinkClockOptions o;
+    LinkClockOptions o;  // the program's own: real-time, locked, only long pauses sleep
     if (strategy == "plain") {
         o.realTime = false;
         o.lockMemory = false;
     } else if (strategy == "lock") {
         o.realTime = false;
-        o.lockMemory = true;
-    } else if (strategy == "fifo") {
-        o.realTime = true;
-        o.lockMemory = false;
-    } else if (strategy == "fifo-lock") {
-        o.realTime = true;
-        o.lockMemory = true;
+    } else if (strategy == "fifo-edge") {  // sleep to just before every tick edge waited for
+        o.sleepAbove = o.sleepMargin = 150'000;
     }
     return o;
 }
+
+/// The program's clock, watched: the longest time between two looks at it within a run is
+/// the longest the link was kept from polling (by the scheduler, an interrupt, a page fault).
+/// Sleeps of the clock itself do not count.
+class WatchedClock : public LinkClock {
+  public:
+    explicit WatchedClock(LinkClockOptions o) : inner_(o) {}
+    std::int64_t now() override {
+        const std::int64_t t = inner_.now();
+        if (!running_) return t;
+        if (last_ && t - last_ > longest_) longest_ = t - last_;
+        last_ = t;
+        return t;
+    }
+    void waitUntil(std::int64_t t) override {
+        inner_.waitUntil(t);
+        if (running_) last_ = inner_.now();
+    }
+    void relax() override { inner_.relax(); }
+    void enterRun() override {
+        inner_.enterRun();
+        running_ = true;
+        last_ = 0;
+    }
+    void leaveRun() override {
+        inner_.leaveRun();
+        running_ = false;
+        last_ = 0;
+    }
+    /// The longest stall since the last call, in ns.
+    std::int64_t takeLongest() {
+        const std::int64_t l = longest_;
+        longest_ = 0;
+        return l;
+    }
+    const MonotonicLinkClock& inner() const { return inner_; }
+
+  private:
+    MonotonicLinkClock inner_;
+    std::int64_t last_ = 0, longest_ = 0;
+    bool running_ = false;
+};
 
 enum class Kind { read, write };
 
 struct Run {
     bool ok = false;
+    std::string status;  ///< the status area after the run
     std::int64_t length = 0;
     std::vector<std::int64_t> lateness;  ///< ns, per PC edge measured
 };
@@ -99,14 +138,18 @@ Run runOnce(LinkClock* clock, Kind kind, std::uint8_t speed) {
         r.ok = app.link.state == LinkState::idle;
     }
     r.length = clock->now() - start;
+    for (int c = 57; c < 80; ++c) r.status += static_cast<char>(app.screen.text.ch({1, c}));
 
     const auto& pc = pager.pcEdges();
     if (kind == Kind::read) {
-        // The last 4096 edges are the bit cycles: each one due on a tick edge.
+        // The last 4096 edges are the bit cycles. Each is due on the fourth tick edge after the
+        // one before it, where its countdown of 4 was set.
         const std::size_t first = pc.size() > 4096 ? pc.size() - 4096 : 0;
-        for (std::size_t i = first; i < pc.size(); ++i) {
-            const std::int64_t t = pc[i].t;
-            r.lateness.push_back(t - tickEdgeTime(app.link, tickEdgeAt(app.link, t)));
+        for (std::size_t i = first + 1; i < pc.size(); ++i) {
+            std::int64_t due = tickEdgeTime(app.link, tickEdgeAt(app.link, pc[i - 1].t) + 4);
+            // A countdown set just before an edge and the line driven just after it.
+            if (pc[i].t < due) due = tickEdgeTime(app.link, tickEdgeAt(app.link, pc[i - 1].t) + 3);
+            r.lateness.push_back(pc[i].t - due);
         }
     } else {
         // From the end of each acknowledge pulse (the pager's line going high) to the PC's
@@ -137,7 +180,7 @@ double percentile(std::vector<std::int64_t>& v, double p) {
 
 /// Prints one row per speed and kind; returns the failed runs.
 int measure(const Options& o, const char* load) {
-    MonotonicLinkClock clock(clockOptions(o.strategy));
+    WatchedClock clock(clockOptions(o.strategy));
     int failed = 0;
     for (char sc : o.speeds) {
         const auto speed = static_cast<std::uint8_t>(sc - '0');
@@ -146,10 +189,16 @@ int measure(const Options& o, const char* load) {
             std::vector<std::int64_t> late;
             double ratioMin = 1e9, ratioMax = 0, ratioSum = 0;
             int fails = 0, measured = 0;
+            std::int64_t stall = 0;
             for (int i = 0; i < o.runs; ++i) {
+                clock.takeLongest();
                 Run r = runOnce(&clock, kind, speed);
+                const std::int64_t longest = clock.takeLongest();
+                stall = std::max(stall, longest);
                 if (!r.ok) {
                     ++fails;
+                    std::printf("      a failed run: \"%s\", longest stall %.1f us\n", r.status.c_str(),
+                                static_cast<double>(longest) / 1000.0);
                     continue;
                 }
                 const double ratio = static_cast<double>(r.length) / nominal;
@@ -161,19 +210,20 @@ int measure(const Options& o, const char* load) {
             }
             const double mean = measured ? ratioSum / measured : 0;
             std::printf(
-                "%-5s /S%d %-5s runs %2d  length/nominal %.5f (%.5f..%.5f)  %s p50 %6.2f p99 %7.2f max %8.2f "
+                "%-5s /S%d %-5s runs %2d  length/nominal %.5f (%.5f..%.5f)  %s p50 %5.2f p99 %6.2f max %7.2f "
                 "us"
-                "  failed %d\n",
+                "  longest stall %7.2f us  failed %d\n",
                 load, speed + 1, kind == Kind::read ? "read" : "write", o.runs, mean, measured ? ratioMin : 0,
                 measured ? ratioMax : 0, kind == Kind::read ? "edge lateness" : "ack reaction ",
-                percentile(late, 0.50), percentile(late, 0.99), percentile(late, 1.0), fails);
+                percentile(late, 0.50), percentile(late, 0.99), percentile(late, 1.0),
+                static_cast<double>(stall) / 1000.0, fails);
             std::fflush(stdout);
             failed += fails;
         }
     }
-    std::printf("%-5s real-time priority %s, memory %s\n", load,
-                clock.realTimeGranted() ? "granted" : "not used or refused",
-                clock.memoryLocked() ? "locked" : "not locked");
+    std::printf("%-5s real-time priority %s, memory %s, %d polls went on at normal priority\n", load,
+                clock.inner().realTimeGranted() ? "granted" : "not used or refused",
+                clock.inner().memoryLocked() ? "locked" : "not locked", clock.inner().stepDowns());
     return failed;
 }
 
@@ -217,7 +267,7 @@ int main(int argc, char** argv) {
             o.idle = false;
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--runs N] [--speeds 012] [--strategy plain|lock|fifo|fifo-lock] "
+                         "usage: %s [--runs N] [--speeds 012] [--strategy default|plain|lock|fifo-edge] "
                          "[--idle-only | --busy-only]\n",
                          argv[0]);
             return 2;

@@ -5,9 +5,18 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#include <cstddef>
+
 namespace {
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
-constexpr int kRunPriority = 10;  // above every normal thread, below the kernel's own
+constexpr int kRunPriority = 10;            // above every normal thread, below the kernel's own
+constexpr unsigned kPassesPerCheck = 1024;  // polls between two looks at the spin time
+
+// The stack a run may use, faulted in (and so locked) before the first budget starts.
+void touchStack() {
+    volatile std::uint8_t pages[64 * 1024];
+    for (std::size_t i = 0; i < sizeof pages; i += 4096) pages[i] = 0;
+}
 
 timespec toTimespec(std::int64_t t) {
     return timespec{.tv_sec = static_cast<time_t>(t / kNanosPerSecond),
@@ -22,32 +31,55 @@ std::int64_t MonotonicLinkClock::now() {
 }
 
 void MonotonicLinkClock::waitUntil(std::int64_t t) {
-    if (realTimeGranted_ && t - now() > options_.sleepMargin) {
+    if (realTimeGranted_ && t - now() > options_.sleepAbove) {
+        if (!raised_) raised_ = raise();
         const timespec wake = toTimespec(t - options_.sleepMargin);
         while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) != 0) {
         }
+        spinSince_ = now();
     }
-    while (now() < t) {
-    }
+    while (now() < t) relax();
+}
+
+void MonotonicLinkClock::relax() {
+    if (!raised_ || ++passes_ % kPassesPerCheck != 0) return;
+    if (now() - spinSince_ < options_.maxRealTimeSpin) return;
+    // Better a normal thread than one parked by the throttle in the middle of a budget.
+    lower();
+    raised_ = false;
+    ++stepDowns_;
+}
+
+bool MonotonicLinkClock::raise() {
+    const sched_param p{.sched_priority = kRunPriority};
+    return ::sched_setscheduler(0, SCHED_FIFO, &p) == 0;
+}
+
+void MonotonicLinkClock::lower() {
+    const sched_param p{.sched_priority = savedPriority_};
+    ::sched_setscheduler(0, savedPolicy_, &p);
 }
 
 void MonotonicLinkClock::enterRun() {
     if (inRun_) return;
     inRun_ = true;
-    realTimeGranted_ = false;
+    realTimeGranted_ = raised_ = false;
     memoryLocked_ = false;
-    if (options_.lockMemory) memoryLocked_ = ::mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT) == 0;
+    if (options_.lockMemory) {
+        memoryLocked_ = ::mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT) == 0;
+        if (memoryLocked_) touchStack();
+    }
     if (options_.realTime) {
         savedPolicy_ = ::sched_getscheduler(0);
         sched_param saved{};
         ::sched_getparam(0, &saved);
         savedPriority_ = saved.sched_priority;
-        const sched_param p{.sched_priority = kRunPriority};
-        realTimeGranted_ = ::sched_setscheduler(0, SCHED_FIFO, &p) == 0;
+        realTimeGranted_ = raised_ = raise();
         // The sleeps before an edge must not be stretched by the default 50 us of slack.
         savedSlack_ = static_cast<unsigned long>(::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0));
         ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     }
+    spinSince_ = now();
     lastRealTime_ = realTimeGranted_;
     lastLocked_ = memoryLocked_;
 }
@@ -57,12 +89,9 @@ void MonotonicLinkClock::leaveRun() {
     inRun_ = false;
     if (options_.realTime) {
         ::prctl(PR_SET_TIMERSLACK, savedSlack_, 0, 0, 0);
-        if (realTimeGranted_) {
-            const sched_param p{.sched_priority = savedPriority_};
-            ::sched_setscheduler(0, savedPolicy_, &p);
-        }
+        if (raised_) lower();
     }
     if (memoryLocked_) ::munlockall();
-    realTimeGranted_ = false;
+    realTimeGranted_ = raised_ = false;
     memoryLocked_ = false;
 }

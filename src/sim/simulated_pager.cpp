@@ -21,8 +21,11 @@ SimulatedPager::SimulatedPager(PagerFault fault, int stopAckBits)
 
 void SimulatedPager::recordHistory(std::size_t capacity) {
     recording_ = true;
-    pcEdges_.reserve(capacity);
-    lineChanges_.reserve(capacity);
+    // Touched now, so that recording takes no page fault during a run.
+    pcEdges_.resize(capacity);
+    pcEdges_.clear();
+    lineChanges_.resize(capacity);
+    lineChanges_.clear();
 }
 
 void SimulatedPager::clearHistory() {

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "codeplug/default_image.h"
+#include "support/pager_app.h"
 #include "support/test_app.h"
 
 namespace {
@@ -83,6 +84,15 @@ TEST(NoAllocation, HotKeysOfEveryScreen) {
     EXPECT_EQ(allocationsWhilePressing(t, {kKeyCtrlF6, kKeyAltZ, kKeyCtrlF7, kKeyAltF1, kKeyCtrlF8, kKeyAltF2,
                                            kKeyAltF3, kKeyCtrlF3, kKeyCtrlF2, kKeyCtrlF1}),
               0);
+}
+
+TEST(NoAllocation, PagerReadsAndWritesWithTheFailureBox) {
+    PagerApp t;
+    t.speaker.tones.reserve(64);  // the recorder's own list
+    t.start();
+    EXPECT_EQ(allocationsWhilePressing(t, {kKeyF4, kKeyRight, kKeyF2, kKeyF3}), 0);
+    t.pager().setFault(PagerFault::noRetain);
+    EXPECT_EQ(allocationsWhilePressing(t, {kKeyF2, asciiKey('r'), asciiKey('c'), kKeyF4}), 0);
 }
 
 }  // namespace
