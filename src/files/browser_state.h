@@ -20,6 +20,9 @@ struct BrowserState {
 
     /// Names of up to 12 bytes, zero-filled after the name (65,532 bytes).
     std::array<std::uint8_t, kMaxEntries * kEntryBytes> names{};
+    /// Entries whose name was cut at a character a file name cannot hold: what is left of
+    /// it names some other file or folder, or none.
+    std::array<bool, kMaxEntries> cut{};
     int entryCount = 0;
     int directoryCount = 0;  ///< entries [0, directoryCount) are directories
     int topEntry = 0;        ///< entry shown in the first slot

@@ -164,10 +164,14 @@ void enterListEntry(App& app) {
         name[static_cast<std::size_t>(k)] = static_cast<char>(c);
     }
     if (name[0] == 0) return;
+    // A cut name would load, overwrite or enter whatever bears the part that is left.
+    const bool cut = b.cut[static_cast<std::size_t>(selectedEntry(b))];
     if (selectedEntry(b) >= b.directoryCount) {
+        if (cut) return showUnworkableBox(app);
         chooseFile(app, name.data());
         return;
     }
+    if (cut) return;  // as a change of directory that the system refuses
     highlightSlot(app, false);
     if (app.platform.files->changeDirectory(name.data(), nullptr)) {
         b.slotRow = 0;

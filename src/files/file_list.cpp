@@ -14,11 +14,15 @@ constexpr std::uint8_t kSearchAllMask = kFileAttrDirectory;  // subdirectories b
 constexpr std::uint8_t kSearchFilesMask = 0x07;              // ordinary, read-only, hidden, system
 
 void appendEntry(BrowserState& b, const FoundEntry& found) {
-    auto* entry = &b.names[static_cast<std::size_t>(b.entryCount) * BrowserState::kEntryBytes];
+    const auto index = static_cast<std::size_t>(b.entryCount);
+    auto* entry = &b.names[index * BrowserState::kEntryBytes];
     ++b.entryCount;
     for (int i = 0; i < BrowserState::kEntryBytes; ++i) {
         const auto c = static_cast<std::uint8_t>(found.name[static_cast<std::size_t>(i)]);
-        if (!isFileNameChar(c)) break;
+        if (!isFileNameChar(c)) {
+            b.cut[index] = c != 0;
+            break;
+        }
         entry[i] = c;
     }
 }
@@ -37,6 +41,7 @@ void listDirectory(App& app) {
     b.entryCount = 0;
     b.directoryCount = 0;
     b.names.fill(0);
+    b.cut.fill(false);
 
     // Every search result uses one unit, listed or not, so the list can never overflow.
     int budget = BrowserState::kMaxEntries;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/browser_test_app.h"
+#include "files/title_file.h"
 
 namespace {
 
@@ -335,6 +336,59 @@ TEST_F(FileBrowser, ChangeOfDirectoryStaysAfterClosing) {
     EXPECT_EQ(ScratchFolder::currentDirectory(), b.folder.path() + "/keep");
     b.typeName(TitleFileAction::save, "T");
     EXPECT_EQ(ScratchFolder::listNames(b.folder.path() + "/keep"), "T.TXT");
+}
+
+// A listed name is cut at its first character that a file name cannot hold; what is left
+// names another file or folder, if any, and the browser must not take that one instead.
+TEST_F(FileBrowser, AnEntryCutAtARefusedCharacterIsNeverTakenForTheNameLeft) {
+    struct Case {
+        const char* what;
+        TitleFileAction action;
+    };
+    for (const Case& c : {Case{"save", TitleFileAction::save}, Case{"load", TitleFileAction::load}}) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch;
+        ScratchFolder::writeFile("a", "precious\n");
+        ScratchFolder::writeFile("a+b.TXT", "OLD TITLE     \r\n\x1a");
+        ScratchFolder::writeFile("my note.txt", "NOTE\r\n");
+        ScratchFolder::writeFile("my", "also precious\n");
+        b.setTitle("NEW TITLE     ");
+        b.t->focus.handler = fileMenuStandIn;
+        b.open(c.action);
+        b.t.press({kKeyTab, kKeyDown, kKeyDown});
+        ASSERT_EQ(b.t.rowText(9, 31, 14), " a            ");
+        b.t.press(kKeyEnter);
+        EXPECT_EQ(app().focus.handler, unworkableBoxKeys) << "no box for a+b.TXT";
+        b.t.press(kKeyEnter);  // any key: the box goes, and the browser with it
+        EXPECT_TRUE(b.backAtFileMenu());
+
+        b.open(c.action);
+        b.t.press({kKeyTab, kKeyDown, kKeyDown, kKeyDown});
+        ASSERT_EQ(b.t.rowText(10, 31, 14), " my           ");
+        b.t.press(kKeyEnter);
+        EXPECT_EQ(app().focus.handler, unworkableBoxKeys) << "no box for my note.txt";
+        b.t.press(kKeyEsc);
+
+        EXPECT_EQ(ScratchFolder::readFile("a"), "precious\n");
+        EXPECT_EQ(ScratchFolder::readFile("my"), "also precious\n");
+        EXPECT_EQ(ScratchFolder::readFile("a+b.TXT"), "OLD TITLE     \r\n\x1a");
+        EXPECT_EQ(b.title(), "NEW TITLE     ");
+    }
+}
+
+TEST_F(FileBrowser, AFolderCutAtARefusedCharacterIsNotEntered) {
+    ScratchFolder::makeDirectory("x");
+    ScratchFolder::makeDirectory("x,y");
+    b.open(TitleFileAction::load);
+    b.t.press({kKeyTab, kKeyDown, kKeyDown});
+    ASSERT_EQ(b.t.rowText(9, 31, 14), "[x           ]");
+    b.t.press(kKeyDown);
+    ASSERT_EQ(b.t.rowText(10, 31, 14), "[x           ]");
+    const auto before = app().screen.text.bytes;
+    b.t.press(kKeyEnter);
+    EXPECT_EQ(ScratchFolder::currentDirectory(), b.folder.path());
+    EXPECT_EQ(app().screen.text.bytes, before);
+    EXPECT_EQ(app().focus.handler, fileListKeys);
 }
 
 }  // namespace
