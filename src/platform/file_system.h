@@ -11,7 +11,8 @@
 /// Attribute bits of a search result, as DOS reports them.
 constexpr std::uint8_t kFileAttrDirectory = 0x10;
 
-/// One result of a directory search.
+/// One result of a directory search. Names here and in every call are in code page 437,
+/// as the screen shows them.
 struct FoundEntry {
     std::array<char, 13> name{};  ///< up to 12 characters, zero-terminated
     std::uint8_t attributes = 0;
@@ -26,8 +27,9 @@ struct FileSystem {
     /// "*.EXT" (names ending in ".EXT", without regard to case); the attribute mask holds
     /// kFileAttrDirectory when subdirectories are wanted besides ordinary files. Results
     /// come directories first, "." and ".." at their head, then files, each group in name
-    /// order; names longer than 12 characters are not reported. False when nothing matches
-    /// or the directory cannot be read.
+    /// order; names longer than 12 characters, or with a character code page 437 has no
+    /// code for, are not reported. False when nothing matches or the directory cannot be
+    /// read.
     virtual bool findFirst(const char* pattern, std::uint8_t attributeMask, FoundEntry* found) = 0;
     /// The next result of the last findFirst; false when there is none.
     virtual bool findNext(FoundEntry* found) = 0;

@@ -12,7 +12,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
+
+#include "charset/cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 constexpr std::size_t kMaxNameLength = 12;
@@ -20,6 +24,70 @@ constexpr std::size_t kMaxNameLength = 12;
 bool fail(std::string* err, std::string_view what, int error) {
     if (err) *err = std::string(what) + ": " + std::strerror(error);
     return false;
+}
+
+// Names are UTF-8 on the disk and code page 437 above this class (on the screen, in the
+// Name box). A name crosses only where each of its characters has a code of its own, so
+// that a listed name leads back to the same file.
+
+static_assert(std::all_of(kCp437ToUnicode.begin(), kCp437ToUnicode.end(),
+                          [](char32_t u) { return u < 0x10000; }),
+              "every glyph is three UTF-8 bytes at most");
+
+// The next character of a UTF-8 string; none when its bytes are not UTF-8 (a stray or
+// missing continuation byte, an overlong form, a surrogate).
+std::optional<char32_t> nextUtf8(const unsigned char*& s) {
+    const unsigned char lead = *s++;
+    if (lead < 0x80) return lead;
+    const int extra = lead >= 0xC2 && lead <= 0xDF   ? 1
+                      : lead >= 0xE0 && lead <= 0xEF ? 2
+                      : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                     : 0;
+    if (extra == 0) return std::nullopt;
+    char32_t u = lead & (0x3F >> extra);
+    for (int i = 0; i < extra; ++i, ++s) {
+        if ((*s & 0xC0) != 0x80) return std::nullopt;
+        u = u << 6 | (*s & 0x3F);
+    }
+    constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    if (u < kLeast[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return std::nullopt;
+    return u;
+}
+
+// The listed form of a name from the disk; false when it does not convert or is longer
+// than 12 characters (it could not be opened from the 12 cells of a slot).
+bool cp437Name(const char* utf8, FoundEntry* entry) {
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+    std::size_t length = 0;
+    while (*s) {
+        const std::optional<char32_t> u = nextUtf8(s);
+        if (!u) return false;
+        // A look-alike (Greek beta for the sharp s) would come back as another name.
+        const std::optional<std::uint8_t> c = cp437FromUnicode(*u);
+        if (!c || unicodeFromCp437(*c) != *u || length == kMaxNameLength) return false;
+        entry->name[length++] = static_cast<char>(*c);
+    }
+    entry->name[length] = 0;
+    return true;
+}
+
+// The disk form of a name the logic gives.
+std::string utf8Name(const char* cp437) {
+    std::string out;
+    for (const auto* s = reinterpret_cast<const unsigned char*>(cp437); *s; ++s) {
+        const char32_t u = unicodeFromCp437(*s);
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | u >> 6);
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | u >> 12);
+            out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
 }
 
 // "*.*" matches every name, as it does in DOS, also names without a dot.
@@ -96,16 +164,15 @@ bool PosixFileSystem::findFirst(const char* pattern, std::uint8_t attributeMask,
         if (attributeMask & kFileAttrDirectory) reportParentsOfUnreadable();
         return findNext(found);
     }
+    const std::string utf8Pattern = utf8Name(pattern);
     while (const dirent* e = readdir(dir)) {
-        const std::size_t length = std::strlen(e->d_name);
-        if (length > kMaxNameLength) continue;  // could not be opened from the 12 cells of a slot
+        FoundEntry entry;
+        if (!cp437Name(e->d_name, &entry)) continue;
         struct stat st;
         if (fstatat(dirfd(dir), e->d_name, &st, 0) != 0) continue;
         const bool isDirectory = S_ISDIR(st.st_mode);
         if (isDirectory ? !(attributeMask & kFileAttrDirectory) : !S_ISREG(st.st_mode)) continue;
-        if (!matchesPattern(pattern, e->d_name)) continue;
-        FoundEntry entry;
-        std::memcpy(entry.name.data(), e->d_name, length);
+        if (!matchesPattern(utf8Pattern.c_str(), e->d_name)) continue;
         entry.attributes = isDirectory ? kFileAttrDirectory : 0;
         results_.push_back(entry);
     }
@@ -121,12 +188,13 @@ bool PosixFileSystem::findNext(FoundEntry* found) {
 }
 
 bool PosixFileSystem::changeDirectory(const char* name, std::string* err) {
-    if (chdir(name) != 0) return fail(err, name, errno);
+    const std::string path = utf8Name(name);
+    if (chdir(path.c_str()) != 0) return fail(err, path, errno);
     return true;
 }
 
 bool PosixFileSystem::openFile(const char* name, FileHandle* file, std::string* err) {
-    const std::string path = resolveName(name);
+    const std::string path = resolveName(utf8Name(name).c_str());
     // Not blocking: a FIFO of that name must not hang the program.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return fail(err, path, errno);
@@ -162,7 +230,7 @@ bool PosixFileSystem::readFile(FileHandle file, std::span<std::uint8_t> buffer, 
 }
 
 bool PosixFileSystem::createFile(const char* name, FileHandle* file, std::string* err) {
-    const std::string target = replacementTarget(resolveName(name));
+    const std::string target = replacementTarget(resolveName(utf8Name(name).c_str()));
     struct stat st;
     const bool exists = stat(target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return fail(err, target, EISDIR);

@@ -1,6 +1,7 @@
 #pragma once
 // The file calls on POSIX: directory search with readdir, replacement of a file through a
-// temporary file in the same folder that is synced and renamed over it.
+// temporary file in the same folder that is synced and renamed over it. Names are UTF-8
+// on the disk and code page 437 to the caller.
 
 #include <string>
 #include <vector>

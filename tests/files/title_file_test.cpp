@@ -122,6 +122,26 @@ TEST_F(TitleFile, LoadMatchesTheNameWithoutRegardToCase) {
     EXPECT_EQ(b.title(), "Mixed         ");
 }
 
+// The Name box holds code page 437 (é is 0x82); the file on the disk has the UTF-8 name.
+TEST_F(TitleFile, SaveAndLoadThroughANameWithALetterOutsideAscii) {
+    b.setTitle("Ni\xA4o          ");
+    b.typeName(TitleFileAction::save, "n\x82");
+    EXPECT_TRUE(b.backAtFileMenu());
+    EXPECT_EQ(ScratchFolder::listNames(), "né.TXT");
+    EXPECT_EQ(ScratchFolder::readFile("né.TXT"), "Ni\xA4o          \r\n\x1A");
+
+    b.setTitle("something else");
+    b.typeName(TitleFileAction::load, "N\x82");
+    EXPECT_EQ(b.title(), "Ni\xA4o          ");
+
+    b.setTitle("something else");
+    b.open(TitleFileAction::load);
+    EXPECT_EQ(b.t.rowText(9, 32, 12), "n\x82.TXT      ");  // after "." and ".."
+    b.t.press({kKeyTab, kKeyDown, kKeyDown, kKeyEnter});
+    EXPECT_EQ(b.title(), "Ni\xA4o          ");
+    EXPECT_TRUE(b.backAtFileMenu());
+}
+
 TEST_F(TitleFile, UnworkableBoxIsDrawnOverTheBrowserAndGoesWithAnyKey) {
     b.typeName(TitleFileAction::load, "MISSING");
     const std::vector<std::string> expected{

@@ -121,6 +121,87 @@ TEST_F(PosixFileSystem, SaveThroughASymbolicLinkReplacesTheFileItNames) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
+// Names are UTF-8 on the disk and code page 437 in the list and the Name box.
+TEST_F(PosixFileSystem, ListsDiskNamesInCodePage437AndOnlyThoseThatComeBack) {
+    const struct {
+        const char* label;
+        const char* onDisk;
+        const char* listed;  // "" when not listed
+    } cases[] = {
+        {"a letter of the code page", "é.TXT", "\x82.TXT"},
+        {"letters, shades and a control-code glyph", "Ñandú░☺.TXT",
+         "\xA5"
+         "and\xA3\xB0\x01.TXT"},
+        {"12 characters in more than 12 bytes", "éééééééé.TXT", "\x82\x82\x82\x82\x82\x82\x82\x82.TXT"},
+        {"13 characters", "ééééééééé.TXT", ""},
+        {"a character without a code", "€.TXT", ""},
+        {"a look-alike that would come back as the sharp s", "β.TXT", ""},
+        {"a combining accent", "e\xCC\x81.TXT", ""},
+        {"a byte that is not UTF-8", "\xFF.TXT", ""},
+        {"a code page byte as it is", "n\x82.TXT", ""},
+        {"a sequence cut short", "\xC3.TXT", ""},
+        {"an overlong form", "\xC1\x81.TXT", ""},
+        {"a surrogate", "\xED\xA0\x80.TXT", ""},
+    };
+    ScratchFolder::makeDirectory("names");
+    ASSERT_TRUE(fs.changeDirectory("names", nullptr));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchFolder::writeFile(c.onDisk, "");
+        EXPECT_EQ(search(fs, "*.TXT", 0x07), c.listed);
+        ASSERT_EQ(unlink(c.onDisk), 0);
+    }
+}
+
+TEST_F(PosixFileSystem, NamesFromTheLogicReachTheirUtf8Files) {
+    const struct {
+        const char* label;
+        const char* given;
+        const char* onDisk;
+    } cases[] = {
+        {"a letter typed in the Name box", "n\x82.TXT", "né.TXT"},
+        {"a capital",
+         "\x9A"
+         "BER.TXT",
+         "ÜBER.TXT"},
+        {"the sharp s, never the Greek beta", "\xE1.TXT", "ß.TXT"},
+        {"a box-drawing character", "\xC9\xCD.TXT", "╔═.TXT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        FileHandle f = -1;
+        ASSERT_TRUE(fs.createFile(c.given, &f, nullptr));
+        const std::uint8_t bytes[] = {'o', 'k'};
+        ASSERT_TRUE(fs.writeFile(f, bytes, nullptr));
+        ASSERT_TRUE(fs.closeFile(f, nullptr));
+        EXPECT_EQ(ScratchFolder::readFile(c.onDisk), "ok");
+
+        ASSERT_TRUE(fs.openFile(c.given, &f, nullptr));
+        std::uint8_t buffer[8];
+        std::size_t got = 0;
+        ASSERT_TRUE(fs.readFile(f, buffer, &got, nullptr));
+        EXPECT_TRUE(fs.closeFile(f, nullptr));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "ok");
+        EXPECT_EQ(search(fs, c.given, 0x07), c.given);
+        ASSERT_EQ(unlink(c.onDisk), 0);
+    }
+
+    // The letters outside ASCII have to be the same; the rest still matches without regard to case.
+    ScratchFolder::writeFile("né.txt", "old");
+    FileHandle f = -1;
+    ASSERT_TRUE(fs.createFile("N\x82.TXT", &f, nullptr));
+    const std::uint8_t bytes[] = {'n', 'e', 'w'};
+    ASSERT_TRUE(fs.writeFile(f, bytes, nullptr));
+    ASSERT_TRUE(fs.closeFile(f, nullptr));
+    EXPECT_EQ(ScratchFolder::readFile("né.txt"), "new");
+    EXPECT_EQ(search(fs, "*.TXT", 0x07), "A.txt b.TXT C.Txt n\x82.txt");
+
+    ScratchFolder::makeDirectory("Ñ");
+    EXPECT_EQ(search(fs, "\xA5", kFileAttrDirectory), "[\xA5]");
+    ASSERT_TRUE(fs.changeDirectory("\xA5", nullptr));
+    EXPECT_EQ(ScratchFolder::currentDirectory(), folder.path() + "/Ñ");
+}
+
 TEST_F(PosixFileSystem, ReportsFailuresWithTheirReason) {
     std::string err;
     FileHandle f = -1;
