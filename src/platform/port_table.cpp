@@ -4,6 +4,7 @@
 #include <sys/sysmacros.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 
@@ -68,6 +69,14 @@ bool parseSim(std::string_view value, std::string* path, PagerFault* fault, int*
     return true;
 }
 
+// The file browser changes the working folder, so a relative path is fixed to the folder
+// the program was started in.
+std::string startFolderPath(const std::string& path) {
+    std::error_code ec;
+    const auto full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
+}
+
 bool setUpPort(int index, const char* raw, LinkClock* clock, const PortProbe& probe, PortEntry* entry,
                std::string* err) {
     const std::string var = variableName(index);
@@ -93,6 +102,7 @@ bool setUpPort(int index, const char* raw, LinkClock* clock, const PortProbe& pr
             return false;
         }
         if (!path.empty()) {
+            path = startFolderPath(path);
             PagerEeprom check{};
             std::string why;
             if (!loadPagerFile(path, &check, &why)) {
@@ -106,10 +116,11 @@ bool setUpPort(int index, const char* raw, LinkClock* clock, const PortProbe& pr
         return true;
     }
     if (value.find('/') != std::string::npos) {
-        std::uint16_t base = probe.baseAddress(value);
+        const std::string device = startFolderPath(value);
+        std::uint16_t base = probe.baseAddress(device);
         entry->address = base ? base : kClassicPortAddresses[static_cast<std::size_t>(index)];
-        entry->lines = std::make_unique<PpdevPortLines>(value);
-        entry->name = value;
+        entry->lines = std::make_unique<PpdevPortLines>(device);
+        entry->name = device;
         return true;
     }
     *err = var + "=" + value + ": expected none, a ppdev device path such as /dev/parport0, sim or sim:FILE";

@@ -102,7 +102,9 @@ TEST(PortTable, TakesEachPortFromItsVariableOrTheParportDevice) {
         {"a device path, with the kernel's base address",
          {{"RV417K_LPT2", "/dev/parport0"}, {"RV417K_LPT3", "./ppdev"}},
          {},
-         {{{Kind::absent, 0}, {Kind::ppdev, 0x0378, "/dev/parport0"}, {Kind::ppdev, 0x03BC, "./ppdev"}}}},
+         {{{Kind::absent, 0},
+           {Kind::ppdev, 0x0378, "/dev/parport0"},
+           {Kind::ppdev, 0x03BC, (std::filesystem::current_path() / "ppdev").string()}}}},
         {"simulated pagers show the classic addresses",
          {{"RV417K_LPT1", "sim"}, {"RV417K_LPT2", "sim,fault=noanswer"}, {"RV417K_LPT3", "sim:" + file}},
          {},
@@ -174,4 +176,25 @@ TEST(PortTable, CreatesAMissingPagerFileWithAValidFactoryImage) {
     EXPECT_EQ(bytes, factoryEeprom());
 }
 
+}  // namespace
+
+namespace {
+// The file browser moves the working folder; the ports must keep naming what they named at start.
+TEST(PortTable, RelativePathsStayInTheFolderTheProgramStartedIn) {
+    const auto dir = tempDir() / "start";
+    std::filesystem::create_directories(dir);
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    FakeSystem sys{.env = {{"RV417K_LPT1", "sim:./pager.eeprom"}, {"RV417K_LPT2", "dev/parport7"}},
+                   .devices = {},
+                   .bases = {}};
+    VirtualClock clock;
+    PortTable table;
+    std::string err;
+    const bool built = buildPortTable(&table, &clock, sys.probe(), &err);
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(built) << err;
+    checkEntry(table, 0, {Kind::sim, 0x0378, (dir / "pager.eeprom").string()});
+    checkEntry(table, 1, {Kind::ppdev, 0x0278, (dir / "dev/parport7").string()});
+}
 }  // namespace
