@@ -6,7 +6,10 @@
 // failed runs, and the longest time the link was kept from polling (its own sleeps aside).
 //
 //   bench_link_timing [--runs N] [--speeds 012] [--strategy default|plain|lock|fifo-edge]
-//                     [--idle-only | --busy-only]
+//                     [--idle-only | --busy-only] [--ack-us N]
+//
+// --ack-us sets the width of the pager's acknowledge pulses of a write (how long a stall of
+// the link it survives).
 //
 // The default strategy is the program's own. Exit status 1 when a run failed with the other
 // cores idle.
@@ -34,6 +37,7 @@ namespace {
 
 struct Options {
     int runs = 20;
+    int ackMicros = 0;  ///< the pager's acknowledge pulse of a write, 0: its own
     std::string speeds = "012";
     std::string strategy = "default";
     bool idle = true, busy = true;
@@ -103,6 +107,8 @@ struct Run {
     std::vector<std::int64_t> lateness;  ///< ns, per PC edge measured
 };
 
+int gAckMicros = 0;
+
 /// An App on `clock` with the simulated pager on LPT1, after start-up.
 struct BenchApp {
     std::unique_ptr<App> app = std::make_unique<App>();
@@ -113,6 +119,7 @@ struct BenchApp {
         auto lines = std::make_unique<SimPortLines>(clock, PagerFault::none, 0, "");
         sim = lines.get();
         sim->pager().recordHistory(16384);
+        if (gAckMicros > 0) sim->pager().timing.ackWidth = std::int64_t{gAckMicros} * 1000;
         ports.ports[0] = PortEntry{.address = 0x0378, .lines = std::move(lines), .name = "sim"};
         app->platform.clock = clock;
         app->platform.ports = &ports;
@@ -261,6 +268,8 @@ int main(int argc, char** argv) {
             o.speeds = argv[++i];
         } else if (a == "--strategy" && i + 1 < argc) {
             o.strategy = argv[++i];
+        } else if (a == "--ack-us" && i + 1 < argc) {
+            o.ackMicros = std::atoi(argv[++i]);
         } else if (a == "--idle-only") {
             o.busy = false;
         } else if (a == "--busy-only") {
@@ -268,13 +277,14 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--runs N] [--speeds 012] [--strategy default|plain|lock|fifo-edge] "
-                         "[--idle-only | --busy-only]\n",
+                         "[--idle-only | --busy-only] [--ack-us N]\n",
                          argv[0]);
             return 2;
         }
     }
     std::printf("link timing against the simulated pager, strategy %s, %d runs per row\n", o.strategy.c_str(),
                 o.runs);
+    gAckMicros = o.ackMicros;
     int idleFailures = 0;
     if (o.idle) idleFailures = measure(o, "idle");
     if (o.busy) {

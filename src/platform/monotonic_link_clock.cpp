@@ -42,12 +42,19 @@ void MonotonicLinkClock::waitUntil(std::int64_t t) {
 }
 
 void MonotonicLinkClock::relax() {
-    if (!raised_ || ++passes_ % kPassesPerCheck != 0) return;
-    if (now() - spinSince_ < options_.maxRealTimeSpin) return;
-    // Better a normal thread than one parked by the throttle in the middle of a budget.
-    lower();
-    raised_ = false;
-    ++stepDowns_;
+    if (!realTimeGranted_ || ++passes_ % kPassesPerCheck != 0) return;
+    const std::int64_t t = now();
+    if (raised_ && t - spinSince_ >= options_.maxRealTimeSpin) {
+        // Better a short rest at normal priority than being parked by the throttle in the
+        // middle of a budget.
+        lower();
+        raised_ = false;
+        loweredAt_ = t;
+        ++stepDowns_;
+    } else if (!raised_ && t - loweredAt_ >= options_.normalRest) {
+        raised_ = raise();
+        spinSince_ = t;
+    }
 }
 
 bool MonotonicLinkClock::raise() {

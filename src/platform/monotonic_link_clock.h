@@ -18,9 +18,10 @@ struct LinkClockOptions {
     std::int64_t sleepAbove = 20'000'000;
     std::int64_t sleepMargin = 2'000'000;
     /// A real-time thread that spins for about a second is parked by the kernel's throttle
-    /// for 50 ms: after this long without a sleep the run goes on at normal priority until
-    /// its next sleep.
-    std::int64_t maxRealTimeSpin = 850'000'000;
+    /// for 50 ms: after `maxRealTimeSpin` without a sleep the run goes on at normal priority
+    /// for `normalRest`, then at real-time priority again (at most 85% of the time).
+    std::int64_t maxRealTimeSpin = 880'000'000;
+    std::int64_t normalRest = 150'000'000;
 };
 
 class MonotonicLinkClock : public LinkClock {
@@ -36,7 +37,7 @@ class MonotonicLinkClock : public LinkClock {
     /// What the last enterRun obtained, for measurements.
     bool realTimeGranted() const { return lastRealTime_; }
     bool memoryLocked() const { return lastLocked_; }
-    /// Polls of the last runs that went on at normal priority.
+    /// Rests at normal priority taken in the runs so far.
     int stepDowns() const { return stepDowns_; }
 
   private:
@@ -52,7 +53,8 @@ class MonotonicLinkClock : public LinkClock {
     int savedPolicy_ = 0;
     int savedPriority_ = 0;
     unsigned long savedSlack_ = 0;
-    std::int64_t spinSince_ = 0;  ///< end of the last sleep
+    std::int64_t spinSince_ = 0;  ///< end of the last sleep, or of the last rest
+    std::int64_t loweredAt_ = 0;  ///< start of the rest at normal priority
     unsigned passes_ = 0;
     int stepDowns_ = 0;
 };

@@ -1,7 +1,5 @@
 #include "sim/simulated_pager.h"
 
-#include <cassert>
-
 namespace {
 constexpr int kDataBits = kPagerEepromSize * 8;
 constexpr int kTailFirst = 0xEF, kChecksumByte = 0xFF;
@@ -34,17 +32,18 @@ void SimulatedPager::clearHistory() {
 }
 
 void SimulatedPager::schedule(std::int64_t t, Action a) {
-    assert(queued_ < static_cast<int>(queue_.size()));
+    // The firmware does one thing at a time: an edge that comes while it is busy is missed.
+    if (queued_ == static_cast<int>(queue_.size())) return;
     int i = queued_++;
     for (; i > 0 && queue_[static_cast<std::size_t>(i - 1)].t > t; --i)
         queue_[static_cast<std::size_t>(i)] = queue_[static_cast<std::size_t>(i - 1)];
     queue_[static_cast<std::size_t>(i)] = {t, a};
 }
 
-std::int64_t SimulatedPager::pulse(std::int64_t start) {
+std::int64_t SimulatedPager::pulse(std::int64_t start, std::int64_t width) {
     schedule(start, Action::lineLow);
-    schedule(start + timing.pulseWidth, Action::lineHigh);
-    return start + timing.pulseWidth;
+    schedule(start + width, Action::lineHigh);
+    return start + width;
 }
 
 void SimulatedPager::setLine(std::int64_t t, bool high) {
@@ -92,7 +91,7 @@ void SimulatedPager::run(const Timed& a) {
         }
         case Action::thirdPulse: {
             // The PC line at the third control pulse tells a write (high) from a read (low).
-            const std::int64_t end = pulse(a.t);
+            const std::int64_t end = pulse(a.t, timing.pulseWidth);
             bit_ = 0;
             if (pc_) {
                 phase_ = Phase::writeData;
@@ -107,7 +106,7 @@ void SimulatedPager::run(const Timed& a) {
             const std::size_t byte = static_cast<std::size_t>(bit_ / 8);
             received_[byte] = static_cast<std::uint8_t>(received_[byte] << 1 | (pc_ ? 0 : 1));  // low is 1
             ++bit_;
-            const std::int64_t end = pulse(a.t);
+            const std::int64_t end = pulse(a.t, timing.ackWidth);
             if (bit_ == kDataBits) {
                 phase_ = Phase::writeCheck;
                 schedule(end + timing.checkDelay, Action::check);
@@ -123,7 +122,7 @@ void SimulatedPager::run(const Timed& a) {
             bit_ = 0;
             if (checksumOf(received_) == received_[kChecksumByte]) {
                 keepWrite();
-                pulse(a.t);
+                pulse(a.t, timing.pulseWidth);
             }
             break;
         case Action::toIdle:
@@ -172,13 +171,13 @@ void SimulatedPager::pcLine(std::int64_t t, bool high) {
         case Phase::control1:
             if (high) {
                 phase_ = Phase::control2;
-                pulse(t + timing.pulseLead);
+                pulse(t + timing.pulseLead, timing.pulseWidth);
             }
             break;
         case Phase::control2:
             if (!high) {
                 phase_ = Phase::control3;
-                const std::int64_t end = pulse(t + timing.pulseLead);
+                const std::int64_t end = pulse(t + timing.pulseLead, timing.pulseWidth);
                 schedule(end + timing.thirdPulseDelay, Action::thirdPulse);
             }
             break;

@@ -27,7 +27,8 @@ struct PagerTiming {
     std::int64_t wake = 2'000'000;             ///< Connect: PC high -> line low
     std::int64_t sync = 40'000;                ///< PC low -> line high
     std::int64_t pulseLead = 40'000;           ///< PC edge -> control pulse starts
-    std::int64_t pulseWidth = 200'000;         ///< every pulse of the pager
+    std::int64_t pulseWidth = 200'000;         ///< the control pulses and the check pulse
+    std::int64_t ackWidth = 200'000;           ///< the pulse that acknowledges a data bit of a write
     std::int64_t thirdPulseDelay = 3'000'000;  ///< second pulse over -> third pulse (PC line sampled)
     std::int64_t bitLatency = 20'000;          ///< read: PC high -> next bit on the line
     std::int64_t readEndIdle = 60'000;         ///< read: last PC low -> line back high
@@ -99,7 +100,7 @@ class SimulatedPager {
     void run(const Timed& a);
     void schedule(std::int64_t t, Action a);
     /// A low pulse of the pager's line from start; returns the time it ends.
-    std::int64_t pulse(std::int64_t start);
+    std::int64_t pulse(std::int64_t start, std::int64_t width);
     void setLine(std::int64_t t, bool high);
     void toIdle(std::int64_t t);
     void keepWrite();

@@ -157,3 +157,27 @@ TEST(SimulatedPager, ReadsAFileChangedBetweenRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimulatedPager, MissesEdgesThatComeFasterThanItCanAnswer) {
+    // A PC that toggles its line every nanosecond in the data phase of a read: the pager
+    // keeps up with what it can and stays sound.
+    PagerApp t;
+    t.start();
+    readPager(*t);  // a normal read first, to see the pager recover afterwards
+    SimulatedPager& p = t.pager();
+    std::int64_t now = t.clock.time + 1'000'000'000;
+    p.pcLine(now, true);
+    p.pcLine(now += 3'000'000, false);
+    p.pcLine(now += 100'000, true);
+    p.pcLine(now += 100'000, false);
+    for (int i = 0; i < 1000; ++i) p.pcLine(++now, i % 2 == 0);
+    EXPECT_TRUE(p.pagerLine(now + 1'000'000'000));  // back to idle after the watchdog
+    t.clock.time = now + 2'000'000'000;
+    t->link.state = LinkState::idle;
+    readPager(*t);
+    EXPECT_EQ(t->link.state, LinkState::readAccepted);
+}
+
+}  // namespace
