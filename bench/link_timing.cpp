@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -224,11 +225,17 @@ int measure(const Options& o, const char* load) {
                 measured ? ratioMax : 0, kind == Kind::read ? "edge lateness" : "ack reaction ",
                 percentile(late, 0.50), percentile(late, 0.99), percentile(late, 1.0),
                 static_cast<double>(stall) / 1000.0, fails);
+            // Targets of a quiet machine: length within 0.2 % of nominal, p99 lateness under 10 us.
+            const bool onTarget =
+                measured && std::abs(mean - 1.0) <= 0.002 && percentile(late, 0.99) < 10.0 && fails == 0;
+            if (!onTarget)
+                std::printf(
+                    "      off target (length within 1.000 +- 0.002, p99 under 10 us, no failed run)\n");
             std::fflush(stdout);
             failed += fails;
         }
     }
-    std::printf("%-5s real-time priority %s, memory %s, %d polls went on at normal priority\n", load,
+    std::printf("%-5s real-time priority %s, memory %s, %d rests at normal priority\n", load,
                 clock.inner().realTimeGranted() ? "granted" : "not used or refused",
                 clock.inner().memoryLocked() ? "locked" : "not locked", clock.inner().stepDowns());
     return failed;
