@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "support/scratch_folder.h"
 #include "support/tmux_driver.h"
@@ -49,22 +48,21 @@ TEST(ProgramPorts, ASilentPagerGivesTheFailureBoxAndCancelLeavesTheScreenAsBefor
     std::string err;
     ASSERT_TRUE(tmux.start("'" RV417K_BINARY "' /S3", &err)) << err;
     PaneScreen before;
-    ASSERT_TRUE(tmux.waitForText("Ver 6.07bate", 10s, &before)) << before.dump();
+    ASSERT_TRUE(tmux.waitForSettled("Ver 6.07bate", 10s, &before)) << before.dump();
 
     tmux.sendKeys({"F2"});
     PaneScreen box;
-    ASSERT_TRUE(tmux.waitForText("Warning !! Transmission of EEPROM data failed.", 10s, &box)) << box.dump();
+    ASSERT_TRUE(tmux.waitForSettled("Warning !! Transmission of EEPROM data failed.", 10s, &box))
+        << box.dump();
     EXPECT_NE(box.text(1).find("Error!    Read-Start"), std::string::npos) << box.dump();
     EXPECT_TRUE(box.contains("│  Cancel  │         │  Retry  │")) << box.dump();
 
     tmux.sendKeys({"Enter", "Escape", "F4"});  // the box takes only C and R
     tmux.sendKeys({"c"});
     PaneScreen after;
-    for (int i = 0; i < 100; ++i) {
-        after = tmux.capture();
-        if (!after.contains("Warning !!")) break;
-        std::this_thread::sleep_for(50ms);
-    }
+    EXPECT_TRUE(
+        tmux.waitUntilSettled([](const PaneScreen& p) { return !p.contains("Warning !!"); }, 5s, &after))
+        << after.dump();
     for (int r = 2; r < 25; ++r)
         EXPECT_EQ(after.text(r), before.text(r)) << "row " << r << "\n" << after.dump();
     EXPECT_NE(after.text(1).find("Error!"), std::string::npos) << after.dump();

@@ -22,14 +22,10 @@ std::string repeat(std::string_view s, int n) {
     return out;
 }
 
-// Polls the pane until the fact holds; the last capture stays in *seen for the message.
+// Polls the pane until the fact holds of a screen that has stopped changing; the last
+// capture stays in *seen for the message.
 bool waitFor(TmuxSession& tmux, const std::function<bool(const PaneScreen&)>& fact, PaneScreen* seen) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    for (;;) {
-        *seen = tmux.capture();
-        if (fact(*seen)) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-    }
+    return tmux.waitUntilSettled(fact, 5s, seen);
 }
 
 bool isFocused(const PaneScreen& s, int row, int col, int cells) {
@@ -61,7 +57,7 @@ TEST(MapScreenInATerminal, CtrlF2ArrowsAndTheHelpPanel) {
     PaneScreen s;
 
     // The three map windows lie stacked, Map1 on top with its tag and the active frame.
-    ASSERT_TRUE(tmux.waitForText("╔╔╔═[C-F1]", 10s, &s)) << s.dump();
+    ASSERT_TRUE(tmux.waitForSettled("╔╔╔═[C-F1]", 10s, &s)) << s.dump();
     EXPECT_EQ(s.text(5), " ╔╔╔═[C-F1]" + repeat("═", 66) + "╗  ") << s.dump();
     EXPECT_EQ(s.at(5, 1).fg, kDarkGrey);
     EXPECT_EQ(s.at(5, 2).fg, kDarkGrey);
@@ -94,7 +90,8 @@ TEST(MapScreenInATerminal, CtrlF2ArrowsAndTheHelpPanel) {
 
     // Down to the alerting-type row: the help panel over the upper part of the window.
     tmux.sendKeys({"Down"});
-    ASSERT_TRUE(tmux.waitForText("Select one of the following alerting types for the", 5s, &s)) << s.dump();
+    ASSERT_TRUE(tmux.waitForSettled("Select one of the following alerting types for the", 5s, &s))
+        << s.dump();
     ASSERT_TRUE(waitFor(
         tmux, [](const PaneScreen& p) { return isFocused(p, 10, 10, 10); }, &s))
         << s.dump();

@@ -300,11 +300,16 @@ bool TmuxSession::waitForText(std::string_view utf8, std::chrono::milliseconds t
 }
 
 bool TmuxSession::waitForSettled(std::string_view utf8, std::chrono::milliseconds timeout, PaneScreen* seen) {
+    return waitUntilSettled([utf8](const PaneScreen& s) { return s.contains(utf8); }, timeout, seen);
+}
+
+bool TmuxSession::waitUntilSettled(const std::function<bool(const PaneScreen&)>& fact,
+                                   std::chrono::milliseconds timeout, PaneScreen* seen) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     PaneScreen last;
     for (bool first = true;; first = false) {
         PaneScreen s = capture();
-        const bool settled = !first && s.contains(utf8) && s.rows == last.rows;
+        const bool settled = !first && s.rows == last.rows && fact(s);
         last = std::move(s);
         if (settled || std::chrono::steady_clock::now() >= deadline) {
             if (seen != nullptr) *seen = last;

@@ -4,6 +4,7 @@
 // so characters and colours of every cell can be checked.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,6 +74,9 @@ class TmuxSession {
     /// Waits until the screen shows `utf8` and has stopped changing (a terminal takes in a
     /// program's output in pieces, so a capture may catch a screen half drawn).
     bool waitForSettled(std::string_view utf8, std::chrono::milliseconds timeout, PaneScreen* seen = nullptr);
+    /// Waits until `fact` holds of a screen that has stopped changing.
+    bool waitUntilSettled(const std::function<bool(const PaneScreen&)>& fact,
+                          std::chrono::milliseconds timeout, PaneScreen* seen = nullptr);
     /// Waits until the program has ended; its exit status (128 + signal for a signal).
     bool waitForExit(std::chrono::milliseconds timeout, int* status);
 
