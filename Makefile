@@ -20,7 +20,7 @@ test:
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRV417K_TESTS=OFF -DRV417K_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
-	for b in build-bench/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@failed=0; for b in build-bench/bench/bench_*; do echo "== $$b"; $$b || failed=1; done; exit $$failed
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
