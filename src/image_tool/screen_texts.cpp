@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "charset/utf8.h"
 #include "forms/form_window.h"
 #include "forms/four_line_screen.h"
 #include "forms/icon_setup_screen.h"
@@ -12,19 +13,6 @@
 #include "screen/number_writers.h"
 
 namespace {
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 template <typename Table>
 std::vector<std::string> rows(const Table& table) {

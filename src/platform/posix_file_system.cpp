@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -74,19 +75,8 @@ bool cp437Name(const char* utf8, FoundEntry* entry) {
 // The disk form of a name the logic gives.
 std::string utf8Name(const char* cp437) {
     std::string out;
-    for (const auto* s = reinterpret_cast<const unsigned char*>(cp437); *s; ++s) {
-        const char32_t u = unicodeFromCp437(*s);
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | u >> 6);
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | u >> 12);
-            out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
+    for (const auto* s = reinterpret_cast<const unsigned char*>(cp437); *s; ++s)
+        appendUtf8(out, unicodeFromCp437(*s));
     return out;
 }
 

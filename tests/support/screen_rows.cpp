@@ -5,23 +5,12 @@
 #include <array>
 #include <utility>
 
+#include "charset/utf8.h"
 #include "screen/cp437.h"
 
 std::string utf8Row(const App& app, int row, int col, int count) {
     std::string out;
-    for (int c = col; c < col + count; ++c) {
-        const char32_t u = kCp437ToUnicode[app.screen.text.ch({row, c})];
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | u >> 6);
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | u >> 12);
-            out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
+    for (int c = col; c < col + count; ++c) appendUtf8(out, kCp437ToUnicode[app.screen.text.ch({row, c})]);
     return out;
 }
 
