@@ -7,22 +7,6 @@
 
 namespace {
 
-CodeplugImage asImage(const PagerEeprom& e) {
-    CodeplugImage img;
-    img.bytes = e;
-    return img;
-}
-
-std::string desktop(const TextScreen& s) {
-    std::string out;
-    for (int r = 2; r < kScreenRows; ++r)
-        for (int c = 0; c < kScreenCols; ++c) {
-            out += static_cast<char>(s.ch({r, c}));
-            out += static_cast<char>(s.attr({r, c}));
-        }
-    return out;
-}
-
 TEST(LinkHotKeys, F4ReadsThePagerAndPaintsTheCurrentScreenWithItsValues) {
     PagerApp t;
     t.start();

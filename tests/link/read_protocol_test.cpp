@@ -8,12 +8,6 @@
 
 namespace {
 
-CodeplugImage asImage(const PagerEeprom& e) {
-    CodeplugImage img;
-    img.bytes = e;
-    return img;
-}
-
 /// A pager image unlike the default one in every byte that a read can take over.
 PagerEeprom distinctPagerImage() {
     CodeplugImage img = asImage(factoryEeprom());

@@ -13,12 +13,6 @@ void countResume(App&) {
     ++resumed;
 }
 
-CodeplugImage asImage(const PagerEeprom& e) {
-    CodeplugImage img;
-    img.bytes = e;
-    return img;
-}
-
 /// The working image after an edit, so that a write changes the pager.
 void editWorkingImage(App& app) {
     app.working[0x10] ^= 0x01;
@@ -29,17 +23,6 @@ std::string screenRows(const TextScreen& s) {
     std::string out;
     for (int r = 0; r < kScreenRows; ++r)
         for (int c = 0; c < kScreenCols; ++c) out += static_cast<char>(s.ch({r, c}));
-    return out;
-}
-
-/// Rows 2..24 (everything below the title and the status area), characters and attributes.
-std::string desktop(const TextScreen& s) {
-    std::string out;
-    for (int r = 2; r < kScreenRows; ++r)
-        for (int c = 0; c < kScreenCols; ++c) {
-            out += static_cast<char>(s.ch({r, c}));
-            out += static_cast<char>(s.attr({r, c}));
-        }
     return out;
 }
 

@@ -14,12 +14,6 @@
 
 namespace {
 
-CodeplugImage asImage(const PagerEeprom& e) {
-    CodeplugImage img;
-    img.bytes = e;
-    return img;
-}
-
 std::filesystem::path tempFile(const std::string& name) {
     auto dir = std::filesystem::temp_directory_path() / ("rv417k-sim-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

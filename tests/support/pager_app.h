@@ -2,7 +2,9 @@
 // A TestApp with a simulated pager on LPT1, in virtual time.
 
 #include <memory>
+#include <string>
 
+#include "codeplug/codeplug_image.h"
 #include "platform/port_table.h"
 #include "platform/sim_port_lines.h"
 #include "support/test_app.h"
@@ -29,3 +31,21 @@ struct PagerApp : TestApp {
     /// The status area, row 1 columns 57..79.
     std::string status() const { return rowText(1, 57, 23); }
 };
+
+/// A pager's EEPROM bytes as a code plug image, to read its fields.
+inline CodeplugImage asImage(const PagerEeprom& e) {
+    CodeplugImage img;
+    img.bytes = e;
+    return img;
+}
+
+/// Rows 2..24 (everything below the title and the status area), characters and attributes.
+inline std::string desktop(const TextScreen& s) {
+    std::string out;
+    for (int r = 2; r < kScreenRows; ++r)
+        for (int c = 0; c < kScreenCols; ++c) {
+            out += static_cast<char>(s.ch({r, c}));
+            out += static_cast<char>(s.attr({r, c}));
+        }
+    return out;
+}
