@@ -6,7 +6,6 @@
 #include "screen/text_screen.h"
 
 inline constexpr const PopupGeometry& kBrowserWindow = popupGeometry(PopupKind::browser);
-constexpr Cell kBrowserCorner = kBrowserWindow.corner;
 constexpr int kBrowserRows = kBrowserWindow.rows;
 constexpr int kBrowserCols = kBrowserWindow.cols;
 

@@ -8,7 +8,7 @@
 #include "files/title_file.h"
 #include "platform/file_system.h"
 #include "platform/terminal.h"
-#include "screen/boxes.h"
+#include "screen/popup_windows.h"
 
 namespace {
 constexpr std::uint8_t kCharEnter = 0x0D, kCharEsc = 0x1B, kCharSpace = 0x20, kCharBackspace = 0x08,
@@ -189,9 +189,7 @@ void openFileBrowser(App& app, TitleFileAction action) {
     b.returnHandler = app.focus.handler;
     b.open = true;
     saveArea(app.screen.text, app.areas.browser, kBrowserWindow.cover());
-    app.screen.box.text = app.screen.attr(kBrowserWindow.text);
-    app.screen.box.shadow = app.screen.attr(kBrowserWindow.shadow);
-    drawPlainBox(app.screen, kBrowserCorner, kBrowserRows, kBrowserCols, kBrowserText.cells);
+    drawPopup(app.screen, PopupKind::browser, kBrowserText.cells);
     listDirectory(app);
     b.namePosition = 0;
     placeCursor(app);

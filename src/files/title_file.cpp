@@ -5,7 +5,6 @@
 
 #include "files/file_browser.h"
 #include "platform/file_system.h"
-#include "screen/boxes.h"
 #include "screen/cp437.h"
 #include "screen/popup_windows.h"
 
@@ -82,11 +81,7 @@ void loadTitleFile(App& app, const char* name) {
 
 void showUnworkableBox(App& app) {
     saveReadBoxArea(app.screen, app.areas);
-    app.screen.box.frame = app.screen.attr(kUnworkableBox.frame);
-    app.screen.box.text = app.screen.attr(kUnworkableBox.text);
-    app.screen.box.shadow = app.screen.attr(kUnworkableBox.shadow);
-    drawWindow(app.screen, kUnworkableBox.corner, kUnworkableText.rows, kUnworkableText.width,
-               kUnworkableText.cells);
+    drawPopup(app.screen, PopupKind::readBox, kUnworkableText.cells);
     app.focus.handler = unworkableBoxKeys;
 }
 

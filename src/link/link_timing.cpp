@@ -104,6 +104,20 @@ bool awaitPagerPulse(App& app) {
     return awaitPagerLevel(app, false) && awaitPagerLevel(app, true);
 }
 
+bool handshakeStep(App& app, std::uint16_t ticks, PcDrive drive, PagerAwait await) {
+    setTickCountdown(app, ticks);
+    if (drive != PcDrive::none) setPcLine(app, drive == PcDrive::high);
+    switch (await) {
+        case PagerAwait::high:
+            return awaitPagerLevel(app, true);
+        case PagerAwait::low:
+            return awaitPagerLevel(app, false);
+        case PagerAwait::pulse:
+            return awaitPagerPulse(app);
+    }
+    return false;
+}
+
 void presentLinkScreen(App& app) {
     if (app.platform.terminal) app.platform.terminal->present(app.screen.text.bytes);
 }

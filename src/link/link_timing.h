@@ -42,6 +42,12 @@ bool awaitPagerLevel(App& app, bool high);
 /// Low, then high, both within the one running countdown.
 bool awaitPagerPulse(App& app);
 
+/// One step of a handshake: set the countdown, drive the PC line if the step drives it,
+/// then wait for the pager; false when the pager missed the budget.
+enum class PcDrive : std::uint8_t { none, high, low };
+enum class PagerAwait : std::uint8_t { high, low, pulse };
+bool handshakeStep(App& app, std::uint16_t ticks, PcDrive drive, PagerAwait await);
+
 /// Pause of 5000 ticks, the tone of the divisor for 3000 ticks, then releaseLink.
 void endLinkRun(App& app, std::uint16_t toneDivisor);
 /// PC line low, the port and the clock given back; keys typed during the run dropped.

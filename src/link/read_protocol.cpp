@@ -3,18 +3,15 @@
 #include "codeplug/codeplug_image.h"
 #include "link/link_timing.h"
 #include "link/status_area.h"
-#include "screen/boxes.h"
 #include "screen/cp437.h"
 #include "screen/number_writers.h"
 #include "screen/popup_windows.h"
 
 namespace {
-constexpr Cell kReadBoxCorner{17, 21};
-constexpr int kReadBoxRows = 4, kReadBoxCols = 36;
-constexpr auto kReadBoxText = textBlock<kReadBoxCols>(  //
-    "************************************",             //
-    "Warning: At this monent the pager is",             //
-    "         being read with message.",                //
+constexpr auto kReadBoxText = textBlock<popupGeometry(PopupKind::readBox).cols>(  //
+    "************************************",                                       //
+    "Warning: At this monent the pager is",                                       //
+    "         being read with message.",                                          //
     "************************************");
 
 constexpr auto kReadStart = cp437Row<16>("   Read-Start   ");
@@ -27,41 +24,23 @@ constexpr auto kStageCheck = cp437Row<7>("Check-B");
 
 constexpr int kBitCycleHalf = 4;  // ticks with the PC line high, then low, per bit
 
-/// One handshake step: set the countdown, drive the PC line if the step drives it, wait.
-enum class Drive : std::uint8_t { none, high, low };
-enum class Await : std::uint8_t { high, low, pulse };
-
-bool step(App& app, std::uint16_t ticks, Drive drive, Await await) {
-    setTickCountdown(app, ticks);
-    if (drive != Drive::none) setPcLine(app, drive == Drive::high);
-    switch (await) {
-        case Await::high:
-            return awaitPagerLevel(app, true);
-        case Await::low:
-            return awaitPagerLevel(app, false);
-        case Await::pulse:
-            return awaitPagerPulse(app);
-    }
-    return false;
-}
-
 /// Read steps 4 to 9: false when the pager missed a budget.
 bool handshake(App& app) {
     Screen& s = app.screen;
-    if (!step(app, 10, Drive::none, Await::high)) return false;
+    if (!handshakeStep(app, 10, PcDrive::none, PagerAwait::high)) return false;
     showLinkStage(s, kStageConnect);
     setTickCountdown(app, 10000);
     setPcLine(app, true);
     presentLinkScreen(app);  // the pager holds its answer until the PC moves: safe to show now
     if (!awaitPagerLevel(app, false)) return false;
     showLinkStage(s, kStageSynch);
-    if (!step(app, 8, Drive::low, Await::high)) return false;
+    if (!handshakeStep(app, 8, PcDrive::low, PagerAwait::high)) return false;
     showLinkStage(s, kStageControl);
-    if (!step(app, 8, Drive::high, Await::pulse)) return false;
+    if (!handshakeStep(app, 8, PcDrive::high, PagerAwait::pulse)) return false;
     showStepDigit(s, '2');
-    if (!step(app, 8, Drive::low, Await::pulse)) return false;
+    if (!handshakeStep(app, 8, PcDrive::low, PagerAwait::pulse)) return false;
     showStepDigit(s, '3');
-    return step(app, 2500, Drive::none, Await::pulse);
+    return handshakeStep(app, 2500, PcDrive::none, PagerAwait::pulse);
 }
 
 /// 2048 bit cycles of 8 ticks; the bit is read at once after the falling edge.
@@ -91,8 +70,7 @@ void showTitleNumbers(App& app) {
 void readCommand(App& app) {
     Screen& s = app.screen;
     saveReadBoxArea(s, app.areas);
-    s.box = {.frame = s.attr(kAttrBoxFrame), .text = s.attr(kAttrBoxText), .shadow = s.attr(kAttrBoxShadow)};
-    drawWindow(s, kReadBoxCorner, kReadBoxRows, kReadBoxCols, kReadBoxText.cells);
+    drawPopup(s, PopupKind::readBox, kReadBoxText.cells);
     readPager(app);
     restoreReadBoxArea(s, app.areas);
 }

@@ -4,14 +4,12 @@
 #include "link/link_timing.h"
 #include "link/read_protocol.h"
 #include "link/status_area.h"
-#include "screen/boxes.h"
 #include "screen/cp437.h"
 #include "screen/number_writers.h"
 #include "screen/popup_windows.h"
 
 namespace {
-constexpr Cell kWriteBoxCorner{16, 17};
-constexpr int kWriteBoxRows = 4, kWriteBoxCols = 46;
+constexpr int kWriteBoxCols = popupGeometry(PopupKind::writeBox).cols;
 constexpr auto kWriteBoxText = textBlock<kWriteBoxCols>(  //
     "**********************************************",     //
     " Warning: At this monent the pager is being",        //
@@ -36,37 +34,24 @@ constexpr auto kStageCheck = cp437Row<7>("-CheckB");
 constexpr std::uint16_t kBitTicks = 65;
 constexpr int kLastComparedByte = 0xEE;
 
-void setBoxColours(Screen& s) {
-    s.box = {.frame = s.attr(kAttrBoxFrame), .text = s.attr(kAttrBoxText), .shadow = s.attr(kAttrBoxShadow)};
-}
-
 /// Write steps 2 to 7: false when the pager missed a budget.
 bool handshake(App& app) {
     Screen& s = app.screen;
-    setTickCountdown(app, 10);
-    setPcLine(app, false);
-    if (!awaitPagerLevel(app, true)) return false;
+    if (!handshakeStep(app, 10, PcDrive::low, PagerAwait::high)) return false;
     showLinkStage(s, kStageConnect);
     setTickCountdown(app, 10000);
     setPcLine(app, true);
     presentLinkScreen(app);  // the pager holds its answer until the PC moves: safe to show now
     if (!awaitPagerLevel(app, false)) return false;
     showLinkStage(s, kStageSync);
-    setTickCountdown(app, 8);
-    setPcLine(app, false);
-    if (!awaitPagerLevel(app, true)) return false;
+    if (!handshakeStep(app, 8, PcDrive::low, PagerAwait::high)) return false;
     showLinkStage(s, kStageSet);
-    setTickCountdown(app, 8);
-    setPcLine(app, true);
-    if (!awaitPagerPulse(app)) return false;
+    if (!handshakeStep(app, 8, PcDrive::high, PagerAwait::pulse)) return false;
     showStepDigit(s, '2');
-    setTickCountdown(app, 8);
-    setPcLine(app, false);
-    if (!awaitPagerPulse(app)) return false;
+    if (!handshakeStep(app, 8, PcDrive::low, PagerAwait::pulse)) return false;
     showStepDigit(s, '3');
-    setTickCountdown(app, 2500);
-    setPcLine(app, true);  // unlike a read: the pager sees a write coming
-    return awaitPagerPulse(app);
+    // Unlike a read, the PC line goes high: the pager sees a write coming.
+    return handshakeStep(app, 2500, PcDrive::high, PagerAwait::pulse);
 }
 
 /// Every bit most significant first, the PC line low for a 1; the pager's pulse paces it.
@@ -85,8 +70,7 @@ bool sendData(App& app) {
 void showFailureBox(App& app) {
     Screen& s = app.screen;
     app.link.state = LinkState::failed;
-    setBoxColours(s);
-    drawWindow(s, kWriteBoxCorner, kWriteBoxRows, kWriteBoxCols, kFailureBoxText.cells);
+    drawPopup(s, PopupKind::writeBox, kFailureBoxText.cells);
     for (Cell c : {kCancelLetter, kRetryLetter}) s.text.putAttr(c, s.text.attr(c) & 0xFE);
     app.link.savedHandler = app.focus.handler;
     app.focus.handler = transferFailedHandler;
@@ -101,8 +85,7 @@ void finishCommand(App& app) {
 /// Steps 2 to 7 of the command; the write box area is already saved.
 void attemptWrite(App& app) {
     Screen& s = app.screen;
-    setBoxColours(s);
-    drawWindow(s, kWriteBoxCorner, kWriteBoxRows, kWriteBoxCols, kWriteBoxText.cells);
+    drawPopup(s, PopupKind::writeBox, kWriteBoxText.cells);
 
     app.link.state = LinkState::readBeforeWrite;
     readCommand(app);

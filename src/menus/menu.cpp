@@ -3,7 +3,7 @@
 #include "menus/bar_movement.h"
 #include "menus/menu_items.h"
 #include "menus/menu_layout.h"
-#include "screen/boxes.h"
+#include "screen/popup_windows.h"
 #include "screen/save_areas.h"
 #include "shell/focus.h"
 #include "shell/screen_switch.h"
@@ -72,9 +72,7 @@ void openMenu(App& app, int menu) {
         const Cell cell{kMenuTitleRow, c};
         app.screen.text.putAttr(cell, app.screen.text.attr(cell) | kTitleHighlight);
     }
-    app.screen.box.text = app.screen.attr(box.text);
-    app.screen.box.shadow = app.screen.attr(box.shadow);
-    drawPlainBox(app.screen, box.corner, box.rows, box.cols, kMenuTexts[static_cast<std::size_t>(menu)]);
+    drawPopup(app.screen, m.box, kMenuTexts[static_cast<std::size_t>(menu)]);
     if (menu == kMenuSystem) showPortRows(app);
     app.menu.open = static_cast<std::int8_t>(menu);
     app.menu.index = 0;

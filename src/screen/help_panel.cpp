@@ -2,8 +2,6 @@
 
 #include <span>
 
-#include "screen/boxes.h"
-
 namespace {
 std::span<const std::uint8_t> panelText(PopupKind kind, int displayMode) {
     switch (kind) {
@@ -20,9 +18,7 @@ std::span<const std::uint8_t> panelText(PopupKind kind, int displayMode) {
 void drawHelpPanel(Screen& s, SaveAreas& areas, PopupKind kind, int displayMode) {
     const PopupGeometry& g = popupGeometry(kind);
     saveArea(s.text, areas.help, g.cover());
-    s.box.text = s.attr(g.text);
-    s.box.shadow = s.attr(g.shadow);
-    drawPlainBox(s, g.corner, g.rows, g.cols, panelText(kind, displayMode));
+    drawPopup(s, kind, panelText(kind, displayMode));
 }
 
 void removeHelpPanel(Screen& s, SaveAreas& areas, PopupKind kind) {

@@ -1,5 +1,22 @@
 #include "screen/popup_windows.h"
 
+#include <cassert>
+
+#include "screen/boxes.h"
+
+void drawPopup(Screen& s, PopupKind kind, std::span<const std::uint8_t> text) {
+    const PopupGeometry& g = popupGeometry(kind);
+    assert(text.size() == static_cast<std::size_t>(g.rows * g.cols));
+    s.box.text = s.attr(g.text);
+    s.box.shadow = s.attr(g.shadow);
+    if (g.framed) {
+        s.box.frame = s.attr(g.frame);
+        drawWindow(s, g.corner, g.rows, g.cols, text);
+    } else {
+        drawPlainBox(s, g.corner, g.rows, g.cols, text);
+    }
+}
+
 void saveReadBoxArea(Screen& s, SaveAreas& areas) {
     saveArea(s.text, areas.readBox, popupGeometry(PopupKind::readBox).cover());
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "screen/attribute_table.h"
 #include "screen/save_areas.h"
@@ -119,6 +120,10 @@ inline constexpr std::array<MenuGeometry, kMenuCount> kMenus{{
 constexpr int kMenuTitleRow = 1;
 // The bar covers every inner cell of its menu row: one frame cell on each side.
 static_assert(kMenus[1].barCells == popupGeometry(PopupKind::optionsMenu).cols - 2);
+
+/// Draws a pop-up kind's box at its place in its own colours: rows x cols characters of
+/// text, framed or plain as the kind is. The caller has saved the area under it.
+void drawPopup(Screen& s, PopupKind kind, std::span<const std::uint8_t> text);
 
 /// Saves and restores of the two link box areas, whose rectangles are fixed.
 void saveReadBoxArea(Screen& s, SaveAreas& areas);
