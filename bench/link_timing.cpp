@@ -5,7 +5,7 @@
 // the PC's reaction to the pager's acknowledge pulses (a write, paced by the pager), and the
 // failed runs, and the longest time the link was kept from polling (its own sleeps aside).
 //
-//   bench_link_timing [--runs N] [--speeds 012] [--strategy default|plain|lock|fifo-edge]
+//   bench_link_timing [--runs N] [--speeds 012] [--strategy default|plain|lock|fifo-edge|rest]
 //                     [--idle-only | --busy-only] [--ack-us N]
 //
 // --ack-us sets the width of the pager's acknowledge pulses of a write (how long a stall of
@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,51 +54,11 @@ LinkClockOptions clockOptions(const std::string& strategy) {
         o.realTime = false;
     } else if (strategy == "fifo-edge") {  // sleep to just before every tick edge waited for
         o.sleepAbove = o.sleepMargin = 150'000;
+    } else if (strategy == "rest") {  // never move to another processor: rests only
+        o.moveAfter = INT64_MAX;
     }
     return o;
 }
-
-/// The program's clock, watched: the longest time between two looks at it within a run is
-/// the longest the link was kept from polling (by the scheduler, an interrupt, a page fault).
-/// Sleeps of the clock itself do not count.
-class WatchedClock : public LinkClock {
-  public:
-    explicit WatchedClock(LinkClockOptions o) : inner_(o) {}
-    std::int64_t now() override {
-        const std::int64_t t = inner_.now();
-        if (!running_) return t;
-        if (last_ && t - last_ > longest_) longest_ = t - last_;
-        last_ = t;
-        return t;
-    }
-    void waitUntil(std::int64_t t) override {
-        inner_.waitUntil(t);
-        if (running_) last_ = inner_.now();
-    }
-    void relax() override { inner_.relax(); }
-    void enterRun() override {
-        inner_.enterRun();
-        running_ = true;
-        last_ = 0;
-    }
-    void leaveRun() override {
-        inner_.leaveRun();
-        running_ = false;
-        last_ = 0;
-    }
-    /// The longest stall since the last call, in ns.
-    std::int64_t takeLongest() {
-        const std::int64_t l = longest_;
-        longest_ = 0;
-        return l;
-    }
-    const MonotonicLinkClock& inner() const { return inner_; }
-
-  private:
-    MonotonicLinkClock inner_;
-    std::int64_t last_ = 0, longest_ = 0;
-    bool running_ = false;
-};
 
 enum class Kind { read, write };
 
@@ -188,7 +149,7 @@ double percentile(std::vector<std::int64_t>& v, double p) {
 
 /// Prints one row per speed and kind; returns the failed runs.
 int measure(const Options& o, const char* load) {
-    WatchedClock clock(clockOptions(o.strategy));
+    MonotonicLinkClock clock(clockOptions(o.strategy));
     int failed = 0;
     for (char sc : o.speeds) {
         const auto speed = static_cast<std::uint8_t>(sc - '0');
@@ -199,14 +160,16 @@ int measure(const Options& o, const char* load) {
             int fails = 0, measured = 0;
             std::int64_t stall = 0;
             for (int i = 0; i < o.runs; ++i) {
-                clock.takeLongest();
                 Run r = runOnce(&clock, kind, speed);
-                const std::int64_t longest = clock.takeLongest();
-                stall = std::max(stall, longest);
+                const LinkClockStall longest = clock.takeLongestStall();
+                stall = std::max(stall, longest.length);
                 if (!r.ok) {
                     ++fails;
-                    std::printf("      a failed run: \"%s\", longest stall %.1f us\n", r.status.c_str(),
-                                static_cast<double>(longest) / 1000.0);
+                    std::printf(
+                        "      a failed run: \"%s\", longest stall %.1f us, %.3f s into the run (%s)\n",
+                        r.status.c_str(), static_cast<double>(longest.length) / 1000.0,
+                        static_cast<double>(longest.at) / 1e9,
+                        longest.realTime ? "real-time priority" : "normal priority");
                     continue;
                 }
                 const double ratio = static_cast<double>(r.length) / nominal;
@@ -235,9 +198,10 @@ int measure(const Options& o, const char* load) {
             failed += fails;
         }
     }
-    std::printf("%-5s real-time priority %s, memory %s, %d rests at normal priority\n", load,
-                clock.inner().realTimeGranted() ? "granted" : "not used or refused",
-                clock.inner().memoryLocked() ? "locked" : "not locked", clock.inner().stepDowns());
+    std::printf(
+        "%-5s real-time priority %s, memory %s, %d moves to another processor, %d rests at normal priority\n",
+        load, clock.realTimeGranted() ? "granted" : "not used or refused",
+        clock.memoryLocked() ? "locked" : "not locked", clock.moves(), clock.stepDowns());
     return failed;
 }
 
@@ -283,7 +247,7 @@ int main(int argc, char** argv) {
             o.idle = false;
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--runs N] [--speeds 012] [--strategy default|plain|lock|fifo-edge] "
+                         "usage: %s [--runs N] [--speeds 012] [--strategy default|plain|lock|fifo-edge|rest] "
                          "[--idle-only | --busy-only] [--ack-us N]\n",
                          argv[0]);
             return 2;

@@ -76,7 +76,8 @@ struct DisplayModeBit {
     int offset;
     std::uint8_t mask;
 };
-constexpr std::array<DisplayModeBit, 4> kDisplayModeBits{{{0xCF, 0x40}, {0xD0, 0x40}, {0xD2, 0x40}, {0xD5, 0x80}}};
+constexpr std::array<DisplayModeBit, 4> kDisplayModeBits{
+    {{0xCF, 0x40}, {0xD0, 0x40}, {0xD2, 0x40}, {0xD5, 0x80}}};
 /// The 4-bit read message display mode, spread over bytes 0xCF, 0xD0, 0xD2 and 0xD5.
 int readDisplayMode(const CodeplugImage& image);
 void writeDisplayMode(CodeplugImage& image, int mode);

@@ -6,9 +6,15 @@
 
 using Key = std::uint16_t;
 
-constexpr std::uint8_t scanOf(Key k) { return static_cast<std::uint8_t>(k >> 8); }
-constexpr std::uint8_t charOf(Key k) { return static_cast<std::uint8_t>(k & 0xFF); }
-constexpr Key makeKey(std::uint8_t scan, std::uint8_t ch) { return static_cast<Key>(scan << 8 | ch); }
+constexpr std::uint8_t scanOf(Key k) {
+    return static_cast<std::uint8_t>(k >> 8);
+}
+constexpr std::uint8_t charOf(Key k) {
+    return static_cast<std::uint8_t>(k & 0xFF);
+}
+constexpr Key makeKey(std::uint8_t scan, std::uint8_t ch) {
+    return static_cast<Key>(scan << 8 | ch);
+}
 
 // Function keys F1..F10 and their Shift, Ctrl and Alt forms.
 constexpr Key kKeyF1{0x3B00}, kKeyF2{0x3C00}, kKeyF3{0x3D00}, kKeyF4{0x3E00}, kKeyF5{0x3F00};

@@ -1,6 +1,5 @@
 #include "platform/monotonic_link_clock.h"
 
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <time.h>
@@ -22,12 +21,28 @@ timespec toTimespec(std::int64_t t) {
     return timespec{.tv_sec = static_cast<time_t>(t / kNanosPerSecond),
                     .tv_nsec = static_cast<long>(t % kNanosPerSecond)};
 }
-}  // namespace
 
-std::int64_t MonotonicLinkClock::now() {
+std::int64_t readClock() {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
     return std::int64_t{ts.tv_sec} * kNanosPerSecond + ts.tv_nsec;
+}
+}  // namespace
+
+std::int64_t MonotonicLinkClock::now() {
+    const std::int64_t t = readClock();
+    if (inRun_) {
+        if (t - lastLook_ > longest_.length)
+            longest_ = {.length = t - lastLook_, .at = lastLook_ - runStart_, .realTime = raised_};
+        lastLook_ = t;
+    }
+    return t;
+}
+
+LinkClockStall MonotonicLinkClock::takeLongestStall() {
+    const LinkClockStall s = longest_;
+    longest_ = {};
+    return s;
 }
 
 void MonotonicLinkClock::waitUntil(std::int64_t t) {
@@ -36,17 +51,21 @@ void MonotonicLinkClock::waitUntil(std::int64_t t) {
         const timespec wake = toTimespec(t - options_.sleepMargin);
         while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) != 0) {
         }
-        spinSince_ = now();
+        spinSince_ = lastLook_ = readClock();
     }
-    while (now() < t) relax();
+    for (;;) {
+        const std::int64_t n = now();
+        if (n >= t) return;
+        if (canMove_ && raised_ && n - spinSince_ >= options_.moveAfter && t - n >= options_.moveRoom)
+            moveToNextProcessor();
+        relax();
+    }
 }
 
 void MonotonicLinkClock::relax() {
     if (!realTimeGranted_ || ++passes_ % kPassesPerCheck != 0) return;
     const std::int64_t t = now();
     if (raised_ && t - spinSince_ >= options_.maxRealTimeSpin) {
-        // Better a short rest at normal priority than being parked by the throttle in the
-        // middle of a budget.
         lower();
         raised_ = false;
         loweredAt_ = t;
@@ -55,6 +74,25 @@ void MonotonicLinkClock::relax() {
         raised_ = raise();
         spinSince_ = t;
     }
+}
+
+void MonotonicLinkClock::moveToNextProcessor() {
+    const int here = ::sched_getcpu();
+    int next = -1;
+    for (int step = 1; step < CPU_SETSIZE && next < 0; ++step) {
+        const int cpu = (here + step) % CPU_SETSIZE;
+        if (cpu != here && CPU_ISSET(cpu, &savedProcessors_)) next = cpu;
+    }
+    cpu_set_t only;
+    CPU_ZERO(&only);
+    if (next >= 0) CPU_SET(next, &only);
+    if (next < 0 || ::sched_setaffinity(0, sizeof only, &only) != 0) {
+        canMove_ = false;  // the rests at normal priority take over
+        return;
+    }
+    moved_ = true;
+    ++moves_;
+    spinSince_ = now();
 }
 
 bool MonotonicLinkClock::raise() {
@@ -69,9 +107,8 @@ void MonotonicLinkClock::lower() {
 
 void MonotonicLinkClock::enterRun() {
     if (inRun_) return;
-    inRun_ = true;
     realTimeGranted_ = raised_ = false;
-    memoryLocked_ = false;
+    memoryLocked_ = canMove_ = moved_ = false;
     if (options_.lockMemory) {
         memoryLocked_ = ::mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT) == 0;
         if (memoryLocked_) touchStack();
@@ -85,8 +122,13 @@ void MonotonicLinkClock::enterRun() {
         // The sleeps before an edge must not be stretched by the default 50 us of slack.
         savedSlack_ = static_cast<unsigned long>(::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0));
         ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+        canMove_ = realTimeGranted_ &&
+                   ::sched_getaffinity(0, sizeof savedProcessors_, &savedProcessors_) == 0 &&
+                   CPU_COUNT(&savedProcessors_) > 1;
     }
-    spinSince_ = now();
+    runStart_ = spinSince_ = lastLook_ = readClock();
+    longest_ = {};
+    inRun_ = true;
     lastRealTime_ = realTimeGranted_;
     lastLocked_ = memoryLocked_;
 }
@@ -97,8 +139,9 @@ void MonotonicLinkClock::leaveRun() {
     if (options_.realTime) {
         ::prctl(PR_SET_TIMERSLACK, savedSlack_, 0, 0, 0);
         if (raised_) lower();
+        if (moved_) ::sched_setaffinity(0, sizeof savedProcessors_, &savedProcessors_);
     }
     if (memoryLocked_) ::munlockall();
     realTimeGranted_ = raised_ = false;
-    memoryLocked_ = false;
+    memoryLocked_ = canMove_ = moved_ = false;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The link's time base on CLOCK_MONOTONIC, busy-waiting on absolute times.
 
+#include <sched.h>
+
 #include <cstdint>
 
 #include "platform/link_clock.h"
@@ -17,11 +19,26 @@ struct LinkClockOptions {
     /// only the long fixed pauses sleep, with a wide margin.
     std::int64_t sleepAbove = 20'000'000;
     std::int64_t sleepMargin = 2'000'000;
-    /// A real-time thread that spins for about a second is parked by the kernel's throttle
-    /// for 50 ms: after `maxRealTimeSpin` without a sleep the run goes on at normal priority
-    /// for `normalRest`, then at real-time priority again (at most 85% of the time).
+    /// The kernel parks a real-time thread that has held one processor for about a second
+    /// (50 ms in every second). Its account is kept per processor, so after `moveAfter`
+    /// on one processor the run moves to the next one it may use, in the first wait that
+    /// has `moveRoom` left (a move takes up to about 0.2 ms).
+    std::int64_t moveAfter = 400'000'000;
+    std::int64_t moveRoom = 250'000;
+    /// Where the run cannot move (one processor, or no wait with room), after
+    /// `maxRealTimeSpin` it goes on at normal priority for `normalRest`, then at real-time
+    /// priority again: better a short rest, when other programs may cut in, than being parked
+    /// in the middle of a budget.
     std::int64_t maxRealTimeSpin = 880'000'000;
     std::int64_t normalRest = 150'000'000;
+};
+
+/// The longest time between two looks at the clock in a run, its own sleeps aside: how long
+/// the link was kept from polling (by the scheduler, an interrupt, a move, a page fault).
+struct LinkClockStall {
+    std::int64_t length = 0;
+    std::int64_t at = 0;    ///< when it began, from the start of the run
+    bool realTime = false;  ///< whether the run had real-time priority then
 };
 
 class MonotonicLinkClock : public LinkClock {
@@ -37,24 +54,35 @@ class MonotonicLinkClock : public LinkClock {
     /// What the last enterRun obtained, for measurements.
     bool realTimeGranted() const { return lastRealTime_; }
     bool memoryLocked() const { return lastLocked_; }
-    /// Rests at normal priority taken in the runs so far.
+    /// Rests at normal priority, and moves to another processor, in the runs so far.
     int stepDowns() const { return stepDowns_; }
+    int moves() const { return moves_; }
+    /// The longest stall since the last call.
+    LinkClockStall takeLongestStall();
 
   private:
     bool raise();
     void lower();
+    void moveToNextProcessor();
 
     LinkClockOptions options_;
     bool inRun_ = false;
     bool realTimeGranted_ = false;  ///< real-time priority was obtained for this run
     bool raised_ = false;           ///< and is in force now
     bool memoryLocked_ = false;
+    bool canMove_ = false;  ///< the run may use more than one processor
+    bool moved_ = false;    ///< and is pinned to one of them now
     bool lastRealTime_ = false, lastLocked_ = false;
     int savedPolicy_ = 0;
     int savedPriority_ = 0;
     unsigned long savedSlack_ = 0;
-    std::int64_t spinSince_ = 0;  ///< end of the last sleep, or of the last rest
+    cpu_set_t savedProcessors_{};
+    std::int64_t runStart_ = 0;
+    std::int64_t spinSince_ = 0;  ///< end of the last sleep, move or rest
     std::int64_t loweredAt_ = 0;  ///< start of the rest at normal priority
+    std::int64_t lastLook_ = 0;   ///< the last reading of the clock in this run
+    LinkClockStall longest_;
     unsigned passes_ = 0;
     int stepDowns_ = 0;
+    int moves_ = 0;
 };
