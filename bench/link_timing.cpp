@@ -4,9 +4,12 @@
 // against the tick grid as the pager saw them (the bit cycles of a read, all on the grid),
 // the PC's reaction to the pager's acknowledge pulses (a write, paced by the pager), and the
 // failed runs, and the longest time the link was kept from polling (its own sleeps aside).
+// Before each load a baseline: a bare real-time spin as long as a write's data phase, to tell
+// the machine's own stalls from the link's.
 //
 //   bench_link_timing [--runs N] [--speeds 012] [--strategy default|plain|lock|fifo-edge|rest]
-//                     [--idle-only | --busy-only] [--ack-us N]
+//                     [--idle-only | --busy-only] [--reads-only | --writes-only] [--stalls]
+//                     [--ack-us N]
 //
 // --ack-us sets the width of the pager's acknowledge pulses of a write (how long a stall of
 // the link it survives).
@@ -43,6 +46,8 @@ struct Options {
     std::string speeds = "012";
     std::string strategy = "default";
     bool idle = true, busy = true;
+    bool reads = true, writes = true;
+    bool stalls = false;  ///< print every run's longest stall, not only the failed ones'
 };
 
 LinkClockOptions clockOptions(const std::string& strategy) {
@@ -147,6 +152,39 @@ double percentile(std::vector<std::int64_t>& v, double p) {
     return static_cast<double>(v[i]) / 1000.0;
 }
 
+std::int64_t ackWidth() {
+    return gAckMicros > 0 ? std::int64_t{gAckMicros} * 1000 : PagerTiming{}.ackWidth;
+}
+
+/// The machine itself: a bare poll of the clock at real-time priority, in spins as long as a
+/// write's data phase, as many as the writes measured. Where this sees gaps longer than the
+/// pager's acknowledge pulse, writes fail about as often, whatever the link does.
+void baseline(const Options& o, const char* load) {
+    constexpr std::int64_t kPause = 200'000'000, kSpin = 850'000'000;
+    MonotonicLinkClock clock(clockOptions(o.strategy));
+    int over = 0;
+    std::int64_t longest = 0;
+    const int spins = o.writes ? o.runs * static_cast<int>(o.speeds.size()) : o.runs;
+    for (int i = 0; i < spins; ++i) {
+        clock.enterRun();
+        clock.waitUntil(clock.now() + kPause);
+        clock.takeLongestStall();
+        const std::int64_t end = clock.now() + kSpin;
+        while (clock.now() < end) {
+        }
+        const std::int64_t gap = clock.takeLongestStall().length;
+        clock.leaveRun();
+        over += gap > ackWidth() ? 1 : 0;
+        longest = std::max(longest, gap);
+    }
+    std::printf(
+        "%-5s baseline: %d bare spins of %.2f s: %d with a gap over %.0f us (the acknowledge pulse), "
+        "longest gap %.2f us\n",
+        load, o.runs, static_cast<double>(kSpin) / 1e9, over, static_cast<double>(ackWidth()) / 1000.0,
+        static_cast<double>(longest) / 1000.0);
+    std::fflush(stdout);
+}
+
 /// Prints one row per speed and kind; returns the failed runs.
 int measure(const Options& o, const char* load) {
     MonotonicLinkClock clock(clockOptions(o.strategy));
@@ -154,6 +192,7 @@ int measure(const Options& o, const char* load) {
     for (char sc : o.speeds) {
         const auto speed = static_cast<std::uint8_t>(sc - '0');
         for (Kind kind : {Kind::read, Kind::write}) {
+            if (!(kind == Kind::read ? o.reads : o.writes)) continue;
             const double nominal = static_cast<double>(nominalLength(kind, speed));
             std::vector<std::int64_t> late;
             double ratioMin = 1e9, ratioMax = 0, ratioSum = 0;
@@ -163,14 +202,17 @@ int measure(const Options& o, const char* load) {
                 Run r = runOnce(&clock, kind, speed);
                 const LinkClockStall longest = clock.takeLongestStall();
                 stall = std::max(stall, longest.length);
-                if (!r.ok) {
-                    ++fails;
-                    std::printf(
-                        "      a failed run: \"%s\", longest stall %.1f us, %.3f s into the run (%s)\n",
-                        r.status.c_str(), static_cast<double>(longest.length) / 1000.0,
-                        static_cast<double>(longest.at) / 1e9,
-                        longest.realTime ? "real-time priority" : "normal priority");
-                    continue;
+                if (!r.ok || o.stalls) {
+                    fails += r.ok ? 0 : 1;
+                    std::printf("      %s run: \"%s\", longest stall %.1f us, %.3f s into the run (%s)%s\n",
+                                r.ok ? "a" : "a failed", r.status.c_str(),
+                                static_cast<double>(longest.length) / 1000.0,
+                                static_cast<double>(longest.at) / 1e9,
+                                longest.realTime ? "real-time priority" : "normal priority",
+                                kind == Kind::write && longest.length > ackWidth()
+                                    ? ", longer than the acknowledge pulse"
+                                    : "");
+                    if (!r.ok) continue;
                 }
                 const double ratio = static_cast<double>(r.length) / nominal;
                 ratioMin = std::min(ratioMin, ratio);
@@ -241,15 +283,22 @@ int main(int argc, char** argv) {
             o.strategy = argv[++i];
         } else if (a == "--ack-us" && i + 1 < argc) {
             o.ackMicros = std::atoi(argv[++i]);
+        } else if (a == "--reads-only") {
+            o.writes = false;
+        } else if (a == "--writes-only") {
+            o.reads = false;
+        } else if (a == "--stalls") {
+            o.stalls = true;
         } else if (a == "--idle-only") {
             o.busy = false;
         } else if (a == "--busy-only") {
             o.idle = false;
         } else {
-            std::fprintf(stderr,
-                         "usage: %s [--runs N] [--speeds 012] [--strategy default|plain|lock|fifo-edge|rest] "
-                         "[--idle-only | --busy-only] [--ack-us N]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--runs N] [--speeds 012] [--strategy default|plain|lock|fifo-edge|rest] "
+                "[--idle-only | --busy-only] [--reads-only | --writes-only] [--stalls] [--ack-us N]\n",
+                argv[0]);
             return 2;
         }
     }
@@ -257,10 +306,14 @@ int main(int argc, char** argv) {
                 o.runs);
     gAckMicros = o.ackMicros;
     int idleFailures = 0;
-    if (o.idle) idleFailures = measure(o, "idle");
+    if (o.idle) {
+        baseline(o, "idle");
+        idleFailures = measure(o, "idle");
+    }
     if (o.busy) {
         BusyCores busy;
         std::printf("busy: %zu threads spinning on the other cores\n", busy.count());
+        baseline(o, "busy");
         measure(o, "busy");
     }
     return idleFailures == 0 ? 0 : 1;
