@@ -180,7 +180,7 @@ void baseline(const Options& o, const char* load) {
     std::printf(
         "%-5s baseline: %d bare spins of %.2f s: %d with a gap over %.0f us (the acknowledge pulse), "
         "longest gap %.2f us\n",
-        load, o.runs, static_cast<double>(kSpin) / 1e9, over, static_cast<double>(ackWidth()) / 1000.0,
+        load, spins, static_cast<double>(kSpin) / 1e9, over, static_cast<double>(ackWidth()) / 1000.0,
         static_cast<double>(longest) / 1000.0);
     std::fflush(stdout);
 }
