@@ -6,33 +6,50 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 
+#include "platform/signal_cleanup.h"
 #include "platform/terminal.h"
 
 namespace {
 constexpr const char* kPcSpeakerDevice = "/dev/input/by-path/platform-pcspkr-event-spkr";
 constexpr int kEventDevicesScanned = 32;
 
+void sendTone(int fd, int hz) {
+    input_event ev{};
+    ev.type = EV_SND;
+    ev.code = SND_TONE;
+    ev.value = hz;
+    (void)!::write(fd, &ev, sizeof ev);
+}
+
+// The device of a tone that is sounding now: the speaker keeps sounding after the program has
+// gone, so a signal that ends the program stops it first.
+std::atomic<int> gSoundingFd{-1};
+
+void silenceFromSignal() {
+    const int fd = gSoundingFd.exchange(-1);
+    if (fd >= 0) sendTone(fd, 0);
+}
+
 class InputSpeaker : public Speaker {
   public:
-    explicit InputSpeaker(int fd) : fd_(fd) {}
+    explicit InputSpeaker(int fd) : fd_(fd) { addSignalCleanup(silenceFromSignal); }
     ~InputSpeaker() override {
         toneOff();
         ::close(fd_);
     }
     void toneOn(std::uint16_t divisor) override {
-        send(divisor ? static_cast<int>(kTimerClockHz / divisor) : 0);
+        const int hz = divisor ? static_cast<int>(kTimerClockHz / divisor) : 0;
+        sendTone(fd_, hz);
+        gSoundingFd = hz != 0 ? fd_ : -1;
     }
-    void toneOff() override { send(0); }
+    void toneOff() override {
+        gSoundingFd = -1;
+        sendTone(fd_, 0);
+    }
 
   private:
-    void send(int hz) {
-        input_event ev{};
-        ev.type = EV_SND;
-        ev.code = SND_TONE;
-        ev.value = hz;
-        (void)!::write(fd_, &ev, sizeof ev);
-    }
     int fd_;
 };
 
@@ -62,6 +79,10 @@ std::unique_ptr<Speaker> openInputSpeaker(const std::string& device) {
         ::close(fd);
         return nullptr;
     }
+    return adoptInputSpeaker(fd);
+}
+
+std::unique_ptr<Speaker> adoptInputSpeaker(int fd) {
     return std::make_unique<InputSpeaker>(fd);
 }
 

@@ -26,6 +26,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/signal_cleanup.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ void restoreFromSignal() {
 }
 
 void onFatalSignal(int sig, siginfo_t* info, void*) {
+    runSignalCleanups();
     restoreFromSignal();
     // Hand the signal to whoever had it before us (the default action, usually). A fault the
     // processor raised repeats by itself when the handler returns; anything else is raised
@@ -344,7 +346,9 @@ namespace {
 const void* gSignalOwner = nullptr;  // the terminal that holds the signals
 bool gAtExitRegistered = false;
 void restoreAtExit() {
-    if (gSignalOwner != nullptr) restoreFromSignal();
+    if (gSignalOwner == nullptr) return;
+    runSignalCleanups();
+    restoreFromSignal();
 }
 }  // namespace
 

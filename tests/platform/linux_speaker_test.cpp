@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/input.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <vector>
+
+#include "platform/signal_cleanup.h"
 
 #include "support/test_app.h"
 
@@ -23,6 +30,35 @@ TEST(LinuxSpeaker, RingsTheTerminalBellWithoutAPcSpeaker) {
     speaker->toneOn(1193);
     speaker->toneOff();
     EXPECT_EQ(terminal.beeps, 1);
+}
+
+/// The tone values written to a pipe that stands for the speaker device, since the last call.
+std::vector<int> tonesWritten(int readFd) {
+    std::vector<int> tones;
+    input_event ev{};
+    while (::read(readFd, &ev, sizeof ev) == static_cast<ssize_t>(sizeof ev)) {
+        if (ev.type == EV_SND && ev.code == SND_TONE) tones.push_back(ev.value);
+    }
+    return tones;
+}
+
+TEST(LinuxSpeaker, ASignalThatEndsTheProgramSilencesATone) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC), 0);
+    {
+        const auto speaker = adoptInputSpeaker(pipeFds[1]);
+        speaker->toneOn(1193);
+        runSignalCleanups();  // what the terminal's handler does first
+        EXPECT_EQ(tonesWritten(pipeFds[0]), (std::vector<int>{1000, 0}));
+        runSignalCleanups();  // silenced once is enough
+        EXPECT_TRUE(tonesWritten(pipeFds[0]).empty());
+
+        speaker->toneOn(597);
+        speaker->toneOff();
+        runSignalCleanups();  // nothing sounds: nothing to stop
+        EXPECT_EQ(tonesWritten(pipeFds[0]), (std::vector<int>{1998, 0}));
+    }
+    ::close(pipeFds[0]);
 }
 
 }  // namespace

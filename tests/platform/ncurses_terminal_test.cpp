@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/input.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/linux_speaker.h"
 #include "support/startup_like_screen.h"
 
 namespace {
@@ -493,6 +496,29 @@ TEST(NcursesTerminal, GivesTheTerminalBackOnSignals) {
         EXPECT_NE(r.output.find("\x1b[?25h"), std::string::npos) << "cursor shown";
         EXPECT_TRUE(r.canonicalAgain) << "terminal modes restored";
     }
+}
+
+namespace {
+int gSpeakerDevice = -1;  // the write end of a pipe that stands for the PC speaker
+}
+
+TEST(NcursesTerminal, ASignalThatEndsTheProgramStopsASoundingTone) {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+    gSpeakerDevice = fds[1];
+    ChildResult r = runOnPty([](NcursesTerminal&) {
+        const auto speaker = adoptInputSpeaker(gSpeakerDevice);
+        speaker->toneOn(1193);
+        raise(SIGTERM);  // the speaker is never destroyed
+    });
+    ::close(fds[1]);
+    ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status;
+    std::vector<int> tones;
+    input_event ev{};
+    while (::read(fds[0], &ev, sizeof ev) == static_cast<ssize_t>(sizeof ev))
+        if (ev.type == EV_SND && ev.code == SND_TONE) tones.push_back(ev.value);
+    ::close(fds[0]);
+    EXPECT_EQ(tones, (std::vector<int>{1000, 0}));
 }
 
 TEST(NcursesTerminal, GivesTheTerminalBackOnACrash) {
