@@ -76,6 +76,11 @@ struct Run {
 
 int gAckMicros = 0;
 
+/// The width of the pager's acknowledge pulses of a write in this run.
+std::int64_t ackWidth() {
+    return gAckMicros > 0 ? std::int64_t{gAckMicros} * 1000 : PagerTiming{}.ackWidth;
+}
+
 /// An App on `clock` with the simulated pager on LPT1, after start-up.
 struct BenchApp {
     std::unique_ptr<App> app = std::make_unique<App>();
@@ -86,7 +91,7 @@ struct BenchApp {
         auto lines = std::make_unique<SimPortLines>(clock, PagerFault::none, 0, "");
         sim = lines.get();
         sim->pager().recordHistory(16384);
-        if (gAckMicros > 0) sim->pager().timing.ackWidth = std::int64_t{gAckMicros} * 1000;
+        sim->pager().timing.ackWidth = ackWidth();
         ports.ports[0] = PortEntry{.address = 0x0378, .lines = std::move(lines), .name = "sim"};
         app->platform.clock = clock;
         app->platform.ports = &ports;
@@ -150,10 +155,6 @@ double percentile(std::vector<std::int64_t>& v, double p) {
     std::sort(v.begin(), v.end());
     const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())));
     return static_cast<double>(v[i]) / 1000.0;
-}
-
-std::int64_t ackWidth() {
-    return gAckMicros > 0 ? std::int64_t{gAckMicros} * 1000 : PagerTiming{}.ackWidth;
 }
 
 /// The machine itself: a bare poll of the clock at real-time priority, in spins as long as a

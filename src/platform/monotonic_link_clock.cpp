@@ -81,7 +81,7 @@ void MonotonicLinkClock::moveToNextProcessor() {
     int next = -1;
     for (int step = 1; step < CPU_SETSIZE && next < 0; ++step) {
         const int cpu = (here + step) % CPU_SETSIZE;
-        if (cpu != here && CPU_ISSET(cpu, &savedProcessors_)) next = cpu;
+        if (CPU_ISSET(cpu, &savedProcessors_)) next = cpu;
     }
     cpu_set_t only;
     CPU_ZERO(&only);

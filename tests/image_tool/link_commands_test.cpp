@@ -57,16 +57,8 @@ struct LinkTool {
     void putPager(const CodeplugImage& image) { dir.writeImage("pager.eeprom", image); }
     CodeplugImage pager() { return dir.readImage("pager.eeprom"); }
 
-    ToolRun run(std::vector<std::string> args, const std::string& input = "") {
-        std::ostringstream out, err;
-        std::istringstream in(input);
-        ToolContext ctx{out, err, in, &env};
-        std::vector<std::string_view> views(args.begin(), args.end());
-        ToolRun r;
-        r.code = runImageTool(views, ctx);
-        r.out = out.str();
-        r.err = err.str();
-        return r;
+    ToolRun run(const std::vector<std::string>& args, const std::string& input = "") {
+        return runTool(args, input, &env);
     }
 };
 

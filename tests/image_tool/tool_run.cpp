@@ -61,10 +61,10 @@ std::vector<std::string> ToolFolder::names() const {
     return out;
 }
 
-ToolRun runTool(const std::vector<std::string>& args, const std::string& input) {
+ToolRun runTool(const std::vector<std::string>& args, const std::string& input, const LinkEnvironment* link) {
     std::ostringstream out, err;
     std::istringstream in(input);
-    ToolContext ctx{out, err, in};
+    ToolContext ctx{out, err, in, link};
     std::vector<std::string_view> views(args.begin(), args.end());
     ToolRun run;
     run.code = runImageTool(views, ctx);

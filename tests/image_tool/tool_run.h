@@ -32,8 +32,12 @@ struct ToolRun {
     std::string out, err;
 };
 
-/// runImageTool with the arguments and `input` as standard input.
-ToolRun runTool(const std::vector<std::string>& args, const std::string& input = "");
+struct LinkEnvironment;
+
+/// runImageTool with the arguments, `input` as standard input and, for the link commands,
+/// `link` for their ports and time (null: the system's own).
+ToolRun runTool(const std::vector<std::string>& args, const std::string& input = "",
+                const LinkEnvironment* link = nullptr);
 /// The built binary, with extra environment entries ("NAME=value") and `input` on stdin.
 ToolRun runToolBinary(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                       const std::string& input = "");
