@@ -34,8 +34,8 @@
 #include "link/write_protocol.h"
 #include "platform/monotonic_link_clock.h"
 #include "platform/port_table.h"
-#include "platform/sim_port_lines.h"
 #include "shell/lifecycle.h"
+#include "sim/sim_port_lines.h"
 #include "support/virtual_clock.h"
 
 namespace {

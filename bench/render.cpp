@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "platform/ncurses_terminal.h"
-#include "shell/app.h"
 #include "shell/lifecycle.h"
 
 namespace {

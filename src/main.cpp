@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/app.h"
 #include "link/port_choice.h"
 #include "platform/linux_real_time_clock.h"
 #include "platform/linux_speaker.h"
@@ -11,9 +12,9 @@
 #include "platform/ncurses_terminal.h"
 #include "platform/port_table.h"
 #include "platform/posix_file_system.h"
-#include "shell/app.h"
 #include "shell/command_line.h"
 #include "shell/lifecycle.h"
+#include "sim/simulated_port.h"
 
 int main(int argc, char** argv) {
     // The switches come first: a malformed command line touches nothing else.
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     // What stands behind LPT1..LPT3; a bad variable ends the program before the screen is taken.
     MonotonicLinkClock linkClock;
     PortTable ports;
-    if (std::string err; !buildPortTable(&ports, &linkClock, &err)) {
+    if (std::string err; !buildSystemPortTable(&ports, &linkClock, &err)) {
         std::fprintf(stderr, "rv417k: %s\n", err.c_str());
         return 1;
     }

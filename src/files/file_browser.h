@@ -2,7 +2,7 @@
 // The file browser: a Name box to type a title file's name into and a list of the current
 // directory's subdirectories and *.TXT files to choose from or walk through.
 
-#include "shell/app.h"
+#include "app/app.h"
 
 /// Opens the browser over the File menu; what a chosen name is for comes from the menu's
 /// item. The handler current at the call (the File menu's key handler) gets the keyboard

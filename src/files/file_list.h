@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/app.h"
+#include "app/app.h"
 
 /// False for the codes a file name cannot hold: those below 0x22 (control codes, the
 /// blank, "!") and * + , / : ; < = > ? |. Every other code, the double quote and all

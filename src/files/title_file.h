@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/app.h"
+#include "app/app.h"
 
 /// Writes the working image's PowerOnText to the file and closes the browser; on failure
 /// shows the unworkable box first. An existing file of that name is replaced.

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/app.h"
+#include "app/app.h"
 
 constexpr std::uint8_t kDealerSerialScreen = 4;
 constexpr Cell kDealerSerialCorner{12, 12};

@@ -2,12 +2,11 @@
 
 #include <array>
 
+#include "app/focus.h"
+#include "app/screen_switch.h"
 #include "codeplug/display_mode.h"
 #include "forms/form_keys.h"
 #include "forms/form_window.h"
-#include "shell/focus.h"
-#include "shell/global_keys.h"
-#include "shell/screen_switch.h"
 
 namespace {
 
@@ -90,7 +89,7 @@ void displayModeKeys(App& app, Key key) {
     else if (isStepBack(key) || scan == kScanLeft || scan == kScanUp)
         chooseMode(app, (m + kDisplayModeCount - 1) % kDisplayModeCount);
     else
-        globalKeys(app, key);
+        passToGlobalKeys(app, key);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/app.h"
+#include "app/app.h"
 
 constexpr std::uint8_t kDisplayModeScreen = 3;
 constexpr Cell kDisplayModeCorner{3, 1};

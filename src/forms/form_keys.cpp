@@ -1,7 +1,7 @@
 #include "forms/form_keys.h"
 
-#include "shell/global_keys.h"
-#include "shell/navigation.h"
+#include "app/focus.h"
+#include "app/screen_switch.h"
 
 void upDownNavigation(App& app, Key key, int count) {
     const int f = app.focus.field;
@@ -10,5 +10,5 @@ void upDownNavigation(App& app, Key key, int count) {
     else if (scanOf(key) == kScanUp)
         moveFocus(app, static_cast<std::uint8_t>((f + count - 1) % count));
     else
-        globalKeys(app, key);
+        passToGlobalKeys(app, key);
 }

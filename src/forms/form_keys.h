@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/key_codes.h"
-#include "shell/app.h"
+#include "app/app.h"
+#include "keys/key_codes.h"
 
 /// Insert (by scan code), "+" or the space bar (by character): the next value.
 constexpr bool isStepForward(Key k) {

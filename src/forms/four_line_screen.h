@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "app/app.h"
 #include "screen/cp437.h"
-#include "shell/app.h"
 
 constexpr std::uint8_t kFourLineScreen = 9;
 constexpr Cell kFourLineCorner{4, 26};

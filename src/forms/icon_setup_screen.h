@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "app/app.h"
 #include "screen/cp437.h"
-#include "shell/app.h"
 
 constexpr std::uint8_t kIconSetupScreen = 5;
 constexpr Cell kIconSetupCorner{3, 11};

@@ -3,14 +3,14 @@
 #include <array>
 #include <span>
 
+#include "app/focus.h"
 #include "codeplug/display_mode.h"
+#include "forms/map_navigation.h"
 #include "screen/boxes.h"
 #include "screen/cp437.h"
 #include "screen/focus_tables.h"
 #include "screen/number_writers.h"
-#include "shell/focus.h"
-#include "shell/navigation.h"
-#include "shell/screen_table.h"
+#include "screen/screen_layout.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ void decrementDigits(std::span<std::uint8_t, kAddressDigits> d) {
 void paintMapScreen(App& app, int map) {
     Screen& s = app.screen;
     const auto id = static_cast<std::uint8_t>(map);
-    const ScreenInfo& info = *screenInfo(id);
+    const ScreenLayout& info = *screenLayout(id);
     const Cell origin = info.corner;
     app.selectedMap = id;
     setWindowColours(s, id, app.focus.screenId);
@@ -243,4 +243,16 @@ void mapMessageTypeField(App& app, Key key) {
     std::uint8_t& b = focusedModeSetting(app);
     b = static_cast<std::uint8_t>((b & 0xF0) | stepMessageType(b & 0x0F, step));
     rewriteModeSetting(app, true);
+}
+
+FieldHandler mapFieldHandler(int field) {
+    if (field < 12) return field % 2 == 0 ? mapEnableFlagField : mapAddressField;
+    switch ((field - 12) / 6 % 3) {
+        case 0:
+            return mapAlertingTypeField;
+        case 1:
+            return mapDataFeatureField;
+        default:
+            return mapMessageTypeField;
+    }
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/app.h"
+#include "app/app.h"
 
 constexpr std::uint8_t kOperationSetupScreen = 6;
 constexpr Cell kOperationSetupCorner{4, 6};

@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "app/focus.h"
+#include "app/screen_switch.h"
 #include "forms/bit_field.h"
 #include "forms/form_keys.h"
 #include "forms/form_window.h"
-#include "shell/global_keys.h"
-#include "shell/navigation.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void titleNavigation(App& app, Key key) {
             return moveFocus(app,
                              static_cast<std::uint8_t>((f + kPowerOnTitleFields - 1) % kPowerOnTitleFields));
         default:
-            return globalKeys(app, key);
+            return passToGlobalKeys(app, key);
     }
 }
 

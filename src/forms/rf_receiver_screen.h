@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "app/app.h"
 #include "screen/cp437.h"
-#include "shell/app.h"
 
 constexpr std::uint8_t kRfReceiverScreen = 8;
 constexpr Cell kRfReceiverCorner{4, 16};

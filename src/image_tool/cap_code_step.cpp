@@ -1,13 +1,13 @@
 #include "image_tool/cap_code_step.h"
 
 #include "forms/map_screen.h"
-#include "platform/key_codes.h"
-#include "shell/screen_table.h"
+#include "keys/key_codes.h"
+#include "screen/screen_layout.h"
 
 std::uint32_t stepCapCode(App& app, int map, int slot) {
     const auto id = static_cast<std::uint8_t>(map);
     app.focus.screenId = id;
-    app.focus.origin = screenInfo(id)->corner;
+    app.focus.origin = screenLayout(id)->corner;
     app.focus.field = static_cast<std::uint8_t>(2 * slot + 1);  // the address beside the slot's flag
     paintMapScreen(app, map);                                   // the digit cells the handler steps
     mapAddressField(app, kKeyIns);

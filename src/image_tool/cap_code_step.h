@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/app.h"
+#include "app/app.h"
 
 /// Steps the address of the slot (0..5) of the map (0..2) in app.working; returns it.
 std::uint32_t stepCapCode(App& app, int map, int slot);

@@ -14,7 +14,7 @@
 #include "image_tool/command_args.h"
 #include "image_tool/pager_session.h"
 #include "platform/ppdev_port_lines.h"
-#include "platform/sim_port_lines.h"
+#include "sim/sim_port_lines.h"
 
 namespace {
 

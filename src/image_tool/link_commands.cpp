@@ -10,6 +10,7 @@
 #include "image_tool/image_report.h"
 #include "image_tool/pager_session.h"
 #include "image_tool/value_format.h"
+#include "shell/screen_table.h"
 
 namespace {
 
@@ -181,6 +182,7 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
 
     // The cap codes step in an App of their own, as F3 steps them on the map screen.
     auto stepper = std::make_unique<App>();
+    stepper->routines = shellRoutines();
     stepper->working = image;
     const std::string slotName = "Map" + std::to_string(map + 1) + " A" + std::to_string(slot + 1);
     int programmed = 0, lastFailure = kExitOk;

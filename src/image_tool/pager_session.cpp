@@ -10,6 +10,8 @@
 #include "link/write_protocol.h"
 #include "platform/monotonic_link_clock.h"
 #include "platform/terminal.h"
+#include "shell/screen_table.h"
+#include "sim/simulated_port.h"
 
 /// Prints the link's status area whenever the link shows it and it has changed, so the
 /// stage labels appear on the error stream as the run goes.
@@ -59,10 +61,11 @@ bool PagerSession::open(const LinkEnvironment& env, const CommandLine& link, std
         ownClock_ = std::make_unique<MonotonicLinkClock>();
         clock_ = ownClock_.get();
     }
-    const bool built =
-        env.probe ? buildPortTable(&ports_, clock_, *env.probe, err) : buildPortTable(&ports_, clock_, err);
+    const bool built = env.probe ? buildPortTable(&ports_, clock_, *env.probe, err)
+                                 : buildSystemPortTable(&ports_, clock_, err);
     if (!built) return false;
     app_ = std::make_unique<App>();
+    app_->routines = shellRoutines();
     progress_ = std::make_unique<ProgressTerminal>(progress);
     app_->platform.clock = clock_;
     app_->platform.ports = &ports_;

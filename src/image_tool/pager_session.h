@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "app/app.h"
 #include "codeplug/codeplug_image.h"
 #include "platform/link_clock.h"
 #include "platform/port_table.h"
-#include "shell/app.h"
 #include "shell/command_line.h"
 
 /// What a link step came to, with the exit code it gives.

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cassert>
 
-#include "shell/screen_table.h"
+#include "screen/screen_layout.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ static_assert(static_cast<std::size_t>(SettingGroup::notEdited) + 1 == kGroupTit
 
 GroupInfo groupInfo(SettingGroup group) {
     const auto id = static_cast<std::uint8_t>(group);
-    const ScreenInfo* screen = screenInfo(id);  // the groups of the ten screens share their ids
+    const ScreenLayout* screen = screenLayout(id);  // the groups of the ten screens share their ids
     return {group, kGroupTitles[id], screen ? screen->tag : std::string_view{}};
 }
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/app.h"
+#include "app/app.h"
 
 /// Divisors of the 1,193,182 Hz timer clock by speed index: 100.57, 150.86 and 82.13 us.
 constexpr std::array<std::uint16_t, 3> kTickDivisors{120, 180, 98};

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/app.h"
+#include "app/app.h"
 
 /// The address the table of ports gives for LPT1..LPT3 (0: absent).
 std::uint16_t portAddress(const App& app, int index);

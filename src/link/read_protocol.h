@@ -1,7 +1,7 @@
 #pragma once
 // Reading the pager: the read box, the read protocol and the acceptance of its image.
 
-#include "shell/app.h"
+#include "app/app.h"
 
 /// The read box over the screen for the length of readPager.
 void readCommand(App& app);

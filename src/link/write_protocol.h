@@ -2,7 +2,7 @@
 // Writing the pager: read before write, write, read back and compare, and the failure box
 // with Cancel and Retry.
 
-#include "shell/app.h"
+#include "app/app.h"
 
 /// Runs the whole write command. On success the resume point runs at once; on failure
 /// the failure box takes the keys and the resume point waits for Cancel or a later success.

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "menus/menu_state.h"
+#include "app/menu_state.h"
 
 namespace {
 // Next item by current item; rows without an item are never the bar's, so their entries

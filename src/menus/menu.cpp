@@ -1,12 +1,12 @@
 #include "menus/menu.h"
 
+#include "app/focus.h"
+#include "app/screen_switch.h"
 #include "menus/bar_movement.h"
 #include "menus/menu_items.h"
 #include "menus/menu_layout.h"
 #include "screen/popup_windows.h"
 #include "screen/save_areas.h"
-#include "shell/focus.h"
-#include "shell/screen_switch.h"
 
 namespace {
 constexpr std::uint8_t kTitleHighlight = 0xF0;  // bright white background, foreground kept

@@ -1,8 +1,8 @@
 #pragma once
 // Opening and closing the pull-down menus of the menu bar.
 
-#include "menus/menu_state.h"
-#include "shell/app.h"
+#include "app/app.h"
+#include "app/menu_state.h"
 
 /// Opens a pull-down menu (MenuId) over the current screen and gives it the keyboard. The
 /// caller has already hidden the help panel.

@@ -2,17 +2,17 @@
 
 #include <array>
 
+#include "app/menu_state.h"
+#include "app/screen_switch.h"
 #include "codeplug/codeplug_image.h"
 #include "files/file_browser.h"
 #include "link/port_choice.h"
 #include "link/read_protocol.h"
 #include "link/write_protocol.h"
 #include "menus/menu.h"
-#include "menus/menu_state.h"
 #include "screen/cp437.h"
 #include "screen/number_writers.h"
-#include "shell/screen_switch.h"
-#include "shell/screen_table.h"
+#include "screen/screen_layout.h"
 
 namespace {
 // The screen of each Options item, by menu index (rows 4..6 and 10..11 hold no item).
@@ -58,9 +58,9 @@ void chooseScreen(App& app, int index) {
     for (const OptionsItem& i : kOptionsItems)
         if (i.index == index) item = &i;
     if (!item) return;
-    const ScreenInfo* s = screenInfo(item->screenId);
-    app.menu.savedScreenId = s->id;
-    app.focus.screenId = s->id;
+    const ScreenLayout* s = screenLayout(item->screenId);
+    app.menu.savedScreenId = item->screenId;
+    app.focus.screenId = item->screenId;
     app.focus.field = s->startsAtDisplayMode ? static_cast<std::uint8_t>(readDisplayMode(app.working)) : 0;
     app.focus.origin = s->corner;
     selectFieldHandler(app);

@@ -1,8 +1,8 @@
 #pragma once
 // What Enter does on the items of the four pull-down menus, and the System menu's port rows.
 
+#include "app/app.h"
 #include "menus/bar_movement.h"
-#include "shell/app.h"
 
 /// The action of the highlighted item of the open menu.
 void chooseMenuItem(App& app, int menu);

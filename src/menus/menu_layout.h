@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "menus/menu_state.h"
+#include "app/menu_state.h"
 #include "menus/menu_texts.h"
 #include "screen/popup_windows.h"
 

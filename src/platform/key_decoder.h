@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/key_codes.h"
+#include "keys/key_codes.h"
 
 /// How a terminal numbers `ESC [ n ~` above F10.
 enum class FunctionKeyNumbering {

@@ -34,13 +34,24 @@ struct PortProbe {
     std::function<bool(const std::string& path)> exists;
     /// The I/O base of a ppdev device as the kernel reports it; 0 when it cannot be told.
     std::function<std::uint16_t(const std::string& device)> baseAddress;
+    /// Sets up the port for a value beginning with "sim" (the simulated pager, which lives
+    /// above the platform); unset: such values are refused.
+    std::function<bool(int index, const std::string& value, LinkClock* clock, PortEntry* entry,
+                       std::string* err)>
+        simulated;
 };
 PortProbe systemPortProbe();
 
 /// Builds the table. A bad variable gives false and a message naming it; nothing of the
 /// terminal has been touched then. Simulated pagers run on `clock`.
 bool buildPortTable(PortTable* table, LinkClock* clock, const PortProbe& probe, std::string* err);
-bool buildPortTable(PortTable* table, LinkClock* clock, std::string* err);
+
+/// The variable that sets up a port: RV417K_LPT1 for index 0.
+std::string portVariableName(int index);
+
+/// A path made absolute in the folder the program started in: the file browser changes the
+/// working folder, and a relative pager file or device must not move with it.
+std::string startFolderPath(const std::string& path);
 
 /// The addresses a simulated pager shows on LPT1..LPT3, and a real port whose base the
 /// kernel does not report.

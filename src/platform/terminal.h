@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "platform/key_codes.h"
+#include "keys/key_codes.h"
 
 /// Presents the 4000-byte cell buffer (character, attribute per cell) on a real display.
 struct Terminal {

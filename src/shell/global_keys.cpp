@@ -2,13 +2,13 @@
 
 #include <array>
 
+#include "app/focus.h"
+#include "app/screen_switch.h"
 #include "codeplug/codeplug_image.h"
 #include "link/read_protocol.h"
 #include "link/write_protocol.h"
 #include "menus/menu.h"
-#include "shell/focus.h"
-#include "shell/screen_switch.h"
-#include "shell/screen_table.h"
+#include "screen/screen_layout.h"
 
 namespace {
 
@@ -64,10 +64,11 @@ constexpr std::array kHotKeys{
 
 void globalKeys(App& app, Key key) {
     if (charOf(key) != 0) return;
-    for (const ScreenInfo& s : screenTable()) {
+    for (std::size_t id = 0; id < kScreenLayouts.size(); ++id) {
+        const ScreenLayout& s = kScreenLayouts[id];
         if (scanOf(s.hotKey) != scanOf(key)) continue;
         const int field = s.startsAtDisplayMode ? readDisplayMode(app.working) : 0;
-        switchScreen(app, s.id, static_cast<std::uint8_t>(field));
+        switchScreen(app, static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(field));
         return;
     }
     for (const HotKey& h : kHotKeys) {

@@ -2,14 +2,15 @@
 
 #include <array>
 
+#include "app/focus.h"
+#include "app/screen_switch.h"
 #include "codeplug/default_image.h"
 #include "link/port_choice.h"
 #include "platform/real_time_clock.h"
 #include "platform/speaker.h"
 #include "platform/terminal.h"
 #include "screen/main_frame.h"
-#include "shell/focus.h"
-#include "shell/screen_switch.h"
+#include "shell/screen_table.h"
 #include "shell/time_of_day.h"
 
 namespace {
@@ -19,6 +20,7 @@ constexpr std::array<std::uint8_t, 9> kStartUpPaintOrder{3, 5, 6, 7, 8, 9, 2, 1,
 }  // namespace
 
 void startUp(App& app, const CommandLine& switches) {
+    app.routines = shellRoutines();
     app.portIndex = switches.portIndex;
     app.speedIndex = switches.speedIndex;
     takePortAtStartUp(app);

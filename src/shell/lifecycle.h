@@ -1,7 +1,7 @@
 #pragma once
 // Start-up, the key loop and shutdown.
 
-#include "shell/app.h"
+#include "app/app.h"
 #include "shell/command_line.h"
 
 /// Takes the switches, fills the working image, paints the desktop and focuses Map1 field 0.

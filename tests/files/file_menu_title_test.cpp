@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "app/menu_state.h"
 #include "files/file_browser.h"
 #include "files/title_file.h"
-#include "menus/menu_state.h"
 #include "platform/posix_file_system.h"
 #include "support/scratch_folder.h"
 #include "support/test_app.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/screen_switch.h"
 #include "codeplug/codeplug_image.h"
-#include "shell/screen_switch.h"
 #include "support/image_diff.h"
 #include "support/screen_rows.h"
 #include "support/test_app.h"

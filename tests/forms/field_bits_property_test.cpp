@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/focus.h"
 #include "codeplug/codeplug_image.h"
+#include "forms/map_navigation.h"
 #include "screen/focus_tables.h"
-#include "shell/navigation.h"
 #include "support/image_diff.h"
 #include "support/screen_rows.h"
 #include "support/test_app.h"

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/focus.h"
+#include "app/screen_switch.h"
 #include "codeplug/codeplug_image.h"
 #include "codeplug/default_image.h"
-#include "shell/navigation.h"
-#include "shell/screen_switch.h"
+#include "forms/map_navigation.h"
 #include "support/test_app.h"
 
 namespace {

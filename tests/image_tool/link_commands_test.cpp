@@ -14,6 +14,7 @@
 #include "image_tool/tool_commands.h"
 #include "image_tool/tool_run.h"
 #include "sim/simulated_pager.h"
+#include "sim/simulated_port.h"
 #include "support/virtual_clock.h"
 
 namespace {
@@ -45,6 +46,7 @@ struct LinkTool {
         },
         .exists = [](const std::string&) { return false; },
         .baseAddress = [](const std::string&) -> std::uint16_t { return 0; },
+        .simulated = setUpSimulatedPort,
     };
     LinkEnvironment env{.clock = &clock, .probe = &probe};
 

@@ -11,7 +11,7 @@
 #include "link/write_protocol.h"
 #include "platform/monotonic_link_clock.h"
 #include "platform/port_table.h"
-#include "platform/sim_port_lines.h"
+#include "sim/sim_port_lines.h"
 #include "support/test_app.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "menus/menu_state.h"
+#include "app/menu_state.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "link/read_protocol.h"
 #include "link/write_protocol.h"
 #include "platform/port_table.h"
-#include "platform/sim_port_lines.h"
+#include "sim/sim_port_lines.h"
 #include "support/test_app.h"
 
 namespace {

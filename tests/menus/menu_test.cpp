@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/focus.h"
+#include "app/screen_switch.h"
 #include "codeplug/default_image.h"
 #include "menus/menu_layout.h"
 #include "screen/cp437.h"
 #include "screen/number_writers.h"
-#include "shell/focus.h"
+#include "screen/screen_layout.h"
 #include "shell/lifecycle.h"
-#include "shell/screen_switch.h"
 #include "shell/screen_table.h"
 #include "support/test_app.h"
 
@@ -370,14 +371,14 @@ TEST_F(PullDownMenu, NewCodePlugOnThePowerOnTitleScreenShowsTheDefaultTitleAtOnc
     t.type("HELLO");
     const std::string defaultTitle(reinterpret_cast<const char*>(&defaultImage().bytes[kOffPowerOnText]),
                                    kPowerOnTextLength);
-    const Cell title = screenInfo(7)->corner + Cell{3, 26};
+    const Cell title = screenLayout(7)->corner + Cell{3, 26};
     ASSERT_NE(t.rowText(title.row, title.col, kPowerOnTextLength), defaultTitle);
     const std::uint8_t field = t->focus.field;
     t.press({kKeyAltF, kKeyEnter});
     EXPECT_EQ(t.rowText(title.row, title.col, kPowerOnTextLength), defaultTitle);
     EXPECT_EQ(t->focus.screenId, 7);
     EXPECT_EQ(t->focus.field, field);
-    EXPECT_EQ(t->screen.text.attr(screenInfo(7)->corner), attr(kAttrFrameActive));
+    EXPECT_EQ(t->screen.text.attr(screenLayout(7)->corner), attr(kAttrFrameActive));
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 #include <set>
 
 #include "platform/ppdev_port_lines.h"
-#include "platform/sim_port_lines.h"
+#include "sim/sim_port_lines.h"
+#include "sim/simulated_port.h"
 #include "support/virtual_clock.h"
 
 namespace {
@@ -30,6 +31,7 @@ struct FakeSystem {
                 auto it = bases.find(d);
                 return it == bases.end() ? 0 : it->second;
             },
+            .simulated = setUpSimulatedPort,
         };
     }
 };

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/focus.h"
 #include "codeplug/codeplug_image.h"
+#include "forms/map_navigation.h"
 #include "forms/map_screen.h"
-#include "shell/navigation.h"
 #include "support/test_app.h"
 
 namespace {

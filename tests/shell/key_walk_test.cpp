@@ -8,17 +8,17 @@
 #include <random>
 #include <string>
 
+#include "app/focus.h"
+#include "app/menu_state.h"
+#include "app/screen_switch.h"
 #include "files/browser_layout.h"
 #include "files/file_browser.h"
 #include "files/title_file.h"
 #include "link/write_protocol.h"
-#include "menus/menu_state.h"
 #include "platform/posix_file_system.h"
 #include "screen/focus_tables.h"
 #include "screen/main_frame.h"
 #include "screen/popup_windows.h"
-#include "shell/focus.h"
-#include "shell/screen_switch.h"
 #include "shell/screen_table.h"
 #include "support/pager_app.h"
 #include "support/scratch_folder.h"

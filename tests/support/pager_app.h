@@ -6,7 +6,7 @@
 
 #include "codeplug/codeplug_image.h"
 #include "platform/port_table.h"
-#include "platform/sim_port_lines.h"
+#include "sim/sim_port_lines.h"
 #include "support/test_app.h"
 
 struct PagerApp : TestApp {

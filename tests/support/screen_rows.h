@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/app.h"
+#include "app/app.h"
 
 /// Characters of a row from a column, as UTF-8 (CP437 glyphs).
 std::string utf8Row(const App& app, int row, int col, int count);

@@ -7,10 +7,10 @@
 #include <functional>
 #include <vector>
 
+#include "app/app.h"
 #include "link/link_timing.h"
 #include "platform/link_clock.h"
 #include "platform/port_lines.h"
-#include "shell/app.h"
 
 struct ScriptedLines : PortLines {
     enum class Answer : std::uint8_t { keep, high, low, pulse };

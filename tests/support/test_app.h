@@ -9,9 +9,10 @@
 #include <string>
 #include <utility>
 
+#include "app/app.h"
 #include "platform/terminal.h"
-#include "shell/app.h"
 #include "shell/command_line.h"
+#include "shell/screen_table.h"
 #include "support/recording_speaker.h"
 #include "support/virtual_clock.h"
 
@@ -60,6 +61,7 @@ struct TestApp {
         app->platform.terminal = &terminal;
         app->platform.clock = &clock;
         app->platform.speaker = &speaker;
+        app->routines = shellRoutines();
     }
     App& operator*() { return *app; }
     App* operator->() { return app.get(); }

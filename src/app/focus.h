@@ -1,9 +1,12 @@
 #pragma once
-// The focus highlight and the help panel of the focused field. All four do nothing while
+// The focus highlight, the help panel of the focused field and the moves between fields.
+// The highlight and the panel do nothing while
 // ScreenId is not a screen (a pull-down menu is open); the help panel operations act on the
 // mode fields of the map screens only.
 
-#include "shell/app.h"
+#include <cstdint>
+
+#include "app/app.h"
 
 /// Paints the focused field's cells with the focus attribute, characters unchanged.
 void showFocus(App& app);
@@ -14,3 +17,8 @@ void showHelpPanel(App& app);
 /// Puts back the cover saved for the focused field's kind; run it before the field index
 /// changes and before anything else draws over the panel.
 void hideHelpPanel(App& app);
+
+/// A move within a row of a map screen: the help panel stays as it is.
+void moveFocusWithinRow(App& app, std::uint8_t field);
+/// Every other move: the help panel is hidden first and shown again for the new field.
+void moveFocus(App& app, std::uint8_t field);

@@ -1,21 +1,24 @@
-#include "shell/screen_switch.h"
+#include "app/screen_switch.h"
 
-#include "shell/focus.h"
-#include "shell/screen_table.h"
+#include <cassert>
+
+#include "app/focus.h"
+#include "screen/screen_layout.h"
 
 void paintScreen(App& app, std::uint8_t screenId) {
-    const ScreenInfo* s = screenInfo(screenId);
-    if (s && s->painter) s->painter(app);
+    assert(app.routines);
+    if (ScreenPainter paint = app.routines->painterOf(screenId)) paint(app);
 }
 
 void selectFieldHandler(App& app) {
-    const ScreenInfo* s = screenInfo(app.focus.screenId);
-    if (!s || !s->handlerFor) return;
-    if (FieldHandler h = s->handlerFor(app.focus.field)) app.focus.handler = h;
+    assert(app.routines);
+    HandlerLookup lookup = app.routines->handlersOf(app.focus.screenId);
+    if (!lookup) return;
+    if (FieldHandler h = lookup(app.focus.field)) app.focus.handler = h;
 }
 
 void switchScreen(App& app, std::uint8_t screenId, std::uint8_t field) {
-    const ScreenInfo* target = screenInfo(screenId);
+    const ScreenLayout* target = screenLayout(screenId);
     if (!target) return;
     hideHelpPanel(app);
     app.focus.field = field;
@@ -33,4 +36,9 @@ void repaintCurrentScreen(App& app) {
     paintScreen(app, app.focus.screenId);
     showHelpPanel(app);
     showFocus(app);
+}
+
+void passToGlobalKeys(App& app, Key key) {
+    assert(app.routines);
+    app.routines->globalKeys(app, key);
 }

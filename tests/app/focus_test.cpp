@@ -1,10 +1,10 @@
-#include "shell/focus.h"
+#include "app/focus.h"
 
 #include <gtest/gtest.h>
 
 #include "codeplug/codeplug_image.h"
 #include "screen/focus_tables.h"
-#include "shell/screen_table.h"
+#include "screen/screen_layout.h"
 #include "support/test_app.h"
 
 namespace {
@@ -38,7 +38,7 @@ const Place kPlaces[] = {
 void focusOn(App& app, int screenId, int field) {
     app.focus.screenId = static_cast<std::uint8_t>(screenId);
     app.focus.field = static_cast<std::uint8_t>(field);
-    app.focus.origin = screenInfo(app.focus.screenId)->corner;
+    app.focus.origin = screenLayout(app.focus.screenId)->corner;
 }
 
 TEST(Focus, ShowFocusRepaintsTheAttributesOfTheFieldsCellsOnly) {

@@ -3,9 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/key_codes.h"
+#include "app/field_handler.h"
 
-struct App;
 struct PortLines;
 
 /// Outcome of the last link step.
@@ -35,7 +34,7 @@ struct LinkRunState {
     PortLines* lines = nullptr;  ///< the claimed port of the run; null: no lines to drive
 
     ResumePoint resume = nullptr;
-    void (*savedHandler)(App&, Key) = nullptr;
+    FieldHandler savedHandler = nullptr;
 
     /// Why the last link run could not use its port ("" when it could), for the user.
     std::array<char, 200> portError{};

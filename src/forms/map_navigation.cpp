@@ -1,24 +1,7 @@
-#include "shell/navigation.h"
+#include "forms/map_navigation.h"
 
-#include "shell/focus.h"
-#include "shell/global_keys.h"
-#include "shell/screen_switch.h"
-
-void moveFocusWithinRow(App& app, std::uint8_t field) {
-    clearFocus(app);
-    app.focus.field = field;
-    selectFieldHandler(app);
-    showFocus(app);
-}
-
-void moveFocus(App& app, std::uint8_t field) {
-    hideHelpPanel(app);
-    clearFocus(app);
-    app.focus.field = field;
-    showHelpPanel(app);
-    selectFieldHandler(app);
-    showFocus(app);
-}
+#include "app/focus.h"
+#include "app/screen_switch.h"
 
 namespace {
 // Row 0 holds the twelve fields 0..11; rows 1..12 six fields each, from 12 on.
@@ -53,7 +36,7 @@ void mapNavigation(App& app, Key key) {
     const std::uint8_t scan = scanOf(key);
     const auto to = mapNavigationTarget(app.focus.field, scan);
     if (!to) {
-        globalKeys(app, key);
+        passToGlobalKeys(app, key);
         return;
     }
     const auto field = static_cast<std::uint8_t>(*to);

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-struct App;
+#include "app/field_handler.h"
 
 /// What a name chosen in the file browser is for. The values are the File menu's item
 /// numbers of "Load Power ON display text" and "Save Power ON display text".
@@ -32,7 +32,7 @@ struct BrowserState {
 
     TitleFileAction action = TitleFileAction::load;
     /// The key handler to give the keyboard back to on closing (the File menu's).
-    void (*returnHandler)(App&, std::uint16_t) = nullptr;
+    FieldHandler returnHandler = nullptr;
     bool open = false;
 
     std::array<std::uint8_t, kTitleFileBytes> fileBuffer{};

@@ -1,6 +1,8 @@
-#include "shell/focus.h"
+#include "app/focus.h"
 
 #include <cassert>
+
+#include "app/screen_switch.h"
 
 #include "screen/focus_tables.h"
 #include "screen/help_panel.h"
@@ -38,4 +40,20 @@ void showHelpPanel(App& app) {
 
 void hideHelpPanel(App& app) {
     if (const auto kind = panelOfFocus(app)) removeHelpPanel(app.screen, app.areas, *kind);
+}
+
+void moveFocusWithinRow(App& app, std::uint8_t field) {
+    clearFocus(app);
+    app.focus.field = field;
+    selectFieldHandler(app);
+    showFocus(app);
+}
+
+void moveFocus(App& app, std::uint8_t field) {
+    hideHelpPanel(app);
+    clearFocus(app);
+    app.focus.field = field;
+    showHelpPanel(app);
+    selectFieldHandler(app);
+    showFocus(app);
 }

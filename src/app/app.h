@@ -4,15 +4,15 @@
 
 #include <cstdint>
 
+#include "app/browser_state.h"
+#include "app/field_handler.h"
+#include "app/link_state.h"
+#include "app/menu_state.h"
+#include "app/screen_routines.h"
 #include "codeplug/codeplug_image.h"
-#include "files/browser_state.h"
-#include "link/link_state.h"
-#include "menus/menu_state.h"
-#include "platform/key_codes.h"
 #include "screen/save_areas.h"
 #include "screen/screen.h"
 
-struct App;
 struct Terminal;
 struct KeySource;
 struct RealTimeClock;
@@ -20,9 +20,6 @@ struct Speaker;
 struct LinkClock;
 struct PortTable;
 struct FileSystem;
-
-/// Receives the next key; may install another handler for the keys after it.
-using FieldHandler = void (*)(App&, Key);
 
 constexpr std::uint8_t kNoScreen = 0xFF;  ///< ScreenId while a pull-down menu is open
 
@@ -62,5 +59,8 @@ struct App {
     LinkRunState link;
 
     Platform platform;
+    /// The shell's painters, handler lookups and hot keys; set by start-up (and by whoever
+    /// drives the screens without it).
+    const ScreenRoutines* routines = nullptr;
     bool quit = false;
 };

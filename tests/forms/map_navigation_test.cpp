@@ -1,4 +1,5 @@
-#include "shell/navigation.h"
+#include "forms/map_navigation.h"
+#include "app/focus.h"
 
 #include <gtest/gtest.h>
 

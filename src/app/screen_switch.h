@@ -1,9 +1,10 @@
 #pragma once
-// Painting screens by ScreenId, the field-handler table and the screen switch.
+// Painting screens by ScreenId, choosing the field handler and the screen switch, through
+// the routines the shell lends the App.
 
 #include <cstdint>
 
-#include "shell/app.h"
+#include "app/app.h"
 
 /// Paints the window of a screen (0..9) through its painter; other values paint nothing.
 void paintScreen(App& app, std::uint8_t screenId);
@@ -15,3 +16,6 @@ void switchScreen(App& app, std::uint8_t screenId, std::uint8_t field);
 /// After a pager transfer or an image change: the current window with the image's values,
 /// its help panel and its focus.
 void repaintCurrentScreen(App& app);
+
+/// The global hot keys, where every field handler sends the keys it does not use.
+void passToGlobalKeys(App& app, Key key);

@@ -1,4 +1,4 @@
-#include "platform/sim_port_lines.h"
+#include "sim/sim_port_lines.h"
 
 #include <utility>
 

@@ -1,0 +1,99 @@
+#include "sim/simulated_port.h"
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include "sim/pager_file.h"
+#include "sim/sim_port_lines.h"
+
+namespace {
+
+struct FaultName {
+    std::string_view name;
+    PagerFault fault;
+};
+constexpr std::array kFaults{
+    FaultName{"noanswer", PagerFault::noAnswer}, FaultName{"nowake", PagerFault::noWake},
+    FaultName{"stopack", PagerFault::stopAck},   FaultName{"noretain", PagerFault::noRetain},
+    FaultName{"keeptail", PagerFault::keepTail},
+};
+
+bool parseCount(std::string_view s, int* out) {
+    if (s.empty() || s.size() > 4) return false;
+    int n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    *out = n;
+    return true;
+}
+
+bool parseFault(std::string_view text, PagerFault* fault, int* bits) {
+    std::string_view kind = text, arg;
+    if (const auto eq = text.find('='); eq != std::string_view::npos) {
+        kind = text.substr(0, eq);
+        arg = text.substr(eq + 1);
+    }
+    for (const auto& f : kFaults) {
+        if (f.name != kind) continue;
+        *fault = f.fault;
+        if (f.fault == PagerFault::stopAck) return parseCount(arg, bits);
+        return arg.empty() && kind.size() == text.size();
+    }
+    return false;
+}
+
+// "sim", "sim:PATH", either with ",fault=KIND".
+bool parseSim(std::string_view value, std::string* path, PagerFault* fault, int* bits) {
+    value.remove_prefix(3);
+    constexpr std::string_view kFaultKey = ",fault=";
+    if (const auto f = value.rfind(kFaultKey); f != std::string_view::npos) {
+        if (!parseFault(value.substr(f + kFaultKey.size()), fault, bits)) return false;
+        value = value.substr(0, f);
+    }
+    if (value.empty()) return true;
+    if (value[0] != ':' || value.size() == 1) return false;
+    *path = std::string(value.substr(1));
+    return true;
+}
+
+}  // namespace
+
+bool setUpSimulatedPort(int index, const std::string& value, LinkClock* clock, PortEntry* entry,
+                        std::string* err) {
+    const std::string var = portVariableName(index);
+    std::string path;
+    PagerFault fault = PagerFault::none;
+    int bits = 0;
+    if (!parseSim(value, &path, &fault, &bits)) {
+        *err = var + "=" + value +
+               ": expected sim or sim:FILE, optionally followed by ,fault=noanswer, nowake, stopack=N, "
+               "noretain or keeptail";
+        return false;
+    }
+    if (!path.empty()) {
+        path = startFolderPath(path);
+        PagerEeprom check{};
+        std::string why;
+        if (!loadPagerFile(path, &check, &why)) {
+            *err = var + ": " + why;
+            return false;
+        }
+    }
+    entry->address = kClassicPortAddresses[static_cast<std::size_t>(index)];
+    entry->lines = std::make_unique<SimPortLines>(clock, fault, bits, path);
+    entry->name = path.empty() ? "simulated pager" : "simulated pager (" + path + ")";
+    return true;
+}
+
+PortProbe systemPortProbeWithSimulator() {
+    PortProbe probe = systemPortProbe();
+    probe.simulated = setUpSimulatedPort;
+    return probe;
+}
+
+bool buildSystemPortTable(PortTable* table, LinkClock* clock, std::string* err) {
+    return buildPortTable(table, clock, systemPortProbeWithSimulator(), err);
+}
