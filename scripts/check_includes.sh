@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Holds src/ to the folder table of docs/architecture.md: every `#include "folder/..."` of a file
 # in src/FOLDER/ must name FOLDER itself or a folder of FOLDER's "may use" column (its `name/`
-# entries), every folder of src/ must have its row, and no folders may use each other in a
-# circle. Files directly in src/ (the two mains) may use anything.
+# entries, each on a row above FOLDER's), every folder of src/ must have its row, and no folders
+# may include each other in a circle. Files directly in src/ (the two mains) may use anything.
 # Usage: check_includes.sh [REPOSITORY]   (default: the repository this script is in)
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -62,6 +62,7 @@ BEGIN {
         if (name in row) { fail(where ": " name "/ has a second row"); continue }
         row[name] = where
         folders[++nfolders] = name
+        rank[name] = nfolders
         uses[name] = trim(cell[4])
     }
     close(table)
@@ -75,7 +76,8 @@ BEGIN {
             rest = substr(rest, RSTART + RLENGTH)
             count++
             if (!(used in row)) fail(row[name] ": " name "/ may use " used "/, which has no row")
-            else if (used != name) { allowed[name, used] = 1; addEdge("table", name, used) }
+            else if (rank[used] >= rank[name]) fail(row[name] ": " name "/ may use " used "/, which is not above it")
+            else allowed[name, used] = 1
         }
         if (count == 0 && uses[name] != "nothing")
             fail(row[name] ": the may-use column of " name "/ names no `folder/` (or write nothing)")
@@ -115,8 +117,6 @@ BEGIN {
 
 END {
     if (nfolders == 0) exit 1
-    c = findCycles("table")
-    if (c != "") fail(table ": the folder table lets folders use each other:" c)
     c = findCycles("includes")
     if (c != "") fail("src/: folders that include each other:" c)
     if (failures) { printf "check_includes: %d problem(s)\n", failures > "/dev/stderr"; exit 1 }
