@@ -1,8 +1,8 @@
 #pragma once
 // Where the file browser's window, Name box and list slots stand on the screen.
 
-#include "screen/cp437.h"
 #include "screen/popup_windows.h"
+#include "screen/text_block.h"
 #include "screen/text_screen.h"
 
 inline constexpr const PopupGeometry& kBrowserWindow = popupGeometry(PopupKind::browser);

@@ -5,8 +5,8 @@
 
 #include "files/file_browser.h"
 #include "platform/file_system.h"
-#include "screen/cp437.h"
 #include "screen/popup_windows.h"
+#include "screen/text_block.h"
 
 namespace {
 constexpr std::size_t kTitleBytes = kPowerOnTextLength;

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "screen/attribute_table.h"
-#include "screen/cp437.h"
 #include "screen/screen.h"
+#include "screen/text_block.h"
 
 // Frame characters that replace the double border where an inner line meets it.
 constexpr std::uint8_t kJoinTop = 0xD1;     // ╤

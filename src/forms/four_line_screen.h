@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "app/app.h"
-#include "screen/cp437.h"
+#include "screen/text_block.h"
 
 constexpr std::uint8_t kFourLineScreen = 9;
 constexpr Cell kFourLineCorner{4, 26};

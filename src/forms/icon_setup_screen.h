@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "app/app.h"
-#include "screen/cp437.h"
+#include "screen/text_block.h"
 
 constexpr std::uint8_t kIconSetupScreen = 5;
 constexpr Cell kIconSetupCorner{3, 11};

@@ -7,10 +7,10 @@
 #include "codeplug/display_mode.h"
 #include "forms/map_navigation.h"
 #include "screen/boxes.h"
-#include "screen/cp437.h"
 #include "screen/focus_tables.h"
 #include "screen/number_writers.h"
 #include "screen/screen_layout.h"
+#include "screen/text_block.h"
 
 namespace {
 

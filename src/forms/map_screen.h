@@ -2,7 +2,7 @@
 // The three cap code map screens: one form for the MapBlocks of Map1, Map2 and Map3.
 
 #include "app/app.h"
-#include "screen/cp437.h"
+#include "screen/text_block.h"
 
 // Value texts, 8 characters each, by the value of their two bits.
 inline constexpr auto kAlertingTypeTexts = textBlock<8>("Personal", "Public", "Memobank", "Locked");

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "app/app.h"
-#include "screen/cp437.h"
+#include "screen/text_block.h"
 
 constexpr std::uint8_t kPowerOnTitleScreen = 7;
 constexpr Cell kPowerOnTitleCorner{3, 21};

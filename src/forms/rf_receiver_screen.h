@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "app/app.h"
-#include "screen/cp437.h"
+#include "screen/text_block.h"
 
 constexpr std::uint8_t kRfReceiverScreen = 8;
 constexpr Cell kRfReceiverCorner{4, 16};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "charset/utf8.h"
 #include "codeplug/display_mode.h"
 #include "image_tool/setting_table.h"
 #include "image_tool/value_format.h"
@@ -18,9 +19,7 @@ std::string hexByte(unsigned v) {
 
 std::string padded(std::string s, std::size_t width) {
     // Widths count characters, and values hold UTF-8 glyphs.
-    std::size_t chars = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++chars;
+    const std::size_t chars = utf8Length(s);
     if (chars < width) s.append(width - chars, ' ');
     return s;
 }

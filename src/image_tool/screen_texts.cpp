@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "charset/cp437.h"
 #include "charset/utf8.h"
 #include "forms/form_window.h"
 #include "forms/four_line_screen.h"
@@ -9,8 +10,8 @@
 #include "forms/map_screen.h"
 #include "forms/power_on_title_screen.h"
 #include "forms/rf_receiver_screen.h"
-#include "screen/cp437.h"
 #include "screen/number_writers.h"
+#include "screen/text_block.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::vector<std::string> rows(const TextBlock<R, W>& block) {
 
 std::string cellsText(const std::uint8_t* cells, std::size_t count) {
     std::string out;
-    for (std::size_t i = 0; i < count; ++i) appendUtf8(out, kCp437ToUnicode[cells[i]]);
+    for (std::size_t i = 0; i < count; ++i) appendUtf8(out, unicodeFromCp437(cells[i]));
     return out;
 }
 

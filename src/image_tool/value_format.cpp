@@ -6,9 +6,10 @@
 #include <map>
 #include <vector>
 
+#include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "codeplug/display_mode.h"
 #include "image_tool/screen_texts.h"
-#include "screen/cp437.h"
 
 namespace {
 
@@ -209,21 +210,6 @@ std::string listNames(const std::vector<std::string>& names) {
     return out;
 }
 
-// Decodes one UTF-8 character at s[i]; -1 when the bytes are no UTF-8.
-long decodeUtf8(std::string_view s, std::size_t& i) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned c = b(i);
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) return -1;
-    long u = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        if ((b(i + static_cast<std::size_t>(k)) & 0xC0) != 0x80) return -1;
-        u = u << 6 | (b(i + static_cast<std::size_t>(k)) & 0x3F);
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-    return u;
-}
-
 // A quoted string of character codes: escapes \" \\ \xNN, other characters by their CP437 code.
 bool parseQuoted(std::string_view text, std::vector<std::uint8_t>* out, std::string* why) {
     if (text.size() < 2 || text.front() != '"' || text.back() != '"') {
@@ -259,14 +245,14 @@ bool parseQuoted(std::string_view text, std::vector<std::uint8_t>* out, std::str
             return false;
         }
         const std::size_t start = i;
-        const long u = decodeUtf8(text, i);
-        const int code = u < 0 ? -1 : unicodeToCp437(static_cast<char32_t>(u));
-        if (code < 0) {
-            *why = "the character \"" + std::string(text.substr(start, std::max<std::size_t>(i - start, 1))) +
+        const std::optional<char32_t> u = nextUtf8(text, &i);
+        const std::optional<std::uint8_t> code = u ? cp437FromUnicode(*u) : std::nullopt;
+        if (!code) {
+            *why = "the character \"" + std::string(text.substr(start, i - start)) +
                    "\" is not in code page 437 (write it as \\xNN)";
             return false;
         }
-        out->push_back(static_cast<std::uint8_t>(code));
+        out->push_back(*code);
     }
     return true;
 }

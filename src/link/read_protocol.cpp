@@ -3,9 +3,9 @@
 #include "codeplug/codeplug_image.h"
 #include "link/link_timing.h"
 #include "link/status_area.h"
-#include "screen/cp437.h"
 #include "screen/number_writers.h"
 #include "screen/popup_windows.h"
+#include "screen/text_block.h"
 
 namespace {
 constexpr auto kReadBoxText = textBlock<popupGeometry(PopupKind::readBox).cols>(  //

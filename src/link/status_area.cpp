@@ -1,6 +1,6 @@
 #include "link/status_area.h"
 
-#include "screen/cp437.h"
+#include "screen/text_block.h"
 
 namespace {
 constexpr int kRow = 1, kFirstCol = 57, kLastCol = 79, kStepCol = 78;

@@ -4,9 +4,9 @@
 #include "link/link_timing.h"
 #include "link/read_protocol.h"
 #include "link/status_area.h"
-#include "screen/cp437.h"
 #include "screen/number_writers.h"
 #include "screen/popup_windows.h"
+#include "screen/text_block.h"
 
 namespace {
 constexpr int kWriteBoxCols = popupGeometry(PopupKind::writeBox).cols;

@@ -10,9 +10,9 @@
 #include "link/read_protocol.h"
 #include "link/write_protocol.h"
 #include "menus/menu.h"
-#include "screen/cp437.h"
 #include "screen/number_writers.h"
 #include "screen/screen_layout.h"
+#include "screen/text_block.h"
 
 namespace {
 // The screen of each Options item, by menu index (rows 4..6 and 10..11 hold no item).

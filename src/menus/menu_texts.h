@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "screen/cp437.h"
+#include "screen/text_block.h"
 
 // clang-format off
 constexpr auto kFileMenuText = textBlock<28>(

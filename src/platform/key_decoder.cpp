@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "charset/cp437.h"
+#include "charset/utf8.h"
 
 namespace {
 
@@ -375,20 +376,12 @@ KeyDecoder::Scan KeyDecoder::scan() const {
     Held b(bytes_.data(), static_cast<std::size_t>(held_));
     if (b[0] < 0x80 && b[0] != kEsc) return {true, 1, kSingleByteKeys[b[0]]};
     if (b[0] >= 0x80) {
-        int len = b[0] >= 0xC2 && b[0] <= 0xDF   ? 2
-                  : b[0] >= 0xE0 && b[0] <= 0xEF ? 3
-                  : b[0] >= 0xF0 && b[0] <= 0xF4 ? 4
-                                                 : 0;
-        if (len == 0) return {true, 1, kNoKey};
-        for (int i = 1; i < std::min(held_, len); ++i)
-            if ((b[i] & 0xC0) != 0x80) return {true, i, kNoKey};
-        if (held_ < len) return {false, 0, kNoKey};
-        char32_t u = b[0] & (0x7F >> len);
-        for (int i = 1; i < len; ++i) u = u << 6 | (b[i] & 0x3F);
-        static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (u < kLeast[len] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return {true, len, kNoKey};
-        auto code = cp437FromUnicode(u);
-        return {true, len, code ? makeKey(0, *code) : kNoKey};
+        // Typed text: a character without a code, or bytes that are no UTF-8, make no key.
+        const Utf8Step step = decodeUtf8(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+        if (step.kind == Utf8Step::Kind::incomplete) return {false, 0, kNoKey};
+        const std::optional<std::uint8_t> code =
+            step.kind == Utf8Step::Kind::character ? cp437FromUnicode(step.u) : std::nullopt;
+        return {true, step.length, code ? makeKey(0, *code) : kNoKey};
     }
     if (held_ == 1) return {false, 0, kNoKey};
     int skip = 0;  // 1 for ESC ESC: Alt and a sequence

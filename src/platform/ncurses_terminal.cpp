@@ -24,7 +24,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/cp437.h"
+#include "charset/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/signal_cleanup.h"
 

@@ -17,7 +17,6 @@
 
 #include "charset/cp437.h"
 #include "charset/utf8.h"
-#include "platform/cp437.h"
 
 namespace {
 constexpr std::size_t kMaxNameLength = 12;
@@ -31,37 +30,12 @@ bool fail(std::string* err, std::string_view what, int error) {
 // Name box). A name crosses only where each of its characters has a code of its own, so
 // that a listed name leads back to the same file.
 
-static_assert(std::all_of(kCp437ToUnicode.begin(), kCp437ToUnicode.end(),
-                          [](char32_t u) { return u < 0x10000; }),
-              "every glyph is three UTF-8 bytes at most");
-
-// The next character of a UTF-8 string; none when its bytes are not UTF-8 (a stray or
-// missing continuation byte, an overlong form, a surrogate).
-std::optional<char32_t> nextUtf8(const unsigned char*& s) {
-    const unsigned char lead = *s++;
-    if (lead < 0x80) return lead;
-    const int extra = lead >= 0xC2 && lead <= 0xDF   ? 1
-                      : lead >= 0xE0 && lead <= 0xEF ? 2
-                      : lead >= 0xF0 && lead <= 0xF4 ? 3
-                                                     : 0;
-    if (extra == 0) return std::nullopt;
-    char32_t u = lead & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i, ++s) {
-        if ((*s & 0xC0) != 0x80) return std::nullopt;
-        u = u << 6 | (*s & 0x3F);
-    }
-    constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
-    if (u < kLeast[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return std::nullopt;
-    return u;
-}
-
 // The listed form of a name from the disk; false when it does not convert or is longer
 // than 12 characters (it could not be opened from the 12 cells of a slot).
-bool cp437Name(const char* utf8, FoundEntry* entry) {
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+bool cp437Name(std::string_view utf8, FoundEntry* entry) {
     std::size_t length = 0;
-    while (*s) {
-        const std::optional<char32_t> u = nextUtf8(s);
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::optional<char32_t> u = nextUtf8(utf8, &i);
         if (!u) return false;
         // A look-alike (Greek beta for the sharp s) would come back as another name.
         const std::optional<std::uint8_t> c = cp437FromUnicode(*u);

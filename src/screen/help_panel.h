@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "codeplug/display_mode.h"
-#include "screen/cp437.h"
 #include "screen/popup_windows.h"
+#include "screen/text_block.h"
 
 /// The panel kind of a map field, by its row in the grid; none for the Main row (0..11).
 constexpr std::optional<PopupKind> helpPanelKind(int field) {

@@ -1,7 +1,7 @@
 #include "screen/main_frame.h"
 
-#include "screen/cp437.h"
 #include "screen/number_writers.h"
+#include "screen/text_block.h"
 
 namespace {
 constexpr auto kTitleLine =

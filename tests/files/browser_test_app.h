@@ -8,7 +8,7 @@
 
 #include "files/file_browser.h"
 #include "platform/posix_file_system.h"
-#include "screen/cp437.h"
+#include "screen/text_block.h"
 #include "support/scratch_folder.h"
 #include "support/test_app.h"
 

@@ -8,9 +8,10 @@
 
 #include "app/focus.h"
 #include "app/screen_switch.h"
+#include "charset/cp437.h"
+#include "charset/utf8.h"
 #include "codeplug/default_image.h"
 #include "menus/menu_layout.h"
-#include "screen/cp437.h"
 #include "screen/number_writers.h"
 #include "screen/screen_layout.h"
 #include "shell/lifecycle.h"
@@ -36,7 +37,7 @@ FocusSnapshot focusOf(const App& a) {
 std::string cp437(std::string_view utf8Row, int width) {
     std::string s;
     for (std::size_t i = 0, n = 0; i < utf8Row.size() && n < static_cast<std::size_t>(width); ++n)
-        s += static_cast<char>(unicodeToCp437(cp437_detail::decodeUtf8(utf8Row, i)));
+        s += static_cast<char>(cp437FromUnicode(nextUtf8(utf8Row, &i).value()).value());
     return s;
 }
 

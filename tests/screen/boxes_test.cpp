@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/cp437.h"
 #include "screen/main_frame.h"
 #include "screen/number_writers.h"
+#include "screen/text_block.h"
 #include "support/test_app.h"
 
 namespace {

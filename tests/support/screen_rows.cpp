@@ -5,12 +5,12 @@
 #include <array>
 #include <utility>
 
+#include "charset/cp437.h"
 #include "charset/utf8.h"
-#include "screen/cp437.h"
 
 std::string utf8Row(const App& app, int row, int col, int count) {
     std::string out;
-    for (int c = col; c < col + count; ++c) appendUtf8(out, kCp437ToUnicode[app.screen.text.ch({row, c})]);
+    for (int c = col; c < col + count; ++c) appendUtf8(out, unicodeFromCp437(app.screen.text.ch({row, c})));
     return out;
 }
 

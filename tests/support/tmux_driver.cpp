@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include "charset/utf8.h"
+
 extern char** environ;
 
 namespace {
@@ -127,10 +129,6 @@ void applySgr(std::string_view params, PaneCell& style) {
     }
 }
 
-std::size_t utf8Length(unsigned char lead) {
-    return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-}
-
 }  // namespace
 
 PaneScreen parseCapture(std::string_view captured, int rows, int cols) {
@@ -158,7 +156,7 @@ PaneScreen parseCapture(std::string_view captured, int rows, int cols) {
                 i = j + 1;
             }
         } else {
-            const std::size_t n = std::min(utf8Length(b), captured.size() - i);
+            const auto n = static_cast<std::size_t>(decodeUtf8(captured.substr(i)).length);
             if (c < cols) {
                 PaneCell cell = style;
                 cell.ch = std::string(captured.substr(i, n));

@@ -1,4 +1,4 @@
-#include "platform/cp437.h"
+#include "charset/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +36,21 @@ TEST(Cp437, ShowsTheGlyphsOfTheDisplay) {
     }
 }
 
-TEST(Cp437, TakesTypedLookAlikesAndRefusesTheRest) {
+TEST(Cp437, TakesLookAlikesAndRefusesTheRest) {
     static const struct {
         const char* label;
-        char32_t typed;
+        char32_t written;
         std::optional<std::uint8_t> code;
     } kCases[] = {
-        {"Greek beta for sharp s", U'\u03B2', 0xE1}, {"Greek mu for micro", U'\u03BC', 0xE6},
-        {"ohm sign for omega", U'\u2126', 0xEA},     {"euro sign", U'\u20AC', std::nullopt},
-        {"CJK ideograph", U'\u4E2D', std::nullopt},  {"NUL", U'\0', std::nullopt},
+        {"Greek beta for sharp s", U'\u03B2', 0xE1},      {"Greek mu for micro", U'\u03BC', 0xE6},
+        {"ohm sign for omega", U'\u2126', 0xEA},          {"empty set for phi", U'\u2205', 0xED},
+        {"phi symbol for phi", U'\u03D5', 0xED},          {"element of for epsilon", U'\u2208', 0xEE},
+        {"euro sign", U'\u20AC', std::nullopt},           {"CJK ideograph", U'\u4E2D', std::nullopt},
+        {"emoji", U'\U0001F600', std::nullopt},           {"NUL", U'\0', std::nullopt},
+        {"a control character", U'\u0001', std::nullopt}, {"DEL", U'\u007F', std::nullopt},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(cp437FromUnicode(c.typed), c.code);
+        EXPECT_EQ(cp437FromUnicode(c.written), c.code);
     }
 }
