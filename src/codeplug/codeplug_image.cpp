@@ -2,29 +2,21 @@
 
 #include <cassert>
 
-std::uint32_t readWord24(const CodeplugImage& image, int offset) {
-    return std::uint32_t{image[offset]} << 16 | std::uint32_t{image[offset + 1]} << 8 | image[offset + 2];
-}
-
-void writeWord24(CodeplugImage& image, int offset, std::uint32_t word) {
-    image[offset] = static_cast<std::uint8_t>(word >> 16);
-    image[offset + 1] = static_cast<std::uint8_t>(word >> 8);
-    image[offset + 2] = static_cast<std::uint8_t>(word);
-}
+#include "codeplug/codeplug_fields.h"
 
 CapCode readCapCode(const CodeplugImage& image, int map, int slot) {
-    const std::uint32_t w = readWord24(image, capCodeOffset(map, slot));
-    return {.address = w >> 3, .disabled = (w & 1) != 0, .aux = static_cast<std::uint8_t>((w >> 1) & 3)};
+    return {.address = static_cast<std::uint32_t>(readField(image, capCodeAddressField(map, slot))),
+            .disabled = readField(image, capCodeDisableField(map, slot)) != 0,
+            .aux = static_cast<std::uint8_t>(readField(image, capCodeAuxField(map, slot)))};
 }
 
 void writeCapCodeAddress(CodeplugImage& image, int map, int slot, std::uint32_t address) {
     assert(address <= kMaxAddress);
-    const int off = capCodeOffset(map, slot);
-    writeWord24(image, off, (address << 3) | (readWord24(image, off) & 7));
+    writeField(image, capCodeAddressField(map, slot), static_cast<int>(address));
 }
 
 void toggleCapCodeFlag(CodeplugImage& image, int map, int slot) {
-    image[capCodeOffset(map, slot) + 2] ^= 1;
+    stepField(image, capCodeDisableField(map, slot), 1);
 }
 
 std::uint8_t& modeSetting(CodeplugImage& image, int map, int slot, int mode) {
@@ -52,21 +44,20 @@ void writeDisplayMode(CodeplugImage& image, int mode) {
 }
 
 std::uint32_t readSerialNumber(const CodeplugImage& image) {
-    return readWord24(image, kOffSerialNumber) >> 2;
+    return static_cast<std::uint32_t>(readField(image, kSerialNumberField));
 }
 
 void writeSerialNumber(CodeplugImage& image, std::uint32_t value) {
-    writeWord24(image, kOffSerialNumber, (value << 2) | (readWord24(image, kOffSerialNumber) & 3));
+    writeField(image, kSerialNumberField, static_cast<int>(value));
 }
 
 std::uint32_t readFrequencyN(const CodeplugImage& image, int map) {
-    return readWord24(image, kMapBlockOffsets[map]) >> 2;
+    return static_cast<std::uint32_t>(readField(image, frequencyField(map)));
 }
 
 void writeFrequencyN(CodeplugImage& image, int map, std::uint32_t n) {
     assert(n <= kMaxFrequencyN);
-    const int off = kMapBlockOffsets[map];
-    writeWord24(image, off, (n << 2) | (readWord24(image, off) & 3));
+    writeField(image, frequencyField(map), static_cast<int>(n));
 }
 
 std::uint8_t ImageChecksum(const CodeplugImage& image) {

@@ -43,6 +43,8 @@ constexpr int kOffChecksum = 0xFF;
 
 constexpr std::uint32_t kMaxAddress = 2'097'151;     // 21 bits
 constexpr std::uint32_t kMaxFrequencyN = 4'194'303;  // 22 bits
+/// A receive frequency is (N + kFrequencyBase) x 100 Hz.
+constexpr std::uint32_t kFrequencyBase = 1'000'000;
 
 /// Offset of the first of the three bytes of a slot's `CapCode`.
 constexpr int capCodeOffset(int map, int slot) {
@@ -59,9 +61,21 @@ struct CapCode {
     std::uint8_t aux = 0;       ///< bits 2..1
 };
 
-/// The 24-bit big-endian word at an offset.
-std::uint32_t readWord24(const CodeplugImage& image, int offset);
-void writeWord24(CodeplugImage& image, int offset, std::uint32_t word);
+/// The big-endian word of `length` bytes (1..3) at an offset.
+inline std::uint32_t readWord(const CodeplugImage& image, int offset, int length) {
+    std::uint32_t word = 0;
+    for (int i = 0; i < length; ++i) word = word << 8 | image[offset + i];
+    return word;
+}
+inline void writeWord(CodeplugImage& image, int offset, int length, std::uint32_t word) {
+    for (int i = length - 1; i >= 0; --i, word >>= 8) image[offset + i] = static_cast<std::uint8_t>(word);
+}
+inline std::uint32_t readWord24(const CodeplugImage& image, int offset) {
+    return readWord(image, offset, 3);
+}
+inline void writeWord24(CodeplugImage& image, int offset, std::uint32_t word) {
+    writeWord(image, offset, 3, word);
+}
 
 CapCode readCapCode(const CodeplugImage& image, int map, int slot);
 /// W becomes (address << 3) OR (W AND 7).

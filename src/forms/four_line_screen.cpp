@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "forms/bit_field.h"
+#include "codeplug/codeplug_fields.h"
 #include "forms/form_keys.h"
 #include "forms/form_window.h"
 
@@ -29,7 +29,6 @@ constexpr FormWindow kWindow{.screenId = kFourLineScreen,
                              .joins = kJoins,
                              .tag = "[A-F3]"};
 
-constexpr BitField kNumberLength{kOffFourLine, 2, 3};
 constexpr int kNumberLengthCount = 5;  // 2..5 digits, disabled
 
 /// Fields 1..4: one bit each, with its text pair.
@@ -38,10 +37,8 @@ struct Option {
     const std::array<Text8, 2>* texts;
     int templateRow;
 };
-constexpr std::array kOptions{Option{{kOffFourLine, 7, 1}, &kEnableTexts, 4},  // <BEL>
-                              Option{{kOffFourLine, 6, 1}, &kEnableTexts, 5},  // <FF>
-                              Option{{kOffFourLine, 5, 1}, &kEnableTexts, 6},  // <CR>
-                              Option{{kOffLfCheck, 4, 1}, &kLfTexts, 7}};      // <LF>
+constexpr std::array kOptions{Option{kBelField, &kEnableTexts, 4}, Option{kFfField, &kEnableTexts, 5},
+                              Option{kCrField, &kEnableTexts, 6}, Option{kLfField, &kLfTexts, 7}};
 
 constexpr Cell valueCell(int templateRow) {
     return kFourLineCorner + Cell{templateRow + 1, 7};
@@ -49,7 +46,7 @@ constexpr Cell valueCell(int templateRow) {
 
 void showNumberLength(App& app) {
     putChars(app.screen, valueCell(2),
-             kNumberLengthTexts[static_cast<std::size_t>(readField(app.working, kNumberLength))]);
+             kNumberLengthTexts[static_cast<std::size_t>(readField(app.working, kNumberLengthField))]);
 }
 
 void showOption(App& app, std::size_t option) {
@@ -59,7 +56,7 @@ void showOption(App& app, std::size_t option) {
 }
 
 void numberLengthKeys(App& app, Key key) {
-    int n = readField(app.working, kNumberLength);
+    int n = readField(app.working, kNumberLengthField);
     if (isStepForward(key)) {
         n = n + 1 >= kNumberLengthCount ? 0 : n + 1;
     } else if (isStepBack(key)) {
@@ -68,7 +65,7 @@ void numberLengthKeys(App& app, Key key) {
     } else {
         return upDownNavigation(app, key, kFourLineFields);
     }
-    writeField(app.working, kNumberLength, n);
+    writeField(app.working, kNumberLengthField, n);
     showNumberLength(app);
 }
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "forms/bit_field.h"
+#include "codeplug/codeplug_fields.h"
 #include "forms/form_keys.h"
 #include "forms/form_window.h"
 
@@ -37,12 +37,8 @@ constexpr FormWindow kWindow{.screenId = kIconSetupScreen,
                              .joins = kJoins,
                              .tag = "[C-F7]"};
 
-// Byte 8 of each MapBlock, bits 2..1 (its other bits belong to the second cap code).
-constexpr std::array kTimings{BitField{kMapBlockOffsets[0] + 8, 1, 2},
-                              BitField{kMapBlockOffsets[1] + 8, 1, 2},
-                              BitField{kMapBlockOffsets[2] + 8, 1, 2}};
-constexpr BitField kIcon{kOffOperation, 1, 1};
-constexpr BitField kToneTiming{kOffBackLight, 1, 3};
+constexpr std::array kTimings{iconTriggerTimingField(0), iconTriggerTimingField(1),
+                              iconTriggerTimingField(2)};
 
 constexpr Cell valueCell(int templateRow, int templateCol) {
     return kIconSetupCorner + Cell{templateRow + 1, templateCol + 1};
@@ -54,11 +50,11 @@ void showTiming(App& app, int map) {
 }
 void showIconAnswer(App& app) {
     putChars(app.screen, valueCell(4, 33),
-             kAnswerTexts[static_cast<std::size_t>(readField(app.working, kIcon))]);
+             kAnswerTexts[static_cast<std::size_t>(readField(app.working, kPublicDataBankIconField))]);
 }
 void showToneTiming(App& app) {
     putChars(app.screen, valueCell(6, 33),
-             kToneTimingTexts[static_cast<std::size_t>(readField(app.working, kToneTiming))]);
+             kToneTimingTexts[static_cast<std::size_t>(readField(app.working, kToneTimingField))]);
 }
 
 template <int Map>
@@ -74,15 +70,15 @@ void timingKeys(App& app, Key key) {
 
 void iconKeys(App& app, Key key) {
     if (!isValueKey(key)) return upDownNavigation(app, key, kIconSetupFields);
-    stepField(app.working, kIcon, 1);
+    stepField(app.working, kPublicDataBankIconField, 1);
     showIconAnswer(app);
 }
 
 void toneKeys(App& app, Key key) {
     if (isStepForward(key))
-        stepField(app.working, kToneTiming, 1);
+        stepField(app.working, kToneTimingField, 1);
     else if (isStepBack(key))
-        stepField(app.working, kToneTiming, -1);
+        stepField(app.working, kToneTimingField, -1);
     else
         return upDownNavigation(app, key, kIconSetupFields);
     showToneTiming(app);

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "app/focus.h"
+#include "codeplug/codeplug_fields.h"
 #include "codeplug/display_mode.h"
 #include "forms/map_navigation.h"
 #include "screen/boxes.h"
@@ -63,13 +64,16 @@ Cell fieldCell(const App& app, int field) {
 // The three settings of one slot and mode, in their normal attributes.
 void putModeSetting(App& app, Cell origin, int map, int slot, int mode) {
     Screen& s = app.screen;
-    const std::uint8_t b = modeSetting(app.working, map, slot, mode);
+    const CodeplugImage& image = app.working;
     const int alertField = 12 + 18 * mode + slot;
-    putLabel(s, placeCell(origin, alertField), kAlertingTypeTexts.cells, (b >> 6) * kValueTextWidth,
-             kValueTextWidth, s.attr(kAttrValue));
-    putLabel(s, placeCell(origin, alertField + 6), kDataFeatureTexts.cells, (b >> 4 & 3) * kValueTextWidth,
-             kValueTextWidth, s.attr(kAttrValue));
-    const MessageTypeLabel label = messageTypeLabel(b & 0x0F, readDisplayMode(app.working));
+    putLabel(s, placeCell(origin, alertField), kAlertingTypeTexts.cells,
+             readField(image, alertingTypeField(map, slot, mode)) * kValueTextWidth, kValueTextWidth,
+             s.attr(kAttrValue));
+    putLabel(s, placeCell(origin, alertField + 6), kDataFeatureTexts.cells,
+             readField(image, dataFeatureField(map, slot, mode)) * kValueTextWidth, kValueTextWidth,
+             s.attr(kAttrValue));
+    const MessageTypeLabel label =
+        messageTypeLabel(readField(image, messageTypeField(map, slot, mode)), readDisplayMode(image));
     const Cell at = placeCell(origin, alertField + 12);
     for (std::size_t i = 0; i < label.size(); ++i)
         s.text.put(at + Cell{0, static_cast<int>(i)}, static_cast<std::uint8_t>(label[i]),
@@ -87,10 +91,11 @@ constexpr int valueStep(Key key) {
     return isValueStepUp(key) ? 1 : isValueStepDown(key) ? -1 : 0;
 }
 
-// The byte of the mode setting that the focus is on.
-std::uint8_t& focusedModeSetting(App& app) {
+// A field of the mode setting that the focus is on.
+using ModeSettingField = BitField (*)(int map, int slot, int mode);
+BitField focusedModeField(const App& app, ModeSettingField field) {
     const ModeField m = modeFieldOf(app.focus.field);
-    return modeSetting(app.working, app.selectedMap, m.slot, m.mode);
+    return field(app.selectedMap, m.slot, m.mode);
 }
 
 // After a change of a mode setting: its three texts again, then the focus over them.
@@ -210,9 +215,9 @@ void mapAlertingTypeField(App& app, Key key) {
         mapNavigation(app, key);
         return;
     }
-    std::uint8_t& b = focusedModeSetting(app);
-    // Only Personal and Public are offered: bit 6 flips, bit 7 clears.
-    b = static_cast<std::uint8_t>((b ^ 0x40) & ~0x80);
+    // Only Personal and Public are offered: the low bit flips, the high bit clears.
+    const BitField f = focusedModeField(app, alertingTypeField);
+    writeField(app.working, f, (readField(app.working, f) ^ 1) & 1);
     rewriteModeSetting(app, false);
 }
 
@@ -222,9 +227,7 @@ void mapDataFeatureField(App& app, Key key) {
         mapNavigation(app, key);
         return;
     }
-    std::uint8_t& b = focusedModeSetting(app);
-    const int feature = ((b >> 4) + step) & 3;
-    b = static_cast<std::uint8_t>((b & ~0x30) | feature << 4);
+    stepField(app.working, focusedModeField(app, dataFeatureField), step);
     rewriteModeSetting(app, false);
 }
 
@@ -240,8 +243,8 @@ void mapMessageTypeField(App& app, Key key) {
         mapNavigation(app, key);
         return;
     }
-    std::uint8_t& b = focusedModeSetting(app);
-    b = static_cast<std::uint8_t>((b & 0xF0) | stepMessageType(b & 0x0F, step));
+    const BitField f = focusedModeField(app, messageTypeField);
+    writeField(app.working, f, stepMessageType(readField(app.working, f), step));
     rewriteModeSetting(app, true);
 }
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "forms/bit_field.h"
+#include "codeplug/codeplug_fields.h"
 #include "forms/form_keys.h"
 #include "forms/form_window.h"
 
@@ -54,15 +54,11 @@ struct Question {
     int templateRow;
 };
 constexpr std::array kQuestions{
-    Question{{kOffOperation, 0, 1}, true, 0},  // standard operation mode
-    Question{{kOffOperation, 6, 1}, true, 2},  // stock pager operation mode
-    Question{{kOffKeyTone, 0, 1}, false, 4},   // key tone on
-    Question{{kOffKeyTone, 1, 1}, false, 6},   // return to the standby screen
-    Question{{kOffLcmOff, 0, 1}, true, 8},     // display off
+    Question{kStandardOperationField, true, 0}, Question{kStockPagerOperationField, true, 2},
+    Question{kKeyToneField, false, 4},          Question{kReturnToStandbyField, false, 6},
+    Question{kLcmDisplayOffField, true, 8},
 };
 
-constexpr BitField kStandby{kOffStandbyDelay, 4, 4};
-constexpr BitField kBackLight{kOffBackLight, 4, 4};
 constexpr int kStandbyRow = 11, kBackLightRow = 14;
 
 constexpr Cell valueCell(int templateRow) {
@@ -92,21 +88,21 @@ void questionKeys(App& app, Key key) {
 
 void standbyKeys(App& app, Key key) {
     if (isStepForward(key))
-        stepField(app.working, kStandby, 1);
+        stepField(app.working, kStandbyDelayField, 1);
     else if (isStepBack(key))
-        stepField(app.working, kStandby, -1);
+        stepField(app.working, kStandbyDelayField, -1);
     else
         return upDownNavigation(app, key, kOperationSetupFields);
-    showDelay(app, kStandby, kStandbyRow);
+    showDelay(app, kStandbyDelayField, kStandbyRow);
     // The back light never stays on longer than the standby delay.
-    const int s = readField(app.working, kStandby);
-    if (readField(app.working, kBackLight) >= s) writeField(app.working, kBackLight, s);
-    showDelay(app, kBackLight, kBackLightRow);
+    const int s = readField(app.working, kStandbyDelayField);
+    if (readField(app.working, kBackLightDelayField) >= s) writeField(app.working, kBackLightDelayField, s);
+    showDelay(app, kBackLightDelayField, kBackLightRow);
 }
 
 void backLightKeys(App& app, Key key) {
-    const int s = readField(app.working, kStandby);
-    int b = readField(app.working, kBackLight);
+    const int s = readField(app.working, kStandbyDelayField);
+    int b = readField(app.working, kBackLightDelayField);
     if (isStepForward(key)) {
         b = (b + 1) & 15;
         if (b >= s) b = 0;
@@ -116,8 +112,8 @@ void backLightKeys(App& app, Key key) {
     } else {
         return upDownNavigation(app, key, kOperationSetupFields);
     }
-    writeField(app.working, kBackLight, b);
-    showDelay(app, kBackLight, kBackLightRow);
+    writeField(app.working, kBackLightDelayField, b);
+    showDelay(app, kBackLightDelayField, kBackLightRow);
 }
 
 constexpr std::array<FieldHandler, kOperationSetupFields> kHandlers{
@@ -129,8 +125,8 @@ constexpr std::array<FieldHandler, kOperationSetupFields> kHandlers{
 void paintOperationSetup(App& app) {
     drawFormWindow(app.screen, kWindow, app.focus.screenId);
     for (int f = 0; f < static_cast<int>(kQuestions.size()); ++f) showAnswer(app, f);
-    showDelay(app, kStandby, kStandbyRow);
-    showDelay(app, kBackLight, kBackLightRow);
+    showDelay(app, kStandbyDelayField, kStandbyRow);
+    showDelay(app, kBackLightDelayField, kBackLightRow);
 }
 
 FieldHandler operationSetupHandler(int field) {

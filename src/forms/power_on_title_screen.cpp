@@ -4,7 +4,7 @@
 
 #include "app/focus.h"
 #include "app/screen_switch.h"
-#include "forms/bit_field.h"
+#include "codeplug/codeplug_fields.h"
 #include "forms/form_keys.h"
 #include "forms/form_window.h"
 
@@ -27,7 +27,6 @@ constexpr FormWindow kWindow{.screenId = kPowerOnTitleScreen,
                              .joins = kJoins,
                              .tag = "[C-F8]"};
 
-constexpr BitField kType{kOffPowerOnType, 0, 3};
 constexpr int kTypeCount = 5;  // 0 user set, 1..4 the fixed titles
 // Codes 5..7 are not valid; the image keeps them until the type is stepped.
 
@@ -36,7 +35,7 @@ constexpr Cell kTextCell = kPowerOnTitleCorner + Cell{3, 26};
 
 void showType(App& app) {
     putChars(app.screen, kTypeCell,
-             kPowerOnTypeTexts[static_cast<std::size_t>(readField(app.working, kType))]);
+             kPowerOnTypeTexts[static_cast<std::size_t>(readField(app.working, kPowerOnTypeField))]);
 }
 
 void showTitleText(App& app) {
@@ -66,7 +65,7 @@ void titleNavigation(App& app, Key key) {
 }
 
 void typeKeys(App& app, Key key) {
-    int code = readField(app.working, kType);
+    int code = readField(app.working, kPowerOnTypeField);
     if (isStepForward(key)) {
         code = code + 1 >= kTypeCount ? 0 : code + 1;
     } else if (isStepBack(key)) {
@@ -75,7 +74,7 @@ void typeKeys(App& app, Key key) {
     } else {
         return titleNavigation(app, key);
     }
-    writeField(app.working, kType, code);
+    writeField(app.working, kPowerOnTypeField, code);
     showType(app);
 }
 

@@ -1,6 +1,5 @@
 #include "forms/rf_receiver_screen.h"
 
-#include "forms/bit_field.h"
 #include "forms/form_keys.h"
 #include "forms/form_window.h"
 
@@ -37,35 +36,29 @@ constexpr Cell valueCell(int templateRow) {
 }
 
 // ---- Image fields ----
-constexpr BitField kBaudCode{kOffBaudRate, 5, 3};
-constexpr BitField kRateText{kOffBaudRate, 5, 2};  // the rate text reads bits 6..5 only
-constexpr BitField kRfWidth{kOffRfWidth, 4, 4};
-constexpr BitField kPllWidth{kOffPllWidth, 2, 6};
-constexpr BitField kPolarity{kOffPolarity, 7, 1};
-constexpr std::array kRfLevel{BitField{kMapBlockOffsets[0] + 0x14, 2, 1},
-                              BitField{kMapBlockOffsets[1] + 0x14, 2, 1},
-                              BitField{kMapBlockOffsets[2] + 0x14, 2, 1}};
-constexpr std::uint8_t kPllLowBits = 3;  // bits 1..0 of byte 0x8D are always 11
+constexpr std::array kRfLevel{rfEnableLevelField(0), rfEnableLevelField(1), rfEnableLevelField(2)};
 
 /// What a baud rate step stores: the code and fresh preactive widths.
 struct BaudSetting {
     int code;
     int rfWidth;
-    std::uint8_t pllByte;
+    int pllWidth;
 };
-constexpr std::array kBaudSettings{BaudSetting{0b001, 4, 0x2B}, BaudSetting{0b010, 8, 0x43},
-                                   BaudSetting{0b111, 14, 0x7F}};
-static_assert(kBaudSettings[0].pllByte == (10 << 2 | kPllLowBits) &&
-              kBaudSettings[1].pllByte == (16 << 2 | kPllLowBits) &&
-              kBaudSettings[2].pllByte == (31 << 2 | kPllLowBits));
+constexpr std::array kBaudSettings{BaudSetting{0b001, 4, 10}, BaudSetting{0b010, 8, 16},
+                                   BaudSetting{0b111, 14, 31}};
+
+/// Every change of the PLL width sets the two bits below it to 11 as well.
+void writePllWidth(CodeplugImage& image, int width) {
+    writeField(image, kPllWidthField, width);
+    writeField(image, kPllFixedField, kPllFixedCode);
+}
 
 // ---- Value writers ----
 void showRate(App& app) {
     putChars(app.screen, valueCell(0),
-             kRateTexts[static_cast<std::size_t>(readField(app.working, kRateText))]);
+             kRateTexts[static_cast<std::size_t>(readField(app.working, kBaudRateShownField))]);
 }
 
-constexpr std::uint32_t kFrequencyBase = 1'000'000;
 constexpr std::uint32_t kFrequencyCodes = kMaxFrequencyN + 1;
 constexpr int kFrequencyDigits = 7;
 
@@ -79,7 +72,7 @@ void showFrequency(App& app, int map) {
 
 void showPolarity(App& app) {
     putChars(app.screen, valueCell(6),
-             kPolarityTexts[static_cast<std::size_t>(readField(app.working, kPolarity))]);
+             kPolarityTexts[static_cast<std::size_t>(readField(app.working, kDataInputPolarityField))]);
 }
 
 void showLevel(App& app) {
@@ -88,15 +81,15 @@ void showLevel(App& app) {
 }
 
 void showRfWidth(App& app) {
-    putChars(
-        app.screen, valueCell(9),
-        kRfWidthTexts[widthTable(app.working)][static_cast<std::size_t>(readField(app.working, kRfWidth))]);
+    putChars(app.screen, valueCell(9),
+             kRfWidthTexts[widthTable(app.working)]
+                          [static_cast<std::size_t>(readField(app.working, kRfWidthField))]);
 }
 
 void showPllWidth(App& app) {
-    putChars(
-        app.screen, valueCell(12),
-        kPllWidthTexts[widthTable(app.working)][static_cast<std::size_t>(readField(app.working, kPllWidth))]);
+    putChars(app.screen, valueCell(12),
+             kPllWidthTexts[widthTable(app.working)]
+                           [static_cast<std::size_t>(readField(app.working, kPllWidthField))]);
 }
 
 void navigation(App& app, Key key) {
@@ -105,18 +98,19 @@ void navigation(App& app, Key key) {
 
 // ---- Field handlers ----
 void baudKeys(App& app, Key key) {
-    const std::uint8_t b = app.working[kOffBaudRate];
-    std::size_t rate = 0;  // index into kBaudSettings: 512, 1200, 2400
+    // The rate after the one whose width tables the image uses, in kBaudSettings order.
+    const std::size_t now = widthTable(app.working);
+    std::size_t rate = 0;
     if (isStepForward(key))
-        rate = (b & 0x80) ? 0 : (b & 0x40) ? 2 : 1;
+        rate = (now + 1) % kBaudSettings.size();
     else if (isStepBack(key))
-        rate = (b & 0x80) ? 1 : (b & 0x40) ? 0 : 2;
+        rate = (now + kBaudSettings.size() - 1) % kBaudSettings.size();
     else
         return navigation(app, key);
     const BaudSetting& s = kBaudSettings[rate];
-    writeField(app.working, kBaudCode, s.code);
-    writeField(app.working, kRfWidth, s.rfWidth);
-    app.working[kOffPllWidth] = s.pllByte;
+    writeField(app.working, kBaudRateField, s.code);
+    writeField(app.working, kRfWidthField, s.rfWidth);
+    writePllWidth(app.working, s.pllWidth);
     showRate(app);
     showRfWidth(app);
     showPllWidth(app);
@@ -156,7 +150,7 @@ void frequencyKeys(App& app, Key key) {
 
 void polarityKeys(App& app, Key key) {
     if (!isValueKey(key)) return navigation(app, key);
-    stepField(app.working, kPolarity, 1);
+    stepField(app.working, kDataInputPolarityField, 1);
     showPolarity(app);
 }
 
@@ -168,26 +162,26 @@ void levelKeys(App& app, Key key) {
 }
 
 void rfWidthKeys(App& app, Key key) {
-    int r = readField(app.working, kRfWidth);
+    int r = readField(app.working, kRfWidthField);
     if (isStepForward(key))
         r = r + 1 >= kRfWidthCount - 1 ? 0 : r + 1;
     else if (isStepBack(key))
         r = r - 1 < 0 ? 0 : r - 1;
     else
         return navigation(app, key);
-    writeField(app.working, kRfWidth, r);
+    writeField(app.working, kRfWidthField, r);
     showRfWidth(app);
 }
 
 void pllWidthKeys(App& app, Key key) {
-    int p = readField(app.working, kPllWidth);
+    int p = readField(app.working, kPllWidthField);
     if (isStepForward(key))
         p = p + 1 >= kPllWidthCount ? 1 : p + 1;
     else if (isStepBack(key))
         p = p == 0 ? kPllWidthCount - 1 : p == 1 ? 1 : p - 1;
     else
         return navigation(app, key);
-    app.working[kOffPllWidth] = static_cast<std::uint8_t>(p << 2 | kPllLowBits);
+    writePllWidth(app.working, p);
     showPllWidth(app);
 }
 

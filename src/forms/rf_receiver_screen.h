@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/app.h"
+#include "codeplug/codeplug_fields.h"
 #include "screen/text_block.h"
 
 constexpr std::uint8_t kRfReceiverScreen = 8;
@@ -82,8 +83,9 @@ inline constexpr std::array<PllWidthTable, 3> kPllWidthTexts = [] {
 static_assert(kRfWidthTexts[0][14] == cp437Row<6>("56.641") &&
               kPllWidthTexts[1][63] == cp437Row<7>("    105"));
 
-/// The width tables: 2400 when bit 7 of the baud byte is set, else 1200 when bit 6 is, else 512.
+/// The width tables: 2400 when bit 7 of the baud byte (bit 2 of the code) is set, else 1200
+/// when bit 6 is, else 512.
 inline std::size_t widthTable(const CodeplugImage& image) {
-    const std::uint8_t b = image[kOffBaudRate];
-    return (b & 0x80) ? 2 : (b & 0x40) ? 1 : 0;
+    const int code = readField(image, kBaudRateField);
+    return (code & 4) ? 2 : (code & 2) ? 1 : 0;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <utility>
 
+#include "codeplug/codeplug_fields.h"
 #include "screen/screen_layout.h"
 
 namespace {
@@ -38,77 +40,57 @@ namespace {
 constexpr std::array<std::string_view, 6> kSlotNames{"a1", "a2", "a3", "a4", "a5", "a6"};
 constexpr std::array<std::string_view, 4> kModeNames{"a", "b", "c", "d"};
 
-// Settings that lie outside the map blocks, screen by screen.
+// Settings that lie outside the map blocks, screen by screen, each on its image field.
 struct FixedSetting {
     std::string_view name, label;
     SettingGroup group;
     ValueKind kind;
-    int offset, length;
-    std::uint32_t mask;
-};
-constexpr FixedSetting kDisplayModeSetting{"display_mode",
-                                           "Read Message Display Mode",
-                                           SettingGroup::displayMode,
-                                           ValueKind::displayMode,
-                                           0xCF,
-                                           1,
-                                           0};
-constexpr std::array kIdentitySettings{
-    FixedSetting{"dealer_number", "Dealer Number", SettingGroup::dealerSerial, ValueKind::dealerNumber,
-                 kOffDealerNumber, kDealerNumberLength, 0},
-    FixedSetting{"serial_number", "Serial Number", SettingGroup::dealerSerial, ValueKind::serialNumber,
-                 kOffSerialNumber, 3, 0xFFFFFC},
+    BitField field;
 };
 constexpr std::array kIconSettings{
     FixedSetting{"icon.public_data_bank_icon", "Display Public data bank ICON?", SettingGroup::iconSetup,
-                 ValueKind::yesNo, kOffOperation, 1, 0x02},
+                 ValueKind::yesNo, kPublicDataBankIconField},
     FixedSetting{"icon.paging_source_tone_timing", "[Reading message] Paging Source Tone display timing.",
-                 SettingGroup::iconSetup, ValueKind::toneTiming, kOffBackLight, 1, 0x0E},
+                 SettingGroup::iconSetup, ValueKind::toneTiming, kToneTimingField},
 };
 constexpr std::array kOperationSettings{
     FixedSetting{"operation.standard_operation_mode", "Select standard operation mode ?",
-                 SettingGroup::operationSetup, ValueKind::yesNo, kOffOperation, 1, 0x01},
+                 SettingGroup::operationSetup, ValueKind::yesNo, kStandardOperationField},
     FixedSetting{"operation.stock_pager_operation_mode", "Select stock pager operation mode ?",
-                 SettingGroup::operationSetup, ValueKind::yesNo, kOffOperation, 1, 0x40},
+                 SettingGroup::operationSetup, ValueKind::yesNo, kStockPagerOperationField},
     FixedSetting{"operation.key_tone", "Key-tone ON ?", SettingGroup::operationSetup,
-                 ValueKind::yesNoInverted, kOffKeyTone, 1, 0x01},
+                 ValueKind::yesNoInverted, kKeyToneField},
     FixedSetting{"operation.return_to_standby", "Return to standby screen after the last key operation?",
-                 SettingGroup::operationSetup, ValueKind::yesNoInverted, kOffKeyTone, 1, 0x02},
+                 SettingGroup::operationSetup, ValueKind::yesNoInverted, kReturnToStandbyField},
     FixedSetting{"operation.lcm_display_off",
                  "[Reading message] LCM display OFF after the last key operation ?",
-                 SettingGroup::operationSetup, ValueKind::yesNo, kOffLcmOff, 1, 0x01},
+                 SettingGroup::operationSetup, ValueKind::yesNo, kLcmDisplayOffField},
     FixedSetting{"operation.standby_delay",
                  "Standby screen & LCM display delay timing after the last key operation.",
-                 SettingGroup::operationSetup, ValueKind::delaySeconds, kOffStandbyDelay, 1, 0xF0},
+                 SettingGroup::operationSetup, ValueKind::delaySeconds, kStandbyDelayField},
     FixedSetting{"operation.back_light_delay", "Back light ON delay timing after the last key operation.",
-                 SettingGroup::operationSetup, ValueKind::delaySeconds, kOffBackLight, 1, 0xF0},
+                 SettingGroup::operationSetup, ValueKind::delaySeconds, kBackLightDelayField},
 };
-constexpr std::array kTitleSettings{
-    FixedSetting{"title.display_type", "Power ON display type", SettingGroup::powerOnTitle,
-                 ValueKind::powerOnType, kOffPowerOnType, 1, 0x07},
-    FixedSetting{"title.text", "\"User set\" display Title", SettingGroup::powerOnTitle,
-                 ValueKind::powerOnText, kOffPowerOnText, kPowerOnTextLength, 0},
-};
-constexpr FixedSetting kBaudSetting{
-    "rf.baud_rate", "Baud Rate", SettingGroup::rfReceiver, ValueKind::baudRate, kOffBaudRate, 1, 0xE0};
-constexpr std::array kRfSettings{
-    FixedSetting{"rf.data_input", "Data Input", SettingGroup::rfReceiver, ValueKind::polarity, kOffPolarity,
-                 1, 0x80},
+constexpr FixedSetting kTitleTypeSetting{"title.display_type", "Power ON display type",
+                                         SettingGroup::powerOnTitle, ValueKind::powerOnType,
+                                         kPowerOnTypeField};
+constexpr FixedSetting kBaudSetting{"rf.baud_rate", "Baud Rate", SettingGroup::rfReceiver,
+                                    ValueKind::baudRate, kBaudRateField};
+constexpr FixedSetting kDataInputSetting{"rf.data_input", "Data Input", SettingGroup::rfReceiver,
+                                         ValueKind::polarity, kDataInputPolarityField};
+constexpr std::array kWidthSettings{
     FixedSetting{"rf.rf_enable_preactive_width", "RF Enable Preactive Width", SettingGroup::rfReceiver,
-                 ValueKind::rfWidth, kOffRfWidth, 1, 0xF0},
+                 ValueKind::rfWidth, kRfWidthField},
     FixedSetting{"rf.pll_enable_preactive_width", "PLL Enable Preactive Width", SettingGroup::rfReceiver,
-                 ValueKind::pllWidth, kOffPllWidth, 1, 0xFC},
+                 ValueKind::pllWidth, kPllWidthField},
 };
 constexpr std::array kFourLineSettings{
     FixedSetting{"four_line.no_digits", " No. ", SettingGroup::fourLine, ValueKind::numberLength,
-                 kOffFourLine, 1, 0x1C},
-    FixedSetting{"four_line.bel", "<BEL>", SettingGroup::fourLine, ValueKind::enableDisable, kOffFourLine, 1,
-                 0x80},
-    FixedSetting{"four_line.ff", "<FF>", SettingGroup::fourLine, ValueKind::enableDisable, kOffFourLine, 1,
-                 0x40},
-    FixedSetting{"four_line.cr", "<CR>", SettingGroup::fourLine, ValueKind::enableDisable, kOffFourLine, 1,
-                 0x20},
-    FixedSetting{"four_line.lf", "<LF>", SettingGroup::fourLine, ValueKind::lfCheck, kOffLfCheck, 1, 0x10},
+                 kNumberLengthField},
+    FixedSetting{"four_line.bel", "<BEL>", SettingGroup::fourLine, ValueKind::enableDisable, kBelField},
+    FixedSetting{"four_line.ff", "<FF>", SettingGroup::fourLine, ValueKind::enableDisable, kFfField},
+    FixedSetting{"four_line.cr", "<CR>", SettingGroup::fourLine, ValueKind::enableDisable, kCrField},
+    FixedSetting{"four_line.lf", "<LF>", SettingGroup::fourLine, ValueKind::lfCheck, kLfField},
 };
 
 // Whole bytes that no screen edits, as the image's layout names them.
@@ -142,14 +124,39 @@ std::string mapName(int map) {
     return "map" + std::to_string(map + 1);
 }
 
-Setting fromFixed(const FixedSetting& f) {
-    return Setting{.name = std::string(f.name),
-                   .label = std::string(f.label),
-                   .group = f.group,
-                   .kind = f.kind,
+/// A setting held by the bits of one field.
+Setting fieldSetting(std::string name, std::string label, SettingGroup group, ValueKind kind, BitField f,
+                     int map = -1, int slot = -1, int mode = -1) {
+    return Setting{.name = std::move(name),
+                   .label = std::move(label),
+                   .group = group,
+                   .kind = kind,
                    .offset = f.offset,
                    .length = f.length,
-                   .mask = f.mask};
+                   .mask = f.wordMask(),
+                   .map = map,
+                   .slot = slot,
+                   .mode = mode};
+}
+
+/// A setting of whole bytes: character codes.
+Setting textSetting(std::string_view name, std::string_view label, SettingGroup group, ValueKind kind,
+                    int offset, int length) {
+    return Setting{.name = std::string(name),
+                   .label = std::string(label),
+                   .group = group,
+                   .kind = kind,
+                   .offset = offset,
+                   .length = length,
+                   .mask = 0};
+}
+
+Setting fromFixed(const FixedSetting& f) {
+    return fieldSetting(std::string(f.name), std::string(f.label), f.group, f.kind, f.field);
+}
+
+void addAll(std::vector<Setting>& out, std::span<const FixedSetting> fixed) {
+    for (const FixedSetting& f : fixed) out.push_back(fromFixed(f));
 }
 
 void addMapScreen(std::vector<Setting>& out, int map) {
@@ -157,98 +164,67 @@ void addMapScreen(std::vector<Setting>& out, int map) {
     struct ModeField {
         std::string_view suffix, label;
         ValueKind kind;
-        std::uint32_t mask;
+        BitField (*field)(int map, int slot, int mode);
     };
     constexpr std::array kModeFields{
-        ModeField{"alerting_type", "alerting type", ValueKind::alertingType, 0xC0},
-        ModeField{"data_feature", "data feature", ValueKind::dataFeature, 0x30},
-        ModeField{"message_type", "message type", ValueKind::messageType, 0x0F},
+        ModeField{"alerting_type", "alerting type", ValueKind::alertingType, alertingTypeField},
+        ModeField{"data_feature", "data feature", ValueKind::dataFeature, dataFeatureField},
+        ModeField{"message_type", "message type", ValueKind::messageType, messageTypeField},
     };
     for (int s = 0; s < kSlotsPerMap; ++s) {
         const std::string slot = mapName(map) + "." + std::string(kSlotNames[static_cast<std::size_t>(s)]);
         const std::string slotLabel = std::string("A").append(std::to_string(s + 1));
-        const int off = capCodeOffset(map, s);
-        out.push_back({.name = slot + ".enable",
-                       .label = slotLabel + " enable flag",
-                       .group = group,
-                       .kind = ValueKind::enableFlag,
-                       .offset = off,
-                       .length = 3,
-                       .mask = 0x000001,
-                       .map = map,
-                       .slot = s});
-        out.push_back({.name = slot + ".address",
-                       .label = slotLabel + " cap code",
-                       .group = group,
-                       .kind = ValueKind::address,
-                       .offset = off,
-                       .length = 3,
-                       .mask = 0xFFFFF8,
-                       .map = map,
-                       .slot = s});
+        out.push_back(fieldSetting(slot + ".enable", slotLabel + " enable flag", group, ValueKind::enableFlag,
+                                   capCodeDisableField(map, s), map, s));
+        out.push_back(fieldSetting(slot + ".address", slotLabel + " cap code", group, ValueKind::address,
+                                   capCodeAddressField(map, s), map, s));
         for (int m = 0; m < kModesPerSlot; ++m)
             for (const ModeField& f : kModeFields) {
                 const std::string mode(kModeNames[static_cast<std::size_t>(m)]);
                 const char upper = static_cast<char>('A' + m);
-                out.push_back({.name = slot + ".mode_" + mode + "." + std::string(f.suffix),
-                               .label = slotLabel + " " + upper + "-Mode " + std::string(f.label),
-                               .group = group,
-                               .kind = f.kind,
-                               .offset = modeSettingOffset(map, s, m),
-                               .length = 1,
-                               .mask = f.mask,
-                               .map = map,
-                               .slot = s,
-                               .mode = m});
+                out.push_back(fieldSetting(slot + ".mode_" + mode + "." + std::string(f.suffix),
+                                           slotLabel + " " + upper + "-Mode " + std::string(f.label), group,
+                                           f.kind, f.field(map, s, m), map, s, m));
             }
     }
-}
-
-void addAll(std::vector<Setting>& out, std::span<const FixedSetting> fixed) {
-    for (const FixedSetting& f : fixed) out.push_back(fromFixed(f));
 }
 
 std::vector<Setting> buildTable() {
     std::vector<Setting> out;
     for (int map = 0; map < 3; ++map) addMapScreen(out, map);
-    out.push_back(fromFixed(kDisplayModeSetting));
-    addAll(out, kIdentitySettings);
+    // The display mode is spread over four bytes (see coveredBits); it is listed at the first.
+    out.push_back({.name = "display_mode",
+                   .label = "Read Message Display Mode",
+                   .group = SettingGroup::displayMode,
+                   .kind = ValueKind::displayMode,
+                   .offset = kDisplayModeBits[0].offset,
+                   .length = 1,
+                   .mask = 0});
+    out.push_back(textSetting("dealer_number", "Dealer Number", SettingGroup::dealerSerial,
+                              ValueKind::dealerNumber, kOffDealerNumber, kDealerNumberLength));
+    out.push_back(fieldSetting("serial_number", "Serial Number", SettingGroup::dealerSerial,
+                               ValueKind::serialNumber, kSerialNumberField));
     for (int map = 0; map < 3; ++map)
-        out.push_back({.name = "icon." + mapName(map) + ".trigger_timing",
-                       .label = "Reception Icon trigger timing. Map" + std::to_string(map + 1) + "-",
-                       .group = SettingGroup::iconSetup,
-                       .kind = ValueKind::iconTiming,
-                       .offset = capCodeOffset(map, 1),
-                       .length = 3,
-                       .mask = 0x000006,
-                       .map = map,
-                       .slot = 1});
+        out.push_back(fieldSetting("icon." + mapName(map) + ".trigger_timing",
+                                   "Reception Icon trigger timing. Map" + std::to_string(map + 1) + "-",
+                                   SettingGroup::iconSetup, ValueKind::iconTiming,
+                                   iconTriggerTimingField(map), map, 1));
     addAll(out, kIconSettings);
     addAll(out, kOperationSettings);
-    addAll(out, kTitleSettings);
+    out.push_back(fromFixed(kTitleTypeSetting));
+    out.push_back(textSetting("title.text", "\"User set\" display Title", SettingGroup::powerOnTitle,
+                              ValueKind::powerOnText, kOffPowerOnText, kPowerOnTextLength));
     out.push_back(fromFixed(kBaudSetting));
     for (int map = 0; map < 3; ++map)
-        out.push_back({.name = "rf." + mapName(map) + ".frequency",
-                       .label = "Frequency Map-" + std::to_string(map + 1),
-                       .group = SettingGroup::rfReceiver,
-                       .kind = ValueKind::frequency,
-                       .offset = kMapBlockOffsets[static_cast<std::size_t>(map)],
-                       .length = 3,
-                       .mask = 0xFFFFFC,
-                       .map = map});
-    out.push_back(fromFixed(kRfSettings[0]));
+        out.push_back(fieldSetting("rf." + mapName(map) + ".frequency",
+                                   "Frequency Map-" + std::to_string(map + 1), SettingGroup::rfReceiver,
+                                   ValueKind::frequency, frequencyField(map), map));
+    out.push_back(fromFixed(kDataInputSetting));
     for (int map = 0; map < 3; ++map)
-        out.push_back({.name = "rf." + mapName(map) + ".rf_enable_level",
-                       .label = "RF Enable level, Map" + std::to_string(map + 1),
-                       .group = SettingGroup::rfReceiver,
-                       .kind = ValueKind::level,
-                       .offset = capCodeOffset(map, 5),
-                       .length = 3,
-                       .mask = 0x000004,
-                       .map = map,
-                       .slot = 5});
-    out.push_back(fromFixed(kRfSettings[1]));
-    out.push_back(fromFixed(kRfSettings[2]));
+        out.push_back(fieldSetting("rf." + mapName(map) + ".rf_enable_level",
+                                   "RF Enable level, Map" + std::to_string(map + 1), SettingGroup::rfReceiver,
+                                   ValueKind::level, rfEnableLevelField(map), map, 5));
+    addAll(out, kWidthSettings);
     addAll(out, kFourLineSettings);
 
     // What no screen names: the remaining bits of edited bytes, then the whole bytes.
@@ -327,8 +303,7 @@ void coveredBits(const Setting& setting, std::span<std::uint8_t, kImageSize> mas
 std::uint32_t settingCode(const Setting& setting, const CodeplugImage& image) {
     assert(!isByteRange(setting.kind));
     if (setting.kind == ValueKind::displayMode) return static_cast<std::uint32_t>(readDisplayMode(image));
-    std::uint32_t word = 0;
-    for (int i = 0; i < setting.length; ++i) word = word << 8 | image[setting.offset + i];
+    const std::uint32_t word = readWord(image, setting.offset, setting.length);
     return (word & setting.mask) >> std::countr_zero(setting.mask);
 }
 
@@ -343,9 +318,7 @@ void setSettingCode(const Setting& setting, CodeplugImage& image, std::uint32_t 
         writeDisplayMode(image, static_cast<int>(code));
         return;
     }
-    std::uint32_t word = 0;
-    for (int i = 0; i < setting.length; ++i) word = word << 8 | image[setting.offset + i];
-    word = (word & ~setting.mask) | (code << std::countr_zero(setting.mask) & setting.mask);
-    for (int i = setting.length - 1; i >= 0; --i, word >>= 8)
-        image[setting.offset + i] = static_cast<std::uint8_t>(word);
+    const std::uint32_t word = readWord(image, setting.offset, setting.length);
+    writeWord(image, setting.offset, setting.length,
+              (word & ~setting.mask) | (code << std::countr_zero(setting.mask) & setting.mask));
 }
