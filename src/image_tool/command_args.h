@@ -11,6 +11,7 @@
 struct CommandArgs {
     std::vector<std::string> files;     ///< positional arguments
     std::optional<std::string> output;  ///< -o FILE
+    bool force = false;                 ///< --force: -o replaces a write-protected file
     std::optional<std::string> slot;    ///< --slot MAP:SLOT
     std::optional<std::string> count;   ///< --count N
     std::optional<std::string> log;     ///< --log CSV

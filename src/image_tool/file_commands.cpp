@@ -40,7 +40,7 @@ int exportCommand(const CommandArgs& args, ToolContext& ctx) {
     }
     std::string err;
     if (!writeFileAtomically(*args.output, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
-                             &err))
+                             args.force, &err))
         return fail(ctx, kExitBadFile, err);
     return kExitOk;
 }
@@ -64,13 +64,13 @@ int importCommand(const CommandArgs& args, ToolContext& ctx) {
                 << sum << "); `check` will fail on " << *args.output
                 << ", and `write` sets the checksum anyway. Write `checksum = auto` to have it computed.\n";
     }
-    if (!writeImageFile(*args.output, image, &err)) return fail(ctx, kExitBadFile, err);
+    if (!writeImageFile(*args.output, image, args.force, &err)) return fail(ctx, kExitBadFile, err);
     return kExitOk;
 }
 
 int newCommand(const CommandArgs& args, ToolContext& ctx) {
     std::string err;
-    if (!writeImageFile(*args.output, defaultImage(), &err)) return fail(ctx, kExitBadFile, err);
+    if (!writeImageFile(*args.output, defaultImage(), args.force, &err)) return fail(ctx, kExitBadFile, err);
     return kExitOk;
 }
 

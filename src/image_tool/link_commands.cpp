@@ -134,7 +134,7 @@ int pagerReadCommand(const CommandArgs& args, ToolContext& ctx) {
     std::string err;
     if (LinkOutcome o = session.readImage(&image, &err); o != LinkOutcome::ok)
         return fail(ctx, exitCodeOf(o), err);
-    if (!writeImageFile(*args.output, image, &err)) return fail(ctx, kExitBadFile, err);
+    if (!writeImageFile(*args.output, image, args.force, &err)) return fail(ctx, kExitBadFile, err);
     ctx.err << "Read the pager, serial number " << digits7(readSerialNumber(image)) << ", into "
             << *args.output << "\n";
     return kExitOk;

@@ -30,6 +30,11 @@ constexpr std::string_view kExitCodesHelp =
     "  4  the read-back differs from what was written (`diff`: the images differ)\n"
     "  5  the port is not there or may not be opened\n";
 
+constexpr std::string_view kOutputHelp =
+    "-o FILE is replaced as a whole once the new file is complete; a symbolic link is written\n"
+    "through to the file it names. A folder, device, FIFO or socket is refused, and so is a\n"
+    "write-protected file unless --force is given.\n";
+
 constexpr std::array kCommands{
     CommandInfo{"show", "show FILE", "every setting of the image, as the screens show them",
                 "Prints every setting of the image FILE, grouped and named as the ten screens of the\n"
@@ -136,6 +141,7 @@ void printOverview(std::ostream& out) {
 
 void printCommandHelp(std::ostream& out, const CommandInfo& c) {
     out << "Usage: rv417k-image " << c.synopsis << "\n\n" << c.help;
+    if (c.output || c.outputOptional) out << "\n" << kOutputHelp;
     out << "\n" << kExitCodesHelp;
 }
 
@@ -198,6 +204,8 @@ int runImageTool(std::span<const std::string_view> args, ToolContext& ctx) {
         }
         if (a == "-o" && (c->output || c->outputOptional)) {
             if (!value(&parsed.output)) return usage(ctx, *c, "-o needs a file name");
+        } else if (a == "--force" && (c->output || c->outputOptional)) {
+            parsed.force = true;
         } else if (c->series && (a == "--slot" || a == "--count" || a == "--log")) {
             auto* into = a == "--slot" ? &parsed.slot : a == "--count" ? &parsed.count : &parsed.log;
             if (!value(into)) return usage(ctx, *c, std::string(a) + " needs a value");

@@ -90,33 +90,10 @@ std::string resolveName(const char* name) {
     return best.empty() ? std::string(name) : best;
 }
 
-// Where a replacement has to be renamed to: through a symbolic link to the file it names.
-std::string replacementTarget(const std::string& name) {
-    struct stat st;
-    if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(name.c_str(), nullptr)) {
-            std::string target = real;
-            std::free(real);
-            return target;
-        }
-    }
-    return name;
-}
-
-void syncDirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    // The file is in place already; a directory that cannot be synced changes nothing for it.
-    if (fsync(fd) != 0) {
-    }
-    close(fd);
-}
 }  // namespace
 
 PosixFileSystem::~PosixFileSystem() {
-    while (!created_.empty()) discardFile(created_.back().file);
+    while (!created_.empty()) discardFile(created_.back().fd);
 }
 
 bool PosixFileSystem::findFirst(const char* pattern, std::uint8_t attributeMask, FoundEntry* found) {
@@ -194,37 +171,17 @@ bool PosixFileSystem::readFile(FileHandle file, std::span<std::uint8_t> buffer, 
 }
 
 bool PosixFileSystem::createFile(const char* name, FileHandle* file, std::string* err) {
-    const std::string target = replacementTarget(resolveName(utf8Name(name).c_str()));
-    struct stat st;
-    const bool exists = stat(target.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) return fail(err, target, EISDIR);
-    if (exists && !S_ISREG(st.st_mode)) return fail(err, target, EINVAL);
-    // A write-protected file stays protected, as it would against an ordinary create.
-    if (exists && access(target.c_str(), W_OK) != 0) return fail(err, target, errno);
-
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    static unsigned serial = 0;
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder + "." + base + "." + std::to_string(getpid()) + "." + std::to_string(++serial);
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return fail(err, target, errno);
-    if (exists) {
-        // The replacement keeps the old file's permissions and, where allowed, its owner.
-        if (fchmod(fd, st.st_mode & 07777) != 0 || fchown(fd, st.st_uid, st.st_gid) != 0) {
-        }
-    }
-    created_.push_back({fd, temporary, target});
-    *file = fd;
+    Replacement r;
+    if (beginReplacement(resolveName(utf8Name(name).c_str()), ReplaceRules{}, &r, err) !=
+        ReplaceOutcome::done)
+        return false;
+    *file = r.fd;
+    created_.push_back(std::move(r));
     return true;
 }
 
 bool PosixFileSystem::writeFile(FileHandle file, std::span<const std::uint8_t> bytes, std::string* err) {
+    if (Replacement* created = findCreated(file)) return writeReplacement(*created, bytes, err);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(file, bytes.data() + done, bytes.size() - done);
@@ -237,35 +194,25 @@ bool PosixFileSystem::writeFile(FileHandle file, std::span<const std::uint8_t> b
 }
 
 bool PosixFileSystem::closeFile(FileHandle file, std::string* err) {
-    Created* created = findCreated(file);
+    Replacement* created = findCreated(file);
     if (!created) {
         if (close(file) != 0) return fail(err, "close", errno);
         return true;
     }
-    const Created c = *created;
+    Replacement r = std::move(*created);
     created_.erase(created_.begin() + (created - created_.data()));
-    int error = 0;
-    if (fsync(c.file) != 0) error = errno;
-    if (close(c.file) != 0 && error == 0) error = errno;
-    if (error == 0 && rename(c.temporary.c_str(), c.target.c_str()) != 0) error = errno;
-    if (error != 0) {
-        unlink(c.temporary.c_str());
-        return fail(err, c.target, error);
-    }
-    syncDirectoryOf(c.target);
-    return true;
+    return commitReplacement(r, err) == ReplaceOutcome::done;
 }
 
 void PosixFileSystem::discardFile(FileHandle file) {
-    Created* created = findCreated(file);
+    Replacement* created = findCreated(file);
     if (!created) {
         close(file);
         return;
     }
-    const Created c = *created;
+    Replacement r = std::move(*created);
     created_.erase(created_.begin() + (created - created_.data()));
-    close(c.file);
-    unlink(c.temporary.c_str());
+    abandonReplacement(r);
 }
 
 void PosixFileSystem::reportParentsOfUnreadable() {
@@ -281,8 +228,8 @@ void PosixFileSystem::reportParentsOfUnreadable() {
     }
 }
 
-PosixFileSystem::Created* PosixFileSystem::findCreated(FileHandle file) {
-    for (Created& c : created_)
-        if (c.file == file) return &c;
+Replacement* PosixFileSystem::findCreated(FileHandle file) {
+    for (Replacement& c : created_)
+        if (c.fd == file) return &c;
     return nullptr;
 }

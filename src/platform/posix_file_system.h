@@ -1,11 +1,11 @@
 #pragma once
-// The file calls on POSIX: directory search with readdir, replacement of a file through a
-// temporary file in the same folder that is synced and renamed over it. Names are UTF-8
-// on the disk and code page 437 to the caller.
+// The file calls on POSIX: directory search with readdir, replacement of a file as
+// platform/file_replace.h does it. Names are UTF-8 on the disk and code page 437 to the caller.
 
 #include <string>
 #include <vector>
 
+#include "platform/file_replace.h"
 #include "platform/file_system.h"
 
 class PosixFileSystem final : public FileSystem {
@@ -28,16 +28,11 @@ class PosixFileSystem final : public FileSystem {
 
   private:
     /// A created file: written under a temporary name until closeFile puts it in place.
-    struct Created {
-        FileHandle file = -1;
-        std::string temporary;
-        std::string target;
-    };
-    Created* findCreated(FileHandle file);
+    Replacement* findCreated(FileHandle file);
     /// "." and ".." of a current directory that cannot be listed.
     void reportParentsOfUnreadable();
 
     std::vector<FoundEntry> results_;
     std::size_t next_ = 0;
-    std::vector<Created> created_;
+    std::vector<Replacement> created_;
 };

@@ -7,22 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_replace.h"
+
 namespace {
 bool fail(std::string* err, const std::string& what, const std::string& path, int e) {
     *err = what + " " + path + ": " + std::strerror(e);
     return false;
 }
 
-bool writeAll(int fd, const std::uint8_t* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
 }  // namespace
 
 bool loadPagerFile(const std::string& path, PagerEeprom* eeprom, std::string* err) {
@@ -58,20 +50,7 @@ bool loadPagerFile(const std::string& path, PagerEeprom* eeprom, std::string* er
 }
 
 bool storePagerFile(const std::string& path, const PagerEeprom& eeprom, std::string* err) {
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(err, "cannot create", temp, errno);
-    if (!writeAll(fd, eeprom.data(), eeprom.size()) || ::fsync(fd) != 0) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return fail(err, "cannot write", temp, e);
-    }
-    ::close(fd);
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(temp.c_str());
-        return fail(err, "cannot replace", path, e);
-    }
-    return true;
+    if (replaceFile(path, eeprom, ReplaceRules{}, err) == ReplaceOutcome::done) return true;
+    *err = "cannot store the pager's EEPROM: " + *err;
+    return false;
 }

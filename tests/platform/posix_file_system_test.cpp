@@ -211,7 +211,7 @@ TEST_F(PosixFileSystem, ReportsFailuresWithTheirReason) {
     EXPECT_EQ(err, "dir.txt: Is a directory");
     EXPECT_FALSE(fs.openFile("pipe.txt", &f, &err));  // does not wait for a writer
     EXPECT_FALSE(fs.createFile("DIR.TXT", &f, &err));
-    EXPECT_EQ(err, "dir.txt: Is a directory");
+    EXPECT_EQ(err, "dir.txt: is a folder, not a file");
     EXPECT_FALSE(fs.changeDirectory("nowhere", &err));
     EXPECT_EQ(err, "nowhere: No such file or directory");
 }
