@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "image_tool/tool_commands.h"
 
 int main(int argc, char** argv) {
+    // A write that meets a file-size limit fails with EFBIG and its message, instead of the
+    // signal ending the program in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string_view> args(argv + 1, argv + argc);
     ToolContext ctx{std::cout, std::cerr, std::cin};
     ctx.inputEchoes = ::isatty(STDIN_FILENO) == 1;

@@ -1,5 +1,6 @@
 // rv417k: the programming tool for the Brindlecot RV417K pager.
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,6 +18,10 @@
 #include "sim/simulated_port.h"
 
 int main(int argc, char** argv) {
+    // A title save that meets a file-size limit fails with EFBIG and the unworkable box,
+    // instead of the signal ending the program with the screen taken.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // The switches come first: a malformed command line touches nothing else.
     CommandLine switches;
     if (!parseCommandLine(commandTail(argc, argv), &switches)) {

@@ -137,8 +137,13 @@ void releaseLink(App& app) {
     setPcLine(app, false);
     if (link.lines) {
         std::string err;
-        if (!link.lines->release(&err))
+        if (!link.lines->release(&err)) {
+            // What the pager took was not kept (a simulated pager's file could not be
+            // stored): the run has failed, for the reason given.
             keepPortError(app, "LPT" + std::to_string(app.portIndex + 1) + ": " + err);
+            showErrorMark(app.screen);
+            link.state = LinkState::failed;
+        }
     }
     link.lines = nullptr;
     if (link.running) clockOf(app).leaveRun();

@@ -18,11 +18,18 @@ bool fail(std::string* err, const std::string& what, const std::string& path, in
 }  // namespace
 
 bool loadPagerFile(const std::string& path, PagerEeprom* eeprom, std::string* err) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO at the name is refused, not waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) return fail(err, "cannot open", path, errno);
         *eeprom = factoryEeprom();
         return storePagerFile(path, *eeprom, err);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *err = path + ": a pager EEPROM file must be a plain file";
+        return false;
     }
     PagerEeprom data{};
     std::size_t got = 0;

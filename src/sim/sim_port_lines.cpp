@@ -1,5 +1,12 @@
 #include "sim/sim_port_lines.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "sim/pager_file.h"
@@ -7,15 +14,59 @@
 SimPortLines::SimPortLines(LinkClock* clock, PagerFault fault, int stopAckBits, std::string path)
     : clock_(clock), pager_(fault, stopAckBits), path_(std::move(path)) {}
 
+SimPortLines::~SimPortLines() {
+    if (lock_ >= 0) ::close(lock_);
+}
+
 bool SimPortLines::claim(std::string* err) {
     if (path_.empty()) return true;
-    return loadPagerFile(path_, &pager_.eeprom, err);
+    // A store renames a new file over the old one, so the lock taken must be on the file
+    // that the name stands for once it is held.
+    for (int attempt = 0; attempt < 10 && lock_ < 0; ++attempt) {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno != ENOENT) {
+                *err = "cannot open " + path_ + ": " + std::strerror(errno);
+                return false;
+            }
+            if (!loadPagerFile(path_, &pager_.eeprom, err)) return false;  // creates it
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int e = errno;
+            ::close(fd);
+            *err = path_ + (e == EWOULDBLOCK ? ": in use by another program"
+                                             : ": cannot lock: " + std::string(std::strerror(e)));
+            return false;
+        }
+        struct stat held {
+        }, named{};
+        if (::fstat(fd, &held) == 0 && ::stat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            lock_ = fd;
+        } else {
+            ::close(fd);
+        }
+    }
+    if (lock_ < 0) {
+        *err = path_ + ": replaced again and again while it was being locked";
+        return false;
+    }
+    if (loadPagerFile(path_, &pager_.eeprom, err)) return true;
+    ::close(lock_);
+    lock_ = -1;
+    return false;
 }
 
 bool SimPortLines::release(std::string* err) {
-    if (!pager_.eepromChanged) return true;
-    pager_.eepromChanged = false;
-    return path_.empty() || storePagerFile(path_, pager_.eeprom, err);
+    bool stored = true;
+    if (pager_.eepromChanged) {
+        pager_.eepromChanged = false;
+        stored = path_.empty() || storePagerFile(path_, pager_.eeprom, err);
+    }
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
+    return stored;
 }
 
 void SimPortLines::writeData(std::uint8_t value) {

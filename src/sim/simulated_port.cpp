@@ -45,11 +45,12 @@ bool parseFault(std::string_view text, PagerFault* fault, int* bits) {
     return false;
 }
 
-// "sim", "sim:PATH", either with ",fault=KIND".
+// "sim", "sim:PATH", either with one ",fault=KIND".
 bool parseSim(std::string_view value, std::string* path, PagerFault* fault, int* bits) {
     value.remove_prefix(3);
     constexpr std::string_view kFaultKey = ",fault=";
-    if (const auto f = value.rfind(kFaultKey); f != std::string_view::npos) {
+    // The first one: a second fault is refused as part of the first, not taken into the path.
+    if (const auto f = value.find(kFaultKey); f != std::string_view::npos) {
         if (!parseFault(value.substr(f + kFaultKey.size()), fault, bits)) return false;
         value = value.substr(0, f);
     }

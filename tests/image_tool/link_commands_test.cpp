@@ -1,7 +1,10 @@
 // read, write, series and doctor against the simulated pager, in virtual time through the
 // library, and a few runs of the real binary in real time.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -82,6 +85,18 @@ TEST(PagerRead, WritesThePagersImageAndShowsTheStages) {
           "[       Read code OK !!!]", "serial number 0123456"})
         EXPECT_NE(r.err.find(stage), std::string::npos) << stage << " in\n" << r.err;
     EXPECT_EQ(t.clock.runsEntered, 1);
+}
+
+TEST(PagerRead, APagerInUseByAnotherProgramIsAPortThatMayNotBeUsed) {
+    LinkTool t;
+    t.putPager(factoryImage());
+    const int other = ::open(t.dir.path("pager.eeprom").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    const ToolRun r = t.run({"read", "/S3", "-o", t.dir.path("a.eeprom")});
+    ::close(other);
+    EXPECT_EQ(r.code, kExitNoPort);
+    EXPECT_NE(r.err.find("pager.eeprom: in use by another program"), std::string::npos) << r.err;
+    EXPECT_FALSE(t.dir.exists("a.eeprom"));
 }
 
 TEST(PagerRead, FailuresGiveTheirExitCodesAndWriteNothing) {

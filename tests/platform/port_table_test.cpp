@@ -1,6 +1,7 @@
 #include "platform/port_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -139,6 +140,9 @@ TEST(PortTable, RefusesBadValuesNamingTheVariable) {
     const auto dir = tempDir();
     const std::string shortFile = (dir / "short.eeprom").string();
     std::ofstream(shortFile) << "too short";
+    const std::string fifo = (dir / "fifo.eeprom").string();
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);  // refused at once, not waited on
     const std::vector<std::pair<std::string, std::string>> cases{
         {"RV417K_LPT1", "lpt1"},
         {"RV417K_LPT2", "sim:"},
@@ -147,6 +151,9 @@ TEST(PortTable, RefusesBadValuesNamingTheVariable) {
         {"RV417K_LPT1", "sim,fault=stopack"},
         {"RV417K_LPT1", "sim,fault=stopack=x"},
         {"RV417K_LPT1", "sim,fault=noretain=3"},
+        {"RV417K_LPT1", "sim,fault=noanswer,fault=nowake"},
+        {"RV417K_LPT2", "sim:" + (dir / "p.eeprom").string() + ",fault=noanswer,fault=nowake"},
+        {"RV417K_LPT3", "sim:" + fifo},
         {"RV417K_LPT2", "sim:" + shortFile},
         {"RV417K_LPT3", "sim:" + dir.string()},
         {"RV417K_LPT1", "sim:" + (dir / "missing-folder" / "p.eeprom").string()},
