@@ -20,16 +20,6 @@ inline constexpr auto kUnworkableText =
                   "         any key to exit.", "************************************");
 static_assert(kUnworkableText.rows == kUnworkableBox.rows && kUnworkableText.width == kUnworkableBox.cols);
 
-// A title file is text: control codes other than tab, line end, form feed and the
-// end-of-file mark mean some other kind of file, whose first bytes are no title.
-bool looksBinary(std::span<const std::uint8_t> bytes) {
-    for (std::uint8_t c : bytes) {
-        const bool textControl = c == 0x09 || c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x1A;
-        if ((c < 0x20 && !textControl) || c == 0x7F) return true;
-    }
-    return false;
-}
-
 // The bytes up to the first one that is not taken replace the title; the rest of the 14
 // positions become blanks. When not even the first byte is taken the title stays.
 void takeTitle(CodeplugImage& image, std::span<const std::uint8_t> bytes) {
@@ -74,7 +64,7 @@ void loadTitleFile(App& app, const char* name) {
     const bool read = fs->readFile(file, std::span(buffer).first(kTitleBytes), &got, nullptr);
     fs->closeFile(file, nullptr);
     const auto bytes = std::span<const std::uint8_t>(buffer).first(got);
-    if (!read || got == 0 || looksBinary(bytes)) return showUnworkableBox(app);
+    if (!read || got == 0) return showUnworkableBox(app);
     takeTitle(app.working, bytes);
     closeFileBrowser(app);
 }

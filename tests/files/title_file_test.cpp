@@ -78,6 +78,8 @@ TEST_F(TitleFile, LoadTakesTheFirstCharactersAndBlanksTheRest) {
         {"a code from 0x7E to 0xA0 ends the taking", "A\xA1\xFE\xA0Z", "A\xA1\xFE           "},
         {"0xFF ends the taking", "AB\xFFZ", "AB            "},
         {"the end-of-file mark ends the taking", "XY\x1AZ", "XY            "},
+        {"a zero byte ends the taking", "ABC\x00more"s, "ABC           "},
+        {"any control code ends the taking, whatever the file is", "PK\x03\x04\x14\x00"s, "PK            "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -97,6 +99,9 @@ TEST_F(TitleFile, LoadTakingNothingLeavesTheTitleAndShowsNoBox) {
         {"a carriage return first", "\r\nHELLO\r\n"},
         {"a tilde first", "~HELLO"},
         {"0xFF first", "\xFF\xFE"},
+        {"0x7F first",
+         "\x7F"
+         "ELF\x02\x01\x01\x00"s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -164,14 +169,9 @@ TEST_F(TitleFile, UnworkableBoxIsDrawnOverTheBrowserAndGoesWithAnyKey) {
 TEST_F(TitleFile, LoadOfBadInputShowsTheBoxAndChangesNothing) {
     ScratchFolder::makeDirectory("DIR.TXT");
     ScratchFolder::writeFile("EMPTY.TXT", "");
-    ScratchFolder::writeFile("ZIP.TXT", "PK\x03\x04\x14\x00\x00\x00"s);
-    ScratchFolder::writeFile("ELF.TXT",
-                             "\x7F"
-                             "ELF\x02\x01\x01\x00"s);
-    ScratchFolder::writeFile("NUL.TXT", "AB\x00\x00\x00"s);
     // Opens as an ordinary file, but its first bytes cannot be read, not even by root.
     ASSERT_EQ(symlink("/proc/self/mem", "UNREAD.TXT"), 0);
-    const char* names[] = {"MISSING", "DIR", "EMPTY", "ZIP", "ELF", "NUL", "UNREAD"};
+    const char* names[] = {"MISSING", "DIR", "EMPTY", "UNREAD"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         b.setTitle("old title here");
