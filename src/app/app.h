@@ -12,6 +12,7 @@
 #include "codeplug/codeplug_image.h"
 #include "screen/save_areas.h"
 #include "screen/screen.h"
+#include "screen/screen_id.h"
 
 struct Terminal;
 struct KeySource;
@@ -21,10 +22,8 @@ struct LinkClock;
 struct PortTable;
 struct FileSystem;
 
-constexpr std::uint8_t kNoScreen = 0xFF;  ///< ScreenId while a pull-down menu is open
-
 struct FocusState {
-    std::uint8_t screenId = 0;
+    ScreenId screenId = ScreenId::map1;  ///< kNoScreen while a pull-down menu is open
     std::uint8_t field = 0;
     Cell origin{5, 3};  ///< top-left frame corner of the current screen's window
     FieldHandler handler = nullptr;

@@ -19,7 +19,7 @@ void paintField(App& app, std::uint8_t attribute) {
 }
 
 std::optional<PopupKind> panelOfFocus(const App& app) {
-    if (app.focus.screenId > 2) return std::nullopt;
+    if (!isMapScreen(app.focus.screenId)) return std::nullopt;
     return helpPanelKind(app.focus.field);
 }
 }  // namespace

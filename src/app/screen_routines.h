@@ -4,15 +4,14 @@
 // (`shellRoutines()`) and start-up puts it in the App, so that the forms, menus, dialogs and
 // the focus routines reach them without including the shell.
 
-#include <cstdint>
-
 #include "app/field_handler.h"
+#include "screen/screen_id.h"
 
 struct ScreenRoutines {
-    /// The painter of a screen 0..9; nullptr: the window is not painted.
-    ScreenPainter (*painterOf)(std::uint8_t screenId) = nullptr;
-    /// The handler lookup of a screen 0..9; nullptr: the handler stays as it is.
-    HandlerLookup (*handlersOf)(std::uint8_t screenId) = nullptr;
+    /// The painter of a screen; nullptr: the window is not painted.
+    ScreenPainter (*painterOf)(ScreenId screen) = nullptr;
+    /// The handler lookup of a screen; nullptr: the handler stays as it is.
+    HandlerLookup (*handlersOf)(ScreenId screen) = nullptr;
     /// The hot keys: screen switches, menus, pager transfers.
     FieldHandler globalKeys = nullptr;
 };

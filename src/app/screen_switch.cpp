@@ -5,9 +5,9 @@
 #include "app/focus.h"
 #include "screen/screen_layout.h"
 
-void paintScreen(App& app, std::uint8_t screenId) {
+void paintScreen(App& app, ScreenId screen) {
     assert(app.routines);
-    if (ScreenPainter paint = app.routines->painterOf(screenId)) paint(app);
+    if (ScreenPainter paint = app.routines->painterOf(screen)) paint(app);
 }
 
 void selectFieldHandler(App& app) {
@@ -17,16 +17,16 @@ void selectFieldHandler(App& app) {
     if (FieldHandler h = lookup(app.focus.field)) app.focus.handler = h;
 }
 
-void switchScreen(App& app, std::uint8_t screenId, std::uint8_t field) {
-    const ScreenLayout* target = screenLayout(screenId);
+void switchScreen(App& app, ScreenId screen, std::uint8_t field) {
+    const ScreenLayout* target = screenLayout(screen);
     if (!target) return;
     hideHelpPanel(app);
     app.focus.field = field;
-    const std::uint8_t old = app.focus.screenId;
-    app.focus.screenId = screenId;
+    const ScreenId old = app.focus.screenId;
+    app.focus.screenId = screen;
     app.focus.origin = target->corner;
     paintScreen(app, old);
-    paintScreen(app, screenId);
+    paintScreen(app, screen);
     showHelpPanel(app);
     selectFieldHandler(app);
     showFocus(app);

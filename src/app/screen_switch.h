@@ -6,13 +6,13 @@
 
 #include "app/app.h"
 
-/// Paints the window of a screen (0..9) through its painter; other values paint nothing.
-void paintScreen(App& app, std::uint8_t screenId);
-/// Sets the FieldHandler from ScreenId and field index; outside 0..9 it stays as it is.
+/// Paints the window of a screen through its painter; kNoScreen paints nothing.
+void paintScreen(App& app, ScreenId screen);
+/// Sets the FieldHandler from ScreenId and field index; under kNoScreen it stays as it is.
 void selectFieldHandler(App& app);
 /// Makes a screen current with the focus on a field: the old window is painted again with
 /// the inactive frame, the new one over everything with the active frame.
-void switchScreen(App& app, std::uint8_t screenId, std::uint8_t field);
+void switchScreen(App& app, ScreenId screen, std::uint8_t field);
 /// After a pager transfer or an image change: the current window with the image's values,
 /// its help panel and its focus.
 void repaintCurrentScreen(App& app);

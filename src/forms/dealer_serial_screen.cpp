@@ -11,7 +11,7 @@ namespace {
 
 constexpr auto kTemplate = textBlock<24>("Dealer Number│", "─────────────┼──────────", "Serial Number│");
 
-constexpr FormWindow kWindow{.screenId = kDealerSerialScreen,
+constexpr FormWindow kWindow{.screen = ScreenId::dealerSerial,
                              .corner = kDealerSerialCorner,
                              .rows = 3,
                              .width = 24,

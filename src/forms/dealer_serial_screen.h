@@ -1,12 +1,11 @@
 #pragma once
-// Dealer and serial number (screen 4): the two identity fields at the end of the image,
-// also shown in the title line.
+// Dealer and serial number: the two identity fields at the end of the image, also shown in the
+// title line.
 
 #include <cstdint>
 
 #include "app/app.h"
 
-constexpr std::uint8_t kDealerSerialScreen = 4;
 constexpr Cell kDealerSerialCorner{12, 12};
 
 void paintDealerSerial(App& app);

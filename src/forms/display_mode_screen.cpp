@@ -64,7 +64,7 @@ constexpr std::array kJoins = [] {
     return joins;
 }();
 
-constexpr FormWindow kWindow{.screenId = kDisplayModeScreen,
+constexpr FormWindow kWindow{.screen = ScreenId::displayMode,
                              .corner = kDisplayModeCorner,
                              .rows = kRows,
                              .width = kWidth,

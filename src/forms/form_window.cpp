@@ -9,8 +9,8 @@ constexpr bool isLineCharacter(std::uint8_t ch) {
 }
 }  // namespace
 
-void drawFormWindow(Screen& s, const FormWindow& w, std::uint8_t currentScreenId) {
-    setWindowColours(s, w.screenId, currentScreenId);
+void drawFormWindow(Screen& s, const FormWindow& w, ScreenId current) {
+    setWindowColours(s, w.screen, current);
     drawWindow(s, w.corner, w.rows, w.width, w.text);
     for (const AttrSpan& a : w.spans)
         for (int i = 0; i < a.count; ++i) s.text.putAttr(w.corner + Cell{a.row, a.col + i}, s.attr(a.attr));

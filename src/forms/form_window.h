@@ -10,6 +10,7 @@
 
 #include "screen/attribute_table.h"
 #include "screen/screen.h"
+#include "screen/screen_id.h"
 #include "screen/text_block.h"
 
 // Frame characters that replace the double border where an inner line meets it.
@@ -32,7 +33,7 @@ struct Join {
 
 /// Everything a window painter draws before the values.
 struct FormWindow {
-    std::uint8_t screenId;
+    ScreenId screen;
     Cell corner;
     int rows, width;
     std::span<const std::uint8_t> text;
@@ -44,7 +45,7 @@ struct FormWindow {
 
 /// Window colours, frame and template, the attribute spans, the frame attribute on the
 /// line-drawing characters of the template, the joins and the tag (characters only).
-void drawFormWindow(Screen& s, const FormWindow& w, std::uint8_t currentScreenId);
+void drawFormWindow(Screen& s, const FormWindow& w, ScreenId current);
 
 /// A vertical inner line at template column c meets the top and the bottom border.
 constexpr Join topJoin(int templateCol) {

@@ -20,7 +20,7 @@ constexpr std::array kSpans{AttrSpan{3, 7, 16, kAttrValue}, AttrSpan{5, 7, 16, k
 constexpr std::array kJoins{bottomJoin(kRows, 5), leftJoin(1), rightJoin(kWidth, 1), leftJoin(3),
                             rightJoin(kWidth, 3)};
 
-constexpr FormWindow kWindow{.screenId = kFourLineScreen,
+constexpr FormWindow kWindow{.screen = ScreenId::fourLine,
                              .corner = kFourLineCorner,
                              .rows = kRows,
                              .width = kWidth,

@@ -1,13 +1,12 @@
 #pragma once
-// 4-Line display setup (screen 9): the message number length and the handling of the
-// control characters BEL, FF, CR and LF.
+// 4-Line display setup: the message number length and the handling of the control characters
+// BEL, FF, CR and LF.
 
 #include <cstdint>
 
 #include "app/app.h"
 #include "screen/text_block.h"
 
-constexpr std::uint8_t kFourLineScreen = 9;
 constexpr Cell kFourLineCorner{4, 26};
 constexpr int kFourLineFields = 5;
 

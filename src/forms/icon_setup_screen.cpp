@@ -28,7 +28,7 @@ constexpr std::array kSpans{
 constexpr std::array kJoins{topJoin(32),          bottomJoin(kRows, 32), leftJoin(3),
                             rightJoin(kWidth, 3), leftJoin(5),           rightJoin(kWidth, 5)};
 
-constexpr FormWindow kWindow{.screenId = kIconSetupScreen,
+constexpr FormWindow kWindow{.screen = ScreenId::iconSetup,
                              .corner = kIconSetupCorner,
                              .rows = kRows,
                              .width = kWidth,

@@ -1,13 +1,12 @@
 #pragma once
-// Icon display setup (screen 5): the reception icon trigger timing of each map, the public
-// data bank icon and the paging source tone display timing.
+// Icon display setup: the reception icon trigger timing of each map, the public data bank icon
+// and the paging source tone display timing.
 
 #include <cstdint>
 
 #include "app/app.h"
 #include "screen/text_block.h"
 
-constexpr std::uint8_t kIconSetupScreen = 5;
 constexpr Cell kIconSetupCorner{3, 11};
 constexpr int kIconSetupFields = 5;
 

@@ -138,10 +138,10 @@ void decrementDigits(std::span<std::uint8_t, kAddressDigits> d) {
 
 void paintMapScreen(App& app, int map) {
     Screen& s = app.screen;
-    const auto id = static_cast<std::uint8_t>(map);
+    const ScreenId id = mapScreen(map);
     const ScreenLayout& info = *screenLayout(id);
     const Cell origin = info.corner;
-    app.selectedMap = id;
+    app.selectedMap = static_cast<std::uint8_t>(map);
     setWindowColours(s, id, app.focus.screenId);
     drawWindow(s, origin, kMapTemplate.rows, kMapTemplate.width, kMapTemplate.cells);
 

@@ -38,7 +38,7 @@ constexpr std::array kSpans = [] {
 }();
 constexpr auto kJoins = lineJoins(kRows, kWidth, 54, kSeparatorRows);
 
-constexpr FormWindow kWindow{.screenId = kOperationSetupScreen,
+constexpr FormWindow kWindow{.screen = ScreenId::operationSetup,
                              .corner = kOperationSetupCorner,
                              .rows = kRows,
                              .width = kWidth,

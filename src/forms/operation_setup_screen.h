@@ -1,11 +1,10 @@
 #pragma once
-// Operation setup (screen 6): five yes/no questions and the standby and back light delays.
+// Operation setup: five yes/no questions and the standby and back light delays.
 
 #include <cstdint>
 
 #include "app/app.h"
 
-constexpr std::uint8_t kOperationSetupScreen = 6;
 constexpr Cell kOperationSetupCorner{4, 6};
 constexpr int kOperationSetupFields = 7;
 

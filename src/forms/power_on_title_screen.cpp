@@ -18,7 +18,7 @@ constexpr auto kTemplate =
 constexpr std::array kSpans{AttrSpan{1, 25, 16, kAttrValue}, AttrSpan{3, 25, 16, kAttrValue}};
 constexpr std::array kJoins{topJoin(23), bottomJoin(kRows, 23), leftJoin(1), rightJoin(kWidth, 1)};
 
-constexpr FormWindow kWindow{.screenId = kPowerOnTitleScreen,
+constexpr FormWindow kWindow{.screen = ScreenId::powerOnTitle,
                              .corner = kPowerOnTitleCorner,
                              .rows = kRows,
                              .width = kWidth,

@@ -1,13 +1,12 @@
 #pragma once
-// Power ON display title (screen 7): what the pager shows when it is switched on, and the
-// user's own 14-character title.
+// Power ON display title: what the pager shows when it is switched on, and the user's own
+// 14-character title.
 
 #include <cstdint>
 
 #include "app/app.h"
 #include "screen/text_block.h"
 
-constexpr std::uint8_t kPowerOnTitleScreen = 7;
 constexpr Cell kPowerOnTitleCorner{3, 21};
 constexpr int kPowerOnTitleFields = 15;
 

@@ -22,7 +22,7 @@ constexpr std::array kSpans = [] {
 }();
 constexpr auto kJoins = lineJoins(kRows, kWidth, 15, kSeparatorRows);
 
-constexpr FormWindow kWindow{.screenId = kRfReceiverScreen,
+constexpr FormWindow kWindow{.screen = ScreenId::rfReceiver,
                              .corner = kRfReceiverCorner,
                              .rows = kRows,
                              .width = kWidth,

@@ -1,6 +1,6 @@
 #pragma once
-// RF receiver setup (screen 8): baud rate, the receive frequency of each map, data input
-// polarity, RF Enable level and the preactive widths of the RF Enable and PLL Enable lines.
+// RF receiver setup: baud rate, the receive frequency of each map, data input polarity, RF
+// Enable level and the preactive widths of the RF Enable and PLL Enable lines.
 
 #include <array>
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include "codeplug/codeplug_fields.h"
 #include "screen/text_block.h"
 
-constexpr std::uint8_t kRfReceiverScreen = 8;
 constexpr Cell kRfReceiverCorner{4, 16};
 constexpr int kRfReceiverFields = 8;
 

@@ -5,7 +5,7 @@
 #include "screen/screen_layout.h"
 
 std::uint32_t stepCapCode(App& app, int map, int slot) {
-    const auto id = static_cast<std::uint8_t>(map);
+    const ScreenId id = mapScreen(map);
     app.focus.screenId = id;
     app.focus.origin = screenLayout(id)->corner;
     app.focus.field = static_cast<std::uint8_t>(2 * slot + 1);  // the address beside the slot's flag

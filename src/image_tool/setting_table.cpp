@@ -30,9 +30,9 @@ static_assert(static_cast<std::size_t>(SettingGroup::notEdited) + 1 == kGroupTit
 }  // namespace
 
 GroupInfo groupInfo(SettingGroup group) {
-    const auto id = static_cast<std::uint8_t>(group);
-    const ScreenLayout* screen = screenLayout(id);  // the groups of the ten screens share their ids
-    return {group, kGroupTitles[id], screen ? screen->tag : std::string_view{}};
+    const auto index = static_cast<std::size_t>(group);
+    const ScreenLayout* screen = screenLayout(screenOf(group));
+    return {group, kGroupTitles[index], screen ? screen->tag : std::string_view{}};
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codeplug/codeplug_image.h"
+#include "screen/screen_id.h"
 
 /// The ten screens, in the order of their screen ids, and the bytes that no screen edits.
 enum class SettingGroup : std::uint8_t {
@@ -26,6 +27,16 @@ enum class SettingGroup : std::uint8_t {
     fourLine,
     notEdited,
 };
+
+/// The screen of a group, kNoScreen for none; a group's value is its screen's id.
+constexpr ScreenId screenOf(SettingGroup group) {
+    return group < SettingGroup::notEdited ? static_cast<ScreenId>(group) : kNoScreen;
+}
+static_assert(screenOf(SettingGroup::map1) == ScreenId::map1 &&
+              screenOf(SettingGroup::displayMode) == ScreenId::displayMode &&
+              screenOf(SettingGroup::dealerSerial) == ScreenId::dealerSerial &&
+              screenOf(SettingGroup::fourLine) == ScreenId::fourLine &&
+              screenIndex(ScreenId::fourLine) + 1 == static_cast<std::size_t>(SettingGroup::notEdited));
 
 struct GroupInfo {
     SettingGroup group;

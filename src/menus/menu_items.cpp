@@ -17,18 +17,19 @@
 namespace {
 // The screen of each Options item, by menu index (rows 4..6 and 10..11 hold no item).
 struct OptionsItem {
-    std::uint8_t index, screenId;
+    std::uint8_t index;
+    ScreenId screen;
 };
 constexpr std::array<OptionsItem, 9> kOptionsItems{{
-    {0, 0},   // Map1 Cap Code Parameter setup
-    {1, 1},   // Map2
-    {2, 2},   // Map3
-    {6, 3},   // Read message display mode
-    {7, 5},   // Icon display setup parameter
-    {8, 7},   // Power ON display Title
-    {11, 6},  // Operation Setup
-    {12, 8},  // RF Receiver setup
-    {13, 9},  // 4-Line display setup
+    {0, ScreenId::map1},             // Map1 Cap Code Parameter setup
+    {1, ScreenId::map2},             // Map2
+    {2, ScreenId::map3},             // Map3
+    {6, ScreenId::displayMode},      // Read message display mode
+    {7, ScreenId::iconSetup},        // Icon display setup parameter
+    {8, ScreenId::powerOnTitle},     // Power ON display Title
+    {11, ScreenId::operationSetup},  // Operation Setup
+    {12, ScreenId::rfReceiver},      // RF Receiver setup
+    {13, ScreenId::fourLine},        // 4-Line display setup
 }};
 
 constexpr int kFileNewCodePlug = 0;
@@ -58,9 +59,9 @@ void chooseScreen(App& app, int index) {
     for (const OptionsItem& i : kOptionsItems)
         if (i.index == index) item = &i;
     if (!item) return;
-    const ScreenLayout* s = screenLayout(item->screenId);
-    app.menu.savedScreenId = item->screenId;
-    app.focus.screenId = item->screenId;
+    const ScreenLayout* s = screenLayout(item->screen);
+    app.menu.savedScreenId = item->screen;
+    app.focus.screenId = item->screen;
     app.focus.field = s->startsAtDisplayMode ? static_cast<std::uint8_t>(readDisplayMode(app.working)) : 0;
     app.focus.origin = s->corner;
     selectFieldHandler(app);

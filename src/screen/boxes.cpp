@@ -22,8 +22,8 @@ void bottomShadow(Screen& s, int row, int fromCol, int toCol) {
 }
 }  // namespace
 
-void setWindowColours(Screen& s, int windowScreenId, int currentScreenId) {
-    s.box.frame = s.attr(windowScreenId == currentScreenId ? kAttrFrameActive : kAttrFrameInactive);
+void setWindowColours(Screen& s, ScreenId window, ScreenId current) {
+    s.box.frame = s.attr(window == current ? kAttrFrameActive : kAttrFrameInactive);
     s.box.text = s.attr(kAttrTemplate);
     s.box.shadow = s.attr(kAttrWindowShadow);
 }

@@ -5,9 +5,10 @@
 #include <span>
 
 #include "screen/screen.h"
+#include "screen/screen_id.h"
 
 /// Frame attribute: active (entry 8) for the current screen's window, else inactive (9).
-void setWindowColours(Screen& s, int windowScreenId, int currentScreenId);
+void setWindowColours(Screen& s, ScreenId window, ScreenId current);
 /// A double-line frame round n rows of w characters (text row after row), with a shadow.
 void drawWindow(Screen& s, Cell corner, int rows, int width, std::span<const std::uint8_t> text);
 /// n rows of w characters without a frame, with a shadow.

@@ -7,8 +7,7 @@
 #include <span>
 
 #include "screen/attribute_table.h"
-
-constexpr int kScreenCount = 10;
+#include "screen/screen_id.h"
 
 /// The first cell of a field (row and column offset from the window origin) and the number
 /// of cells its highlight covers, all on one row.
@@ -85,26 +84,26 @@ inline constexpr std::array<FieldPlace, 5> kFourLineFocusTable{{
     {8, 7, 8},
 }};
 
-/// The focus table of a screen by ScreenId; empty for any other value.
-constexpr std::span<const FieldPlace> focusTable(int screenId) {
-    switch (screenId) {
-        case 0:
-        case 1:
-        case 2:
+/// The focus table of a screen; empty for any other value.
+constexpr std::span<const FieldPlace> focusTable(ScreenId screen) {
+    switch (screen) {
+        case ScreenId::map1:
+        case ScreenId::map2:
+        case ScreenId::map3:
             return kMapFocusTable;
-        case 3:
+        case ScreenId::displayMode:
             return kDisplayModeFocusTable;
-        case 4:
+        case ScreenId::dealerSerial:
             return kDealerSerialFocusTable;
-        case 5:
+        case ScreenId::iconSetup:
             return kIconSetupFocusTable;
-        case 6:
+        case ScreenId::operationSetup:
             return kOperationSetupFocusTable;
-        case 7:
+        case ScreenId::powerOnTitle:
             return kPowerOnTitleFocusTable;
-        case 8:
+        case ScreenId::rfReceiver:
             return kRfReceiverFocusTable;
-        case 9:
+        case ScreenId::fourLine:
             return kFourLineFocusTable;
         default:
             return {};
@@ -122,14 +121,15 @@ constexpr bool isMapMessageTypeField(int field) {
 
 /// The attribute a field shows without the focus (the one its painter writes it with).
 /// On the read message display mode screen it depends on the current display mode.
-constexpr Attr normalAttribute(int screenId, int field, int displayMode) {
-    if (screenId <= 2) {
+constexpr Attr normalAttribute(ScreenId screen, int field, int displayMode) {
+    if (isMapScreen(screen)) {
         if (field < 12) return field % 2 == 0 ? kAttrChosen : kAttrValue;
         return isMapMessageTypeField(field) ? kAttrMessageType : kAttrValue;
     }
-    if (screenId == 3 && field == displayMode) return kAttrChosen;
+    if (screen == ScreenId::displayMode && field == displayMode) return kAttrChosen;
     return kAttrValue;
 }
-static_assert(normalAttribute(0, 24, 0) == kAttrMessageType &&
-              normalAttribute(2, 83, 0) == kAttrMessageType && normalAttribute(1, 77, 0) == kAttrValue &&
-              normalAttribute(1, 30, 0) == kAttrValue);
+static_assert(normalAttribute(ScreenId::map1, 24, 0) == kAttrMessageType &&
+              normalAttribute(ScreenId::map3, 83, 0) == kAttrMessageType &&
+              normalAttribute(ScreenId::map2, 77, 0) == kAttrValue &&
+              normalAttribute(ScreenId::map2, 30, 0) == kAttrValue);

@@ -64,11 +64,10 @@ constexpr std::array kHotKeys{
 
 void globalKeys(App& app, Key key) {
     if (charOf(key) != 0) return;
-    for (std::size_t id = 0; id < kScreenLayouts.size(); ++id) {
-        const ScreenLayout& s = kScreenLayouts[id];
+    for (const ScreenLayout& s : kScreenLayouts) {
         if (scanOf(s.hotKey) != scanOf(key)) continue;
         const int field = s.startsAtDisplayMode ? readDisplayMode(app.working) : 0;
-        switchScreen(app, static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(field));
+        switchScreen(app, s.id, static_cast<std::uint8_t>(field));
         return;
     }
     for (const HotKey& h : kHotKeys) {

@@ -16,7 +16,10 @@
 namespace {
 // Painted once at start-up, so that the windows stack with Map1 on top. The dealer and
 // serial number window appears only when it is first opened.
-constexpr std::array<std::uint8_t, 9> kStartUpPaintOrder{3, 5, 6, 7, 8, 9, 2, 1, 0};
+constexpr std::array kStartUpPaintOrder{
+    ScreenId::displayMode,  ScreenId::iconSetup,  ScreenId::operationSetup,
+    ScreenId::powerOnTitle, ScreenId::rfReceiver, ScreenId::fourLine,
+    ScreenId::map3,         ScreenId::map2,       ScreenId::map1};
 }  // namespace
 
 void startUp(App& app, const CommandLine& switches) {
@@ -29,7 +32,7 @@ void startUp(App& app, const CommandLine& switches) {
     copyDefaultImage(app.working, *app.defaults);
     paintMainFrame(app.screen, app.working);
     app.focus = FocusState{};
-    for (std::uint8_t id : kStartUpPaintOrder) paintScreen(app, id);
+    for (ScreenId id : kStartUpPaintOrder) paintScreen(app, id);
     selectFieldHandler(app);
     showFocus(app);
 }

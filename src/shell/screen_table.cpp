@@ -15,31 +15,37 @@
 
 namespace {
 
+template <int Map>
+void paintMap(App& app) {
+    paintMapScreen(app, Map);
+}
+
 constexpr std::array kScreens{
-    ScreenInfo{.id = 0, .painter = [](App& a) { paintMapScreen(a, 0); }, .handlerFor = mapFieldHandler},
-    ScreenInfo{.id = 1, .painter = [](App& a) { paintMapScreen(a, 1); }, .handlerFor = mapFieldHandler},
-    ScreenInfo{.id = 2, .painter = [](App& a) { paintMapScreen(a, 2); }, .handlerFor = mapFieldHandler},
-    ScreenInfo{.id = 3, .painter = paintDisplayMode, .handlerFor = displayModeHandler},
-    ScreenInfo{.id = 4, .painter = paintDealerSerial, .handlerFor = dealerSerialHandler},
-    ScreenInfo{.id = 5, .painter = paintIconSetup, .handlerFor = iconSetupHandler},
-    ScreenInfo{.id = 6, .painter = paintOperationSetup, .handlerFor = operationSetupHandler},
-    ScreenInfo{.id = 7, .painter = paintPowerOnTitle, .handlerFor = powerOnTitleHandler},
-    ScreenInfo{.id = 8, .painter = paintRfReceiver, .handlerFor = rfReceiverHandler},
-    ScreenInfo{.id = 9, .painter = paintFourLineSetup, .handlerFor = fourLineHandler},
+    ScreenInfo{.id = ScreenId::map1, .painter = paintMap<0>, .handlerFor = mapFieldHandler},
+    ScreenInfo{.id = ScreenId::map2, .painter = paintMap<1>, .handlerFor = mapFieldHandler},
+    ScreenInfo{.id = ScreenId::map3, .painter = paintMap<2>, .handlerFor = mapFieldHandler},
+    ScreenInfo{.id = ScreenId::displayMode, .painter = paintDisplayMode, .handlerFor = displayModeHandler},
+    ScreenInfo{.id = ScreenId::dealerSerial, .painter = paintDealerSerial, .handlerFor = dealerSerialHandler},
+    ScreenInfo{.id = ScreenId::iconSetup, .painter = paintIconSetup, .handlerFor = iconSetupHandler},
+    ScreenInfo{
+        .id = ScreenId::operationSetup, .painter = paintOperationSetup, .handlerFor = operationSetupHandler},
+    ScreenInfo{.id = ScreenId::powerOnTitle, .painter = paintPowerOnTitle, .handlerFor = powerOnTitleHandler},
+    ScreenInfo{.id = ScreenId::rfReceiver, .painter = paintRfReceiver, .handlerFor = rfReceiverHandler},
+    ScreenInfo{.id = ScreenId::fourLine, .painter = paintFourLineSetup, .handlerFor = fourLineHandler},
 };
 static_assert(kScreens.size() == kScreenCount);
 
 constexpr bool screensInIdOrder() {
     for (std::size_t i = 0; i < kScreens.size(); ++i)
-        if (kScreens[i].id != i) return false;
+        if (screenIndex(kScreens[i].id) != i) return false;
     return true;
 }
 static_assert(screensInIdOrder());
 
 }  // namespace
 
-const ScreenInfo* screenInfo(std::uint8_t screenId) {
-    return screenId < kScreens.size() ? &kScreens[screenId] : nullptr;
+const ScreenInfo* screenInfo(ScreenId screen) {
+    return isScreen(screen) ? &kScreens[screenIndex(screen)] : nullptr;
 }
 
 std::span<const ScreenInfo> screenTable() {
@@ -47,12 +53,12 @@ std::span<const ScreenInfo> screenTable() {
 }
 
 namespace {
-ScreenPainter painterOf(std::uint8_t screenId) {
-    const ScreenInfo* s = screenInfo(screenId);
+ScreenPainter painterOf(ScreenId screen) {
+    const ScreenInfo* s = screenInfo(screen);
     return s ? s->painter : nullptr;
 }
-HandlerLookup handlersOf(std::uint8_t screenId) {
-    const ScreenInfo* s = screenInfo(screenId);
+HandlerLookup handlersOf(ScreenId screen) {
+    const ScreenInfo* s = screenInfo(screen);
     return s ? s->handlerFor : nullptr;
 }
 constexpr ScreenRoutines kShellRoutines{

@@ -96,7 +96,7 @@ TEST(DisplayModeScreen, ValueKeysAndArrowsStepTheModeWithWrapAround) {
         t.press(c.key);
         EXPECT_EQ(readDisplayMode(t->working), c.to);
         EXPECT_EQ(t->focus.field, c.to);
-        EXPECT_EQ(t->focus.screenId, kDisplayModeScreen);
+        EXPECT_EQ(t->focus.screenId, ScreenId::displayMode);
     }
 }
 

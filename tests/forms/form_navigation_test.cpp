@@ -13,14 +13,16 @@ namespace {
 
 struct ListScreen {
     const char* name;
-    std::uint8_t id;
+    ScreenId id;
     Key hotKey;
     int fields;
 };
 constexpr ListScreen kListScreens[] = {
-    {"Dealer and serial number", 4, kKeyAltZ, 2}, {"Icon display setup", 5, kKeyCtrlF7, 5},
-    {"Operation setup", 6, kKeyAltF1, 7},         {"RF receiver setup", 8, kKeyAltF2, 8},
-    {"4-Line display setup", 9, kKeyAltF3, 5},
+    {"Dealer and serial number", ScreenId::dealerSerial, kKeyAltZ, 2},
+    {"Icon display setup", ScreenId::iconSetup, kKeyCtrlF7, 5},
+    {"Operation setup", ScreenId::operationSetup, kKeyAltF1, 7},
+    {"RF receiver setup", ScreenId::rfReceiver, kKeyAltF2, 8},
+    {"4-Line display setup", ScreenId::fourLine, kKeyAltF3, 5},
 };
 
 /// The attribute letters of every field of the current screen, one group per field.
@@ -30,10 +32,10 @@ std::string fieldAttrs(TestApp& t) {
         s += attrLetters(*t, t->focus.origin.row + f.row, t->focus.origin.col + f.col, f.cells) + "|";
     return s;
 }
-std::string expectedFieldAttrs(std::uint8_t screenId, int focused) {
+std::string expectedFieldAttrs(ScreenId screen, int focused) {
     std::string s;
     int k = 0;
-    for (const FieldPlace& f : focusTable(screenId))
+    for (const FieldPlace& f : focusTable(screen))
         s += std::string(f.cells, k++ == focused ? '*' : 'V') + "|";
     return s;
 }

@@ -79,7 +79,7 @@ TEST(MapScreen, StartUpLeavesTheThreeMapWindowsStackedWithMap1OnTop) {
             {{1, kDesk}, {2, kInactive}, {1, kActive}, {6, kTpl}, {68, kActive}, {1, kShadow}, {1, kDesk}}));
     EXPECT_EQ(t.rowAttrs(kMainRow), mainRowAttrs(kFocus));
     EXPECT_EQ(t.rowAttrs(23), attrRuns({{80, kDesk}}));
-    EXPECT_EQ(t->focus.screenId, 0);
+    EXPECT_EQ(t->focus.screenId, ScreenId::map1);
     EXPECT_EQ(t->focus.field, 0);
     EXPECT_EQ(t->focus.handler, &mapEnableFlagField);
     EXPECT_EQ(t->selectedMap, 0);
@@ -153,11 +153,11 @@ TEST(MapScreen, DisplayModeChangesTheLabelsWhenTheWindowIsPaintedAgain) {
     t.start();
     modeSetting(t->working, 0, 0, 0) = 0x18;
     writeDisplayMode(t->working, 8);
-    paintScreen(*t, 0);
+    paintScreen(*t, ScreenId::map1);
     EXPECT_EQ(t.rowLine(12, 11, 10), "8.Digit144");
     writeDisplayMode(t->working, 12);
     EXPECT_EQ(t.rowLine(12, 11, 10), "8.Digit144");
-    paintScreen(*t, 0);
+    paintScreen(*t, ScreenId::map1);
     EXPECT_EQ(t.rowLine(12, 11, 10), "8.Digit140");
 }
 
@@ -194,7 +194,7 @@ TEST(MapScreen, AddressFieldEditsTheDigitCellsAndStoresTheNumberUnderTheRangeRul
         TestApp t;
         t.start();
         writeCapCodeAddress(t->working, 0, 1, c.painted);
-        paintScreen(*t, 0);
+        paintScreen(*t, ScreenId::map1);
         moveFocusWithinRow(*t, 3);
         const CodeplugImage before = t->working;
         for (Key k : c.keys) t.press(k);
@@ -211,7 +211,7 @@ TEST(MapScreen, AddressEditsKeepTheFlagBitsOfTheSlot) {
     TestApp t;
     t.start();
     t->working[capCodeOffset(0, 5) + 2] = 0x07;  // disabled, both auxiliary bits set
-    paintScreen(*t, 0);
+    paintScreen(*t, ScreenId::map1);
     moveFocusWithinRow(*t, 11);
     t.type("1234567");
     t.press({kKeyIns, kKeyDel, kKeyDel});
@@ -220,7 +220,7 @@ TEST(MapScreen, AddressEditsKeepTheFlagBitsOfTheSlot) {
     EXPECT_EQ(c.address, 1'234'566u);
     EXPECT_TRUE(c.disabled);
     EXPECT_EQ(c.aux, 3);
-    paintScreen(*t, 0);
+    paintScreen(*t, ScreenId::map1);
     EXPECT_EQ(t.rowLine(kMainRow, 66, 10), "DSB1234566");
 }
 
@@ -276,7 +276,7 @@ TEST(MapScreen, ModeFieldsStepTheirOwnBitsAndWriteTheTextsAgain) {
         TestApp t;
         t.start();
         modeSetting(t->working, 0, 2, 1) = c.before;
-        paintScreen(*t, 0);
+        paintScreen(*t, ScreenId::map1);
         moveFocus(*t, static_cast<std::uint8_t>(c.field));
         const CodeplugImage before = t->working;
         t.press(c.key);
@@ -321,7 +321,7 @@ TEST(MapScreen, MessageTypeChangeLeavesTheScreenAsFocusingTheNewValueDoes) {
         fresh.start();
         std::uint8_t& b = modeSetting(fresh->working, 0, slot, mode);
         b = static_cast<std::uint8_t>((b & 0xF0) | stepMessageType(b & 0x0F, +1));
-        paintScreen(*fresh, 0);
+        paintScreen(*fresh, ScreenId::map1);
         moveFocus(*t, static_cast<std::uint8_t>(field));
         moveFocus(*fresh, static_cast<std::uint8_t>(field));
         t.press(kKeyIns);

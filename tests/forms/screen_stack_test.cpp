@@ -32,7 +32,7 @@ TEST(ScreenStack, EachHotKeyBringsItsWindowToTheFrontWithTheActiveFrame) {
     struct Case {
         const char* name;
         Key key;
-        std::uint8_t id;
+        ScreenId id;
         Cell corner;
         int rows, cols;
         const char* tag;
@@ -41,16 +41,23 @@ TEST(ScreenStack, EachHotKeyBringsItsWindowToTheFrontWithTheActiveFrame) {
     static const Case kCases[] = {
         {"Read message display mode",
          kKeyCtrlF6,
-         3,
+         ScreenId::displayMode,
          {3, 1},
          9,
          74,
          "[C-F6]",
          "Read Message Display Mode.│ 1│ 2│ 3│ 4│ 5│ 6│ 7│ 8│ 9│10│11│12│13│14│15│16"},
-        {"Dealer and serial number", kKeyAltZ, 4, {12, 12}, 3, 24, "[DS]", "Dealer Number│0000000   "},
+        {"Dealer and serial number",
+         kKeyAltZ,
+         ScreenId::dealerSerial,
+         {12, 12},
+         3,
+         24,
+         "[DS]",
+         "Dealer Number│0000000   "},
         {"Icon display setup",
          kKeyCtrlF7,
-         5,
+         ScreenId::iconSetup,
          {3, 11},
          9,
          54,
@@ -58,7 +65,7 @@ TEST(ScreenStack, EachHotKeyBringsItsWindowToTheFrontWithTheActiveFrame) {
          "Reception Icon trigger timing.  │Map1-    No Delay    "},
         {"Operation setup",
          kKeyAltF1,
-         6,
+         ScreenId::operationSetup,
          {4, 6},
          16,
          61,
@@ -66,14 +73,28 @@ TEST(ScreenStack, EachHotKeyBringsItsWindowToTheFrontWithTheActiveFrame) {
          "Select standard operation mode ?                      │Yes   "},
         {"Power ON display title",
          kKeyCtrlF8,
-         7,
+         ScreenId::powerOnTitle,
          {3, 21},
          3,
          40,
          "[C-F8]",
          "Power ON display type  │  \" User set\"   "},
-        {"RF receiver setup", kKeyAltF2, 8, {4, 16}, 13, 27, "[A-F2]", "  Baud Rate    │1200 bps   "},
-        {"4-Line display setup", kKeyAltF3, 9, {4, 26}, 8, 22, "[A-F3]", "4 line display message"},
+        {"RF receiver setup",
+         kKeyAltF2,
+         ScreenId::rfReceiver,
+         {4, 16},
+         13,
+         27,
+         "[A-F2]",
+         "  Baud Rate    │1200 bps   "},
+        {"4-Line display setup",
+         kKeyAltF3,
+         ScreenId::fourLine,
+         {4, 26},
+         8,
+         22,
+         "[A-F3]",
+         "4 line display message"},
     };
     // From Map1 and from a window that lies over them all.
     for (Key from : {Key{0}, kKeyCtrlF6}) {
@@ -105,7 +126,7 @@ TEST(ScreenStack, EachHotKeyBringsItsWindowToTheFrontWithTheActiveFrame) {
             }
             EXPECT_EQ(wrong, "");
             EXPECT_EQ(t->focus.screenId, c.id);
-            const int field = c.id == 3 ? t->focus.field : 0;
+            const int field = c.id == ScreenId::displayMode ? t->focus.field : 0;
             EXPECT_EQ(t->focus.field, field);
             const FieldPlace& p = focusTable(c.id)[static_cast<std::size_t>(field)];
             EXPECT_EQ(attrLetters(*t, top + p.row, left + p.col, p.cells), std::string(p.cells, '*'));

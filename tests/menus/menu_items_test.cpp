@@ -173,7 +173,7 @@ TEST_F(MenuOnPorts, EnterChoosesThePortAndLeavesItAtRest) {
     EXPECT_EQ(cables[2]->written, std::vector<std::uint8_t>{0xFD});
     EXPECT_TRUE(cables[0]->written.empty());
     EXPECT_EQ(t->screen.text.bytes, before.bytes);
-    EXPECT_EQ(t->focus.screenId, 0);
+    EXPECT_EQ(t->focus.screenId, ScreenId::map1);
     // The menu shows the new port as the one in use.
     t.press(kKeyAltS);
     EXPECT_EQ(portRow(0), "Port = LPT1: [0378H]            ");
@@ -223,7 +223,7 @@ TEST_F(MenuOnPorts, ReadCodeplugArchiveReadsThePagerAndClosesTheMenu) {
     EXPECT_EQ(t->working[kOffPowerOnText], 'Z');
     EXPECT_EQ(t.rowText(0, 3, 7), "0004242");  // the pager's Serial Number on the title line
     EXPECT_EQ(t->menu.open, kMenuNone);
-    EXPECT_EQ(t->focus.screenId, 0);
+    EXPECT_EQ(t->focus.screenId, ScreenId::map1);
     // Neither the menu nor the read box is left: Map1 shows no byte the read changed.
     EXPECT_EQ(cellsDiff(before, t->screen.text, kDesktopAndKeyBar), "");
 }
@@ -240,7 +240,7 @@ TEST_F(MenuOnPorts, SaveCodeplugArchiveWritesThePagerAndClosesTheMenu) {
     EXPECT_EQ(pager.eeprom[kOffPowerOnText + 1], 'Q');
     EXPECT_EQ(readSerialNumber(CodeplugImage{pager.eeprom}), 4242u);  // the pager keeps its own
     EXPECT_EQ(t->menu.open, kMenuNone);
-    EXPECT_EQ(t->focus.screenId, 0);
+    EXPECT_EQ(t->focus.screenId, ScreenId::map1);
     EXPECT_EQ(t->focus.handler, fieldHandler);
     EXPECT_EQ(cellsDiff(before, t->screen.text, kDesktopAndKeyBar), "");
 }
@@ -268,7 +268,7 @@ TEST_F(MenuOnPorts, FailedSaveKeepsTheMenuOpenUnderTheFailureBoxAndCancelClosesB
     EXPECT_EQ(t->focus.handler, &transferFailedHandler);
     t.press(asciiKey('C'));
     EXPECT_EQ(t->menu.open, kMenuNone);
-    EXPECT_EQ(t->focus.screenId, 0);
+    EXPECT_EQ(t->focus.screenId, ScreenId::map1);
     EXPECT_EQ(t->focus.handler, fieldHandler);
     // The screen as before the menu opened, apart from the status area.
     EXPECT_EQ(cellsDiff(before, t->screen.text, kDesktopAndKeyBar), "");
@@ -286,7 +286,7 @@ TEST_F(MenuOnPorts, SaveThatSucceedsOnRetryClosesTheMenu) {
     t.press(asciiKey('R'));
     EXPECT_EQ(pager.completedWrites(), 1);
     EXPECT_EQ(t->menu.open, kMenuNone);
-    EXPECT_EQ(t->focus.screenId, 0);
+    EXPECT_EQ(t->focus.screenId, ScreenId::map1);
     EXPECT_EQ(cellsDiff(before, t->screen.text, kDesktopAndKeyBar), "");
 }
 

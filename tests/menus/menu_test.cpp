@@ -25,7 +25,8 @@ const char* const kMenuNames[] = {"File", "Options", "Program", "System"};
 
 // What the rest of the program sees of the focus.
 struct FocusSnapshot {
-    std::uint8_t screenId, field;
+    ScreenId screenId;
+    std::uint8_t field;
     Cell origin;
     FieldHandler handler;
     bool operator==(const FocusSnapshot&) const = default;
@@ -124,7 +125,7 @@ TEST_F(PullDownMenu, PlainLettersOpenNoMenuFromAnEditingField) {
         SCOPED_TRACE(c);
         t.press(asciiKey(c));
         EXPECT_EQ(t->menu.open, kMenuNone);
-        EXPECT_EQ(t->focus.screenId, 0);
+        EXPECT_EQ(t->focus.screenId, ScreenId::map1);
     }
     EXPECT_EQ(t->screen.text.bytes, before.bytes);
 }
@@ -311,18 +312,18 @@ TEST_F(PullDownMenu, OptionsItemsMakeTheirScreenCurrent) {
     static const struct {
         const char* label;
         int downs;
-        std::uint8_t screenId;
+        ScreenId screen;
         Cell origin;
     } cases[] = {
-        {"Map1", 0, 0, {5, 3}},
-        {"Map2", 1, 1, {5, 2}},
-        {"Map3", 2, 2, {5, 1}},
-        {"Read message display mode", 3, 3, {3, 1}},
-        {"Icon display setup", 4, 5, {3, 11}},
-        {"Power ON display title", 5, 7, {3, 21}},
-        {"Operation setup", 6, 6, {4, 6}},
-        {"RF receiver setup", 7, 8, {4, 16}},
-        {"4-Line display setup", 8, 9, {4, 26}},
+        {"Map1", 0, ScreenId::map1, {5, 3}},
+        {"Map2", 1, ScreenId::map2, {5, 2}},
+        {"Map3", 2, ScreenId::map3, {5, 1}},
+        {"Read message display mode", 3, ScreenId::displayMode, {3, 1}},
+        {"Icon display setup", 4, ScreenId::iconSetup, {3, 11}},
+        {"Power ON display title", 5, ScreenId::powerOnTitle, {3, 21}},
+        {"Operation setup", 6, ScreenId::operationSetup, {4, 6}},
+        {"RF receiver setup", 7, ScreenId::rfReceiver, {4, 16}},
+        {"4-Line display setup", 8, ScreenId::fourLine, {4, 26}},
     };
     writeDisplayMode(t->working, 5);
     for (const auto& c : cases) {
@@ -332,11 +333,11 @@ TEST_F(PullDownMenu, OptionsItemsMakeTheirScreenCurrent) {
         for (int i = 0; i < c.downs; ++i) t.press(kKeyDown);
         t.press(kKeyEnter);
         EXPECT_EQ(t->menu.open, kMenuNone);
-        EXPECT_EQ(t->focus.screenId, c.screenId);
-        EXPECT_EQ(t->focus.field, c.screenId == 3 ? 5 : 0);
+        EXPECT_EQ(t->focus.screenId, c.screen);
+        EXPECT_EQ(t->focus.field, c.screen == ScreenId::displayMode ? 5 : 0);
         EXPECT_EQ(t->focus.origin, c.origin);
-        EXPECT_EQ(t->focus.handler, screenInfo(c.screenId)->handlerFor(t->focus.field));
-        if (screenInfo(c.screenId)->painter) {
+        EXPECT_EQ(t->focus.handler, screenInfo(c.screen)->handlerFor(t->focus.field));
+        if (screenInfo(c.screen)->painter) {
             EXPECT_EQ(t->screen.text.attr(c.origin), attr(kAttrFrameActive));
         }
     }
@@ -372,14 +373,14 @@ TEST_F(PullDownMenu, NewCodePlugOnThePowerOnTitleScreenShowsTheDefaultTitleAtOnc
     t.type("HELLO");
     const std::string defaultTitle(reinterpret_cast<const char*>(&defaultImage().bytes[kOffPowerOnText]),
                                    kPowerOnTextLength);
-    const Cell title = screenLayout(7)->corner + Cell{3, 26};
+    const Cell title = screenLayout(ScreenId::powerOnTitle)->corner + Cell{3, 26};
     ASSERT_NE(t.rowText(title.row, title.col, kPowerOnTextLength), defaultTitle);
     const std::uint8_t field = t->focus.field;
     t.press({kKeyAltF, kKeyEnter});
     EXPECT_EQ(t.rowText(title.row, title.col, kPowerOnTextLength), defaultTitle);
-    EXPECT_EQ(t->focus.screenId, 7);
+    EXPECT_EQ(t->focus.screenId, ScreenId::powerOnTitle);
     EXPECT_EQ(t->focus.field, field);
-    EXPECT_EQ(t->screen.text.attr(screenLayout(7)->corner), attr(kAttrFrameActive));
+    EXPECT_EQ(t->screen.text.attr(screenLayout(ScreenId::powerOnTitle)->corner), attr(kAttrFrameActive));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::string chars(const Screen& s, int row, int col, int n) {
 
 TEST(DrawWindow, DrawsFrameTextAndShadow) {
     Screen s = desktop();
-    setWindowColours(s, 0, 0);
+    setWindowColours(s, ScreenId::map1, ScreenId::map1);
     constexpr auto text = textBlock<3>("abc", "def");
     drawWindow(s, {2, 4}, 2, 3, text.cells);
     EXPECT_EQ(chars(s, 2, 4, 5), "\xC9\xCD\xCD\xCD\xBB");
@@ -47,7 +47,7 @@ TEST(DrawWindow, DrawsFrameTextAndShadow) {
 
 TEST(DrawWindow, BlanksHalfBlocksOfAnEarlierShadowInItsShadowColumn) {
     Screen s = desktop();
-    setWindowColours(s, 1, 0);
+    setWindowColours(s, ScreenId::map2, ScreenId::map1);
     constexpr auto text = textBlock<3>("abc", "def");
     drawWindow(s, {2, 4}, 2, 3, text.cells);  // bottom shadow on row 6, columns 5..9
     drawWindow(s, {4, 1}, 2, 3, text.cells);  // right shadow in column 6, rows 5..7

@@ -28,7 +28,7 @@ TEST(ScreenSwitch, CtrlF2OnMap1DrawsMap1InactiveAndMap2ActiveOnTop) {
     for (int slot = 1; slot < 6; ++slot) main += attrRuns({{3, 0x39}, {7, 0x3F}, {1, 0x3E}});
     // Column 77: Map1's right frame under Map2's shadow; column 78: Map1's own shadow.
     EXPECT_EQ(t.rowAttrs(8), main + attrRuns({{1, 0x3E}, {1, 0x08}, {1, 0x08}, {1, 0x80}}));
-    EXPECT_EQ(t->focus.screenId, 1);
+    EXPECT_EQ(t->focus.screenId, ScreenId::map2);
     EXPECT_EQ(t->focus.field, 0);
     EXPECT_EQ(t->focus.origin, (Cell{5, 2}));
     EXPECT_EQ(t->focus.handler, &mapEnableFlagField);
@@ -68,21 +68,23 @@ TEST(ScreenSwitch, GoingBackToMap1RestacksTheMapWindows) {
 TEST(GlobalKeys, ScreenHotKeysSetTheFocusState) {
     static const struct {
         Key key;
-        int screenId, field;
+        ScreenId screen;
+        int field;
         Cell origin;
     } kKeys[] = {
-        {kKeyCtrlF6, 3, 5, {3, 1}}, {kKeyAltZ, 4, 0, {12, 12}},  {kKeyCtrlF7, 5, 0, {3, 11}},
-        {kKeyAltF1, 6, 0, {4, 6}},  {kKeyCtrlF8, 7, 0, {3, 21}}, {kKeyAltF2, 8, 0, {4, 16}},
-        {kKeyAltF3, 9, 0, {4, 26}}, {kKeyCtrlF3, 2, 0, {5, 1}},
+        {kKeyCtrlF6, ScreenId::displayMode, 5, {3, 1}},   {kKeyAltZ, ScreenId::dealerSerial, 0, {12, 12}},
+        {kKeyCtrlF7, ScreenId::iconSetup, 0, {3, 11}},    {kKeyAltF1, ScreenId::operationSetup, 0, {4, 6}},
+        {kKeyCtrlF8, ScreenId::powerOnTitle, 0, {3, 21}}, {kKeyAltF2, ScreenId::rfReceiver, 0, {4, 16}},
+        {kKeyAltF3, ScreenId::fourLine, 0, {4, 26}},      {kKeyCtrlF3, ScreenId::map3, 0, {5, 1}},
     };
     for (const auto& k : kKeys) {
-        SCOPED_TRACE(k.screenId);
+        SCOPED_TRACE(testing::PrintToString(k.screen));
         TestApp t;
         t.start();
         writeDisplayMode(t->working, 5);
         moveFocus(*t, 40);
         t.press(k.key);
-        EXPECT_EQ(t->focus.screenId, k.screenId);
+        EXPECT_EQ(t->focus.screenId, k.screen);
         EXPECT_EQ(t->focus.field, k.field);
         EXPECT_EQ(t->focus.origin, k.origin);
         EXPECT_FALSE(t->areas.help.holding);
@@ -103,7 +105,7 @@ TEST(GlobalKeys, OtherKeysDoNothing) {
         const auto screen = t->screen.text.bytes;
         globalKeys(*t, k);
         EXPECT_EQ(t->screen.text.bytes, screen);
-        EXPECT_EQ(t->focus.screenId, 0);
+        EXPECT_EQ(t->focus.screenId, ScreenId::map1);
         EXPECT_EQ(t->focus.field, 20);
     }
 }

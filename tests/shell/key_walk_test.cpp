@@ -55,8 +55,8 @@ Mode modeOf(const App& a) {
 // The cells a window keeps of what was typed until it is painted again: leading zeros of a
 // map address, and the mark of the current display mode, set only by the painter.
 bool mayDifferAfterRepaint(const App& a, Cell c) {
-    const std::uint8_t id = a.focus.screenId;
-    if (id <= 2) {
+    const ScreenId id = a.focus.screenId;
+    if (isMapScreen(id)) {
         for (int slot = 0; slot < 6; ++slot) {
             const FieldPlace& f = kMapFocusTable[static_cast<std::size_t>(2 * slot + 1)];
             const Cell first = a.focus.origin + Cell{f.row, f.col};
@@ -64,10 +64,10 @@ bool mayDifferAfterRepaint(const App& a, Cell c) {
         }
     }
     // The Dealer Number is painted in the template colours and cleared in the value colours.
-    if (id == 4 && c.row == a.focus.origin.row + 1 && c.col >= a.focus.origin.col + 15 &&
+    if (id == ScreenId::dealerSerial && c.row == a.focus.origin.row + 1 && c.col >= a.focus.origin.col + 15 &&
         c.col < a.focus.origin.col + 22)
         return true;
-    if (id == 3) {
+    if (id == ScreenId::displayMode) {
         const Cell heading = a.focus.origin + Cell{1, 28};
         if (c.row == heading.row && c.col >= heading.col && c.col < heading.col + 48) return true;
     }
@@ -75,11 +75,11 @@ bool mayDifferAfterRepaint(const App& a, Cell c) {
 }
 
 std::string checkEditingState(const App& a) {
-    const std::uint8_t id = a.focus.screenId;
-    if (id > 9) return "ScreenId " + std::to_string(id) + " while no menu is open";
+    const ScreenId id = a.focus.screenId;
+    if (!isScreen(id)) return "ScreenId " + testing::PrintToString(id) + " while no menu is open";
     if (a.focus.field >= focusTable(id).size()) return "field index out of range";
     if (a.focus.handler != screenInfo(id)->handlerFor(a.focus.field)) return "handler is not the field's";
-    const bool panel = id <= 2 && a.focus.field >= 12;
+    const bool panel = isMapScreen(id) && a.focus.field >= 12;
     if (a.areas.help.holding != panel) return "help area holding " + std::to_string(a.areas.help.holding);
     if (a.areas.menu.holding || a.areas.browser.holding || a.areas.readBox.holding ||
         a.areas.writeBox.holding)
@@ -118,7 +118,7 @@ std::string checkEditingState(const App& a) {
                 return "cell (" + std::to_string(r) + ", " + std::to_string(c) +
                        ") differs from a repaint: " + std::to_string(a.screen.text.attr(cell)) + " vs " +
                        std::to_string(again.screen.text.attr(cell)) + "\n" + now + "\n" + then + "\nfield " +
-                       std::to_string(a.focus.field) + " screen " + std::to_string(id);
+                       std::to_string(a.focus.field) + " screen " + testing::PrintToString(id);
             }
         }
     return {};

@@ -14,7 +14,7 @@ TEST(StartUp, FillsTheWorkingImageAndPaintsTheTitleLine) {
     EXPECT_EQ(t.rowText(0, 0, 13), "SN:0000000   ");
     EXPECT_EQ(t.rowText(0, 66, 14), "Dealer:0000000");
     EXPECT_EQ(t.rowAttrs(0), std::string(80, '\x1F'));
-    EXPECT_EQ(t->focus.screenId, 0);
+    EXPECT_EQ(t->focus.screenId, ScreenId::map1);
     EXPECT_EQ(t->focus.field, 0);
     EXPECT_EQ(t->focus.origin, (Cell{5, 3}));
 }

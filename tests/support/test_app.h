@@ -14,6 +14,7 @@
 #include "shell/command_line.h"
 #include "shell/screen_table.h"
 #include "support/recording_speaker.h"
+#include "support/screen_id_printer.h"
 #include "support/virtual_clock.h"
 
 struct ScriptedKeys : KeySource {
