@@ -51,6 +51,10 @@ void writeSerialNumber(CodeplugImage& image, std::uint32_t value) {
     writeField(image, kSerialNumberField, static_cast<int>(value));
 }
 
+void clearSerialNumber(CodeplugImage& image) {
+    writeWord(image, kSerialNumberField.offset, kSerialNumberField.length, 0);
+}
+
 std::uint32_t readFrequencyN(const CodeplugImage& image, int map) {
     return static_cast<std::uint32_t>(readField(image, frequencyField(map)));
 }
@@ -74,21 +78,6 @@ bool ValidityTest(const CodeplugImage& image) {
     for (int i = 0; i < kRangeValueCount; ++i)
         if (rangeValue(image, i) >= kRangeLimit) return false;
     return true;
-}
-
-std::uint32_t DigitsToNumber(std::span<const std::uint8_t, 7> cells) {
-    std::uint32_t n = 0;
-    for (std::uint8_t c : cells) n = n * 10 + (c & 0x0F);
-    return n;
-}
-
-std::uint32_t applyRangeRule(std::span<std::uint8_t, 7> cells) {
-    std::uint32_t n = DigitsToNumber(cells);
-    if (n > kMaxAddress) {
-        cells[0] = '0';
-        n = DigitsToNumber(cells);
-    }
-    return n;
 }
 
 void copyDefaultImage(CodeplugImage& working, const CodeplugImage& defaults) {

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 
 constexpr int kImageSize = 256;
 
@@ -99,6 +98,8 @@ void writeDisplayMode(CodeplugImage& image, int mode);
 std::uint32_t readSerialNumber(const CodeplugImage& image);
 /// W = (value << 2) OR (W AND 3).
 void writeSerialNumber(CodeplugImage& image, std::uint32_t value);
+/// Clearing the field: all three bytes 0, the two low bits included.
+void clearSerialNumber(CodeplugImage& image);
 
 /// N of a map's receive frequency: (N + 1,000,000) x 100 Hz.
 std::uint32_t readFrequencyN(const CodeplugImage& image, int map);
@@ -133,12 +134,6 @@ inline unsigned rangeValue(const CodeplugImage& image, int i) {
 
 /// The fixed bits and ranges a received image must hold.
 bool ValidityTest(const CodeplugImage& image);
-
-/// The number spelt by seven digit cells (character code AND 0x0F), most significant first.
-std::uint32_t DigitsToNumber(std::span<const std::uint8_t, 7> cells);
-/// The 21-bit range rule: a number of 2,097,152 or more loses its first digit (set to "0").
-/// Returns the number the cells then spell.
-std::uint32_t applyRangeRule(std::span<std::uint8_t, 7> cells);
 
 // Copies between the three images.
 /// Start-up and "New Code plug": all 256 bytes.

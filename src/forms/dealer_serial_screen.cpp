@@ -1,8 +1,8 @@
 #include "forms/dealer_serial_screen.h"
 
 #include <array>
-#include <span>
 
+#include "codeplug/decimal_entry.h"
 #include "forms/form_keys.h"
 #include "forms/form_window.h"
 #include "screen/number_writers.h"
@@ -24,7 +24,7 @@ constexpr FormWindow kWindow{.screen = ScreenId::dealerSerial,
 
 constexpr Cell kDealerCell = kDealerSerialCorner + Cell{1, 15};
 constexpr Cell kSerialCell = kDealerSerialCorner + Cell{3, 15};
-constexpr int kDigits = 7;
+constexpr int kDigits = kDecimalDigits;
 
 // The seven digit cells on the screen are the working copy of the number while it is typed.
 std::array<std::uint8_t, kDigits> serialCells(const App& app) {
@@ -38,21 +38,8 @@ void putSerialCells(App& app, const std::array<std::uint8_t, kDigits>& cells) {
     putChars(app.screen, kSerialCell, cells);
 }
 
-void stepCells(std::array<std::uint8_t, kDigits>& cells, bool up) {
-    const std::uint8_t wrapFrom = up ? '9' : '0', wrapTo = up ? '0' : '9';
-    for (int i = kDigits - 1; i >= 0; --i) {
-        auto& c = cells[static_cast<std::size_t>(i)];
-        if (c == wrapFrom) {
-            c = wrapTo;
-            continue;
-        }
-        c = static_cast<std::uint8_t>(up ? c + 1 : c - 1);
-        return;
-    }
-}
-
 void storeSerialCells(App& app, std::array<std::uint8_t, kDigits>& cells) {
-    const std::uint32_t v = applyRangeRule(std::span<std::uint8_t, kDigits>(cells));
+    const std::uint32_t v = applyRangeRule(cells);
     putSerialCells(app, cells);
     writeSerialNumber(app.working, v);
     showSerialNumber(app.screen, app.working, {0, 3}, app.screen.attr(kAttrTitle));
@@ -60,10 +47,8 @@ void storeSerialCells(App& app, std::array<std::uint8_t, kDigits>& cells) {
 
 void dealerNumberKeys(App& app, Key key) {
     const std::uint8_t ch = charOf(key);
-    if (ch >= 0x20 && ch <= 0x7E) {
-        for (int i = 0; i + 1 < kDealerNumberLength; ++i)
-            app.working[kOffDealerNumber + i] = app.working[kOffDealerNumber + i + 1];
-        app.working[kOffDealerNumber + kDealerNumberLength - 1] = ch;
+    if (isDealerCharacter(ch)) {
+        typeDealerCharacter(app.working, ch);
         showDealerNumber(app.screen, app.working, kDealerCell);
         return;
     }
@@ -74,18 +59,16 @@ void serialNumberKeys(App& app, Key key) {
     const std::uint8_t ch = charOf(key);
     auto cells = serialCells(app);
     if (ch >= '0' && ch <= '9') {
-        for (int i = 0; i + 1 < kDigits; ++i)
-            cells[static_cast<std::size_t>(i)] = cells[static_cast<std::size_t>(i + 1)];
-        cells[kDigits - 1] = ch;
+        shiftInDigit(cells, ch);
         storeSerialCells(app, cells);
     } else if (scanOf(key) == kScanIns || ch == '+') {
-        stepCells(cells, true);
+        incrementDigits(cells);
         storeSerialCells(app, cells);
     } else if (scanOf(key) == kScanDel || ch == '-') {
-        stepCells(cells, false);
+        decrementDigits(cells);
         storeSerialCells(app, cells);
     } else if (ch == ' ') {
-        for (int i = 0; i < 3; ++i) app.working[kOffSerialNumber + i] = 0;
+        clearSerialNumber(app.working);
         cells.fill('0');
         putSerialCells(app, cells);  // characters only: the focus stays on the field
         showSerialNumber(app.screen, app.working, {0, 3}, app.screen.attr(kAttrTitle));

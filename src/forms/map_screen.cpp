@@ -1,10 +1,10 @@
 #include "forms/map_screen.h"
 
 #include <array>
-#include <span>
 
 #include "app/focus.h"
 #include "codeplug/codeplug_fields.h"
+#include "codeplug/decimal_entry.h"
 #include "codeplug/display_mode.h"
 #include "forms/map_navigation.h"
 #include "screen/boxes.h"
@@ -41,7 +41,7 @@ constexpr Cell kMapNumberCell{1, 4};
 constexpr std::array<Cell, 4> kModeLetterCells{{{5, 1}, {8, 1}, {11, 1}, {14, 1}}};
 constexpr Cell kTagCell{0, 2};
 
-constexpr int kAddressDigits = 7;
+constexpr int kAddressDigits = kDecimalDigits;
 constexpr int kFlagCells = 3;
 
 // A map field of the mode rows: its slot, its mode and which of the three settings it is.
@@ -109,31 +109,6 @@ void rewriteModeSetting(App& app, bool renewHelpPanel) {
     showFocus(app);
 }
 
-// Address cells: add or subtract one, a blank counting as "0".
-void incrementDigits(std::span<std::uint8_t, kAddressDigits> d) {
-    for (int i = kAddressDigits - 1; i >= 0; --i) {
-        std::uint8_t& c = d[static_cast<std::size_t>(i)];
-        if (c == '9') {
-            c = '0';
-            continue;
-        }
-        c = c == ' ' ? '1' : static_cast<std::uint8_t>(c + 1);
-        return;
-    }
-}
-
-void decrementDigits(std::span<std::uint8_t, kAddressDigits> d) {
-    for (int i = kAddressDigits - 1; i >= 0; --i) {
-        std::uint8_t& c = d[static_cast<std::size_t>(i)];
-        if (c == '0' || c == ' ') {
-            c = '9';
-            continue;
-        }
-        --c;
-        return;
-    }
-}
-
 }  // namespace
 
 void paintMapScreen(App& app, int map) {
@@ -192,8 +167,7 @@ void mapAddressField(App& app, Key key) {
 
     const std::uint8_t ch = charOf(key);
     if (ch >= '0' && ch <= '9') {
-        for (std::size_t i = 0; i + 1 < digits.size(); ++i) digits[i] = digits[i + 1];
-        digits.back() = ch;
+        shiftInDigit(digits, ch);
     } else if (ch == ' ') {
         digits.fill('0');
     } else if (isValueStepUp(key)) {

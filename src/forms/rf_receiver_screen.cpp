@@ -1,5 +1,6 @@
 #include "forms/rf_receiver_screen.h"
 
+#include "codeplug/decimal_entry.h"
 #include "forms/form_keys.h"
 #include "forms/form_window.h"
 
@@ -59,15 +60,8 @@ void showRate(App& app) {
              kRateTexts[static_cast<std::size_t>(readField(app.working, kBaudRateShownField))]);
 }
 
-constexpr std::uint32_t kFrequencyCodes = kMaxFrequencyN + 1;
-constexpr int kFrequencyDigits = 7;
-
 void showFrequency(App& app, int map) {
-    std::uint32_t v = readFrequencyN(app.working, map) + kFrequencyBase;
-    std::array<std::uint8_t, kFrequencyDigits> digits{};
-    for (int i = kFrequencyDigits - 1; i >= 0; --i, v /= 10)
-        digits[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>('0' + v % 10);
-    putChars(app.screen, valueCell(2 + map), digits);
+    putChars(app.screen, valueCell(2 + map), numberDigits(readFrequencyN(app.working, map) + kFrequencyBase));
 }
 
 void showPolarity(App& app) {
@@ -122,27 +116,19 @@ void frequencyKeys(App& app, Key key) {
     if (ch >= '0' && ch <= '9') {
         // The seven digit cells on the screen are the working copy while a frequency is typed.
         const Cell at = valueCell(2 + Map);
-        std::array<std::uint8_t, kFrequencyDigits> d{};
-        for (int i = 0; i + 1 < kFrequencyDigits; ++i)
-            d[static_cast<std::size_t>(i)] = app.screen.text.ch(at + Cell{0, i + 1});
-        d[kFrequencyDigits - 1] = ch;
-        if (d[0] == '0') d[0] = '1';
-        std::uint32_t rest = 0;
-        for (int i = 1; i < kFrequencyDigits; ++i) rest = rest * 10 + (d[static_cast<std::size_t>(i)] & 0x0F);
-        std::uint32_t n = (std::uint32_t{d[0] & 0x0Fu} - 1) * kFrequencyBase + rest;
-        if (n >= kFrequencyCodes) {
-            d[0] = '1';
-            n = rest;
-        }
+        std::array<std::uint8_t, kDecimalDigits> d{};
+        for (int i = 0; i < kDecimalDigits; ++i)
+            d[static_cast<std::size_t>(i)] = app.screen.text.ch(at + Cell{0, i});
+        const std::uint32_t n = typeFrequencyDigit(d, ch);
         putChars(app.screen, at, d);
         writeFrequencyN(app.working, Map, n);
         return;
     }
     const std::uint32_t n = readFrequencyN(app.working, Map);
     if (scanOf(key) == kScanIns || ch == '+')
-        writeFrequencyN(app.working, Map, (n + 1) % kFrequencyCodes);
+        writeFrequencyN(app.working, Map, stepFrequencyN(n, 1));
     else if (scanOf(key) == kScanDel || ch == '-')
-        writeFrequencyN(app.working, Map, (n + kFrequencyCodes - 1) % kFrequencyCodes);
+        writeFrequencyN(app.working, Map, stepFrequencyN(n, -1));
     else
         return navigation(app, key);
     showFrequency(app, Map);

@@ -10,7 +10,6 @@
 #include "image_tool/image_report.h"
 #include "image_tool/pager_session.h"
 #include "image_tool/value_format.h"
-#include "shell/screen_table.h"
 
 namespace {
 
@@ -180,14 +179,12 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
         std::fflush(log);
     }
 
-    // The cap codes step in an App of their own, as F3 steps them on the map screen.
-    auto stepper = std::make_unique<App>();
-    stepper->routines = shellRoutines();
-    stepper->working = image;
+    // The image of the next pager, its cap code stepped as F3 steps it on the map screen.
+    CodeplugImage next = image;
     const std::string slotName = "Map" + std::to_string(map + 1) + " A" + std::to_string(slot + 1);
     int programmed = 0, lastFailure = kExitOk;
     for (int pager = 1; count == 0 || programmed < count; ++pager) {
-        const std::uint32_t cap = readCapCode(stepper->working, map, slot).address;
+        const std::uint32_t cap = readCapCode(next, map, slot).address;
         ctx.err << "Pager " << pager << ": cap code " << digits7(cap) << " in " << slotName
                 << ". Connect it and press Enter (q and Enter ends): " << std::flush;
         std::string answer;
@@ -197,7 +194,7 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
         BackupPlace backup{file, &ctx.err, {}};
         CodeplugImage written;
         std::string err;
-        const LinkOutcome o = session.writeImage(stepper->working, saveBackup, &backup, &written, &err);
+        const LinkOutcome o = session.writeImage(next, saveBackup, &backup, &written, &err);
         const long serial = session.pagerSerial();
         const std::string serialText = serial < 0 ? "" : digits7(static_cast<std::uint32_t>(serial));
         if (log) {
@@ -215,7 +212,7 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
         ++programmed;
         lastFailure = kExitOk;
         ctx.err << "  written, serial number " << serialText << "\n";
-        stepCapCode(*stepper, map, slot);
+        stepCapCode(next, map, slot);
     }
     if (log) std::fclose(log);
     ctx.err << programmed << (programmed == 1 ? " pager" : " pagers") << " programmed\n";
