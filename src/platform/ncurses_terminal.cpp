@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -25,8 +24,9 @@
 #include <cwchar>
 
 #include "charset/cp437.h"
+#include "platform/cga_attributes.h"
 #include "platform/key_decoder.h"
-#include "platform/signal_cleanup.h"
+#include "platform/terminal_signals.h"
 
 namespace {
 
@@ -35,109 +35,12 @@ using Clock = std::chrono::steady_clock;
 // The display the logic draws on: 25 rows of 80 cells, character and attribute.
 constexpr int kScreenRows = 25, kScreenCols = 80, kScreenBytes = kScreenRows * kScreenCols * 2;
 
-// -----------------------------------------------------------------------------------------------
-// What a signal handler needs to give the terminal back, prepared at open: only write() and
-// tcsetattr() run in the handler.
-
-struct SignalRestore {
-    std::atomic<bool> armed{false};
-    int outFd = -1;
-    char sequence[512] = {};
-    std::size_t length = 0;
-    int ttyFd = -1;
-    termios modes{};
-    int wakeFd = -1;
-};
-SignalRestore gRestore;
-
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-struct sigaction gPrevious[NSIG];
-bool gInstalled[NSIG];
-
-void restoreFromSignal() {
-    if (!gRestore.armed.exchange(false)) return;
-    std::size_t done = 0;
-    while (done < gRestore.length) {
-        ssize_t n = write(gRestore.outFd, gRestore.sequence + done, gRestore.length - done);
-        if (n <= 0 && errno != EINTR) break;
-        if (n > 0) done += static_cast<std::size_t>(n);
-    }
-    if (gRestore.ttyFd >= 0) tcsetattr(gRestore.ttyFd, TCSANOW, &gRestore.modes);
-}
-
-void onFatalSignal(int sig, siginfo_t* info, void*) {
-    runSignalCleanups();
-    restoreFromSignal();
-    // Hand the signal to whoever had it before us (the default action, usually). A fault the
-    // processor raised repeats by itself when the handler returns; anything else is raised
-    // again, and arrives once the handler has returned.
-    sigaction(sig, &gPrevious[sig], nullptr);
-    gInstalled[sig] = false;
-    bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info != nullptr &&
-                 info->si_code > 0;
-    if (!fault) raise(sig);
-}
-
-void onResize(int) {
-    int saved = errno;
-    if (gRestore.wakeFd >= 0) {
-        char c = 'w';
-        [[maybe_unused]] ssize_t n = write(gRestore.wakeFd, &c, 1);
-    }
-    errno = saved;
-}
-
-void install(int sig, void (*handler)(int, siginfo_t*, void*), void (*simple)(int)) {
-    struct sigaction now {};
-    sigaction(sig, nullptr, &now);
-    // A signal the shell ignores (nohup) stays ignored.
-    const bool ignorable = sig == SIGINT || sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT;
-    if (ignorable && now.sa_handler == SIG_IGN) return;
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    if (handler != nullptr) {
-        sa.sa_sigaction = handler;
-        sa.sa_flags = SA_SIGINFO;
-    } else {
-        sa.sa_handler = simple;
-        sa.sa_flags = SA_RESTART;
-    }
-    gPrevious[sig] = now;
-    gInstalled[sig] = sigaction(sig, &sa, nullptr) == 0;
-}
-
-void uninstallAll() {
-    for (int sig = 1; sig < NSIG; ++sig)
-        if (gInstalled[sig]) {
-            sigaction(sig, &gPrevious[sig], nullptr);
-            gInstalled[sig] = false;
-        }
-}
-
-void append(const char* cap) {
-    const char* s = tigetstr(cap);
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
-    std::size_t n = std::strlen(s);
-    if (gRestore.length + n >= sizeof gRestore.sequence) return;
-    std::memcpy(gRestore.sequence + gRestore.length, s, n);
-    gRestore.length += n;
-}
-
 const char* capability(const char* name) {
     const char* s = tigetstr(name);
     return s == nullptr || s == reinterpret_cast<const char*>(-1) ? nullptr : s;
 }
 
-// CGA colour number (blue 1, green 2, red 4, bright 8) to the terminal's (red 1, green 2, blue 4).
-constexpr short cursesColour(int cga) {
-    return static_cast<short>(((cga & 1) << 2 | (cga & 2) | (cga & 4) >> 2) + (cga & 8));
-}
-
-enum class Palette { monochrome, colours8, colours16 };
-
 }  // namespace
-
-// -----------------------------------------------------------------------------------------------
 
 struct NcursesTerminal::Impl {
     Options options;
@@ -178,44 +81,31 @@ struct NcursesTerminal::Impl {
         std::fflush(outFile);
     }
 
-    int pairFor(int index, int whiteOnBlack) const {
-        return pairZeroShared ? index ^ whiteOnBlack : index + 1;
+    // Pair 0 is white on black and cannot be changed; with too few pairs it stands for that
+    // combination, else every combination has a pair of its own.
+    short pairFor(int foreground, int background) const {
+        const int n = colourCount(palette);
+        const int index = background * n + foreground, whiteOnBlack = 7;
+        return static_cast<short>(pairZeroShared ? index ^ whiteOnBlack : index + 1);
     }
 
-    void style(std::uint8_t attr, attr_t* a, short* pair, bool* blank) const {
-        const int fg = attr & 0x0F, bg = attr >> 4;
-        *a = A_NORMAL;
-        *pair = 0;
-        *blank = false;
-        switch (palette) {
-            case Palette::colours16:
-                *pair = static_cast<short>(pairFor(attr, 0x07));
-                break;
-            case Palette::colours8:
-                // Bright foregrounds become bold of their base colour, bright backgrounds the base.
-                *pair = static_cast<short>(pairFor((bg & 7) << 3 | (fg & 7), 7));
-                if (fg & 8) *a |= A_BOLD;
-                break;
-            case Palette::monochrome:
-                // The attributes of the monochrome adapter.
-                if ((attr & 0x77) == 0) {
-                    *blank = true;
-                } else if ((bg & 7) == 7 && (fg & 7) == 0) {
-                    *a |= A_REVERSE;
-                } else if ((fg & 7) == 1 && (bg & 7) == 0) {
-                    *a |= A_UNDERLINE;
-                }
-                if ((fg & 8) && !*blank) *a |= A_BOLD;
-                break;
-        }
+    void initPairs() {
+        const int n = colourCount(palette);
+        pairZeroShared = COLOR_PAIRS < n * n + 1;
+        for (int bg = 0; bg < n; ++bg)
+            for (int fg = 0; fg < n; ++fg)
+                if (const short p = pairFor(fg, bg); p != 0)
+                    init_pair(p, static_cast<short>(fg), static_cast<short>(bg));
     }
 
     void drawCell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
-        attr_t a;
-        short pair;
-        bool blank;
-        style(attr, &a, &pair, &blank);
-        wchar_t text[2] = {blank ? L' ' : glyphs[ch], L'\0'};
+        const CellLook look = cellLook(palette, attr);
+        attr_t a = A_NORMAL;
+        if (look.bold) a |= A_BOLD;
+        if (look.underline) a |= A_UNDERLINE;
+        if (look.reverse) a |= A_REVERSE;
+        const short pair = look.foreground < 0 ? 0 : pairFor(look.foreground, look.background);
+        wchar_t text[2] = {look.hidden ? L' ' : glyphs[ch], L'\0'};
         cchar_t cc;
         setcchar(&cc, text, a, pair, nullptr);
         // Does not move the cursor, so the last cell of the screen is written like any other.
@@ -342,16 +232,6 @@ struct NcursesTerminal::Impl {
     }
 };
 
-namespace {
-const void* gSignalOwner = nullptr;  // the terminal that holds the signals
-bool gAtExitRegistered = false;
-void restoreAtExit() {
-    if (gSignalOwner == nullptr) return;
-    runSignalCleanups();
-    restoreFromSignal();
-}
-}  // namespace
-
 NcursesTerminal::NcursesTerminal() : NcursesTerminal(Options{}) {}
 NcursesTerminal::NcursesTerminal(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 NcursesTerminal::~NcursesTerminal() {
@@ -363,12 +243,12 @@ bool NcursesTerminal::open(std::string* err) {
     if (m.isOpen) return true;
     const Options& o = m.options;
     auto fail = [&](std::string why) {
-        if (err != nullptr) *err = std::move(why);
+        *err = std::move(why);
         return false;
     };
     if (o.requireTerminal && (!isatty(o.inFd) || !isatty(o.outFd)))
         return fail("standard input and output must be a terminal");
-    if (o.handleSignals && gSignalOwner != nullptr) return fail("another terminal is open");
+    if (o.handleSignals && terminalSignalsHeld()) return fail("another terminal is open");
 
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -392,28 +272,20 @@ bool NcursesTerminal::open(std::string* err) {
     m.inFile = fdopen(inDup, "r");
 
     // The modes to put back from a signal handler, taken before curses changes them.
-    gRestore.ttyFd = isatty(o.outFd) ? o.outFd : isatty(o.inFd) ? o.inFd : -1;
-    if (gRestore.ttyFd >= 0 && tcgetattr(gRestore.ttyFd, &gRestore.modes) != 0) gRestore.ttyFd = -1;
+    int ttyFd = isatty(o.outFd) ? o.outFd : isatty(o.inFd) ? o.inFd : -1;
+    termios modes{};
+    if (ttyFd >= 0 && tcgetattr(ttyFd, &modes) != 0) ttyFd = -1;
 
     if (pipe2(m.wake, O_CLOEXEC | O_NONBLOCK) != 0) m.wake[0] = m.wake[1] = -1;
 
     // Our handlers go in first: curses installs its own only where none is set.
     struct sigaction before[NSIG];
     for (int sig : {SIGINT, SIGTERM, SIGTSTP, SIGWINCH}) sigaction(sig, nullptr, &before[sig]);
-    if (o.handleSignals) {
-        gSignalOwner = impl_.get();
-        gRestore.wakeFd = m.wake[1];
-        for (int sig : kFatalSignals) install(sig, onFatalSignal, nullptr);
-        install(SIGWINCH, nullptr, onResize);
-    }
+    if (o.handleSignals) holdTerminalSignals(impl_.get(), m.wake[1]);
 
     m.screen = newterm(term.c_str(), m.outFile, m.inFile);
     if (m.screen == nullptr) {
-        if (o.handleSignals) {
-            uninstallAll();
-            gSignalOwner = nullptr;
-            gRestore.wakeFd = -1;
-        }
+        releaseTerminalSignals(impl_.get());
         fclose(m.outFile);
         fclose(m.inFile);
         m.outFile = m.inFile = nullptr;
@@ -439,23 +311,9 @@ bool NcursesTerminal::open(std::string* err) {
 
     const char* noColor = std::getenv("NO_COLOR");
     m.palette = Palette::monochrome;
-    if ((noColor == nullptr || *noColor == '\0') && has_colors() && start_color() == OK) {
-        if (COLORS >= 16 && COLOR_PAIRS >= 256)
-            m.palette = Palette::colours16;
-        else if (COLORS >= 8 && COLOR_PAIRS >= 64)
-            m.palette = Palette::colours8;
-    }
-    if (m.palette == Palette::colours16) {
-        m.pairZeroShared = COLOR_PAIRS < 257;
-        for (int a = 0; a < 256; ++a)
-            if (int p = m.pairFor(a, 0x07); p != 0)
-                init_pair(static_cast<short>(p), cursesColour(a & 0x0F), cursesColour(a >> 4));
-    } else if (m.palette == Palette::colours8) {
-        m.pairZeroShared = COLOR_PAIRS < 65;
-        for (int i = 0; i < 64; ++i)
-            if (int p = m.pairFor(i, 7); p != 0)
-                init_pair(static_cast<short>(p), cursesColour(i & 7), cursesColour(i >> 3));
-    }
+    if ((noColor == nullptr || *noColor == '\0') && has_colors() && start_color() == OK)
+        m.palette = paletteFor(COLORS, COLOR_PAIRS);
+    if (m.palette != Palette::monochrome) m.initPairs();
 
     for (int c = 0; c < 256; ++c) {
         auto u = static_cast<wchar_t>(unicodeFromCp437(static_cast<std::uint8_t>(c)));
@@ -467,17 +325,20 @@ bool NcursesTerminal::open(std::string* err) {
     }
     m.glyphs[0] = L' ';
 
-    // What the signal handler writes: attributes off, the cursor back, the shell's screen.
-    // CAN first: it ends an escape sequence that the signal cut in half.
-    gRestore.sequence[0] = '\x18';
-    gRestore.length = 1;
-    gRestore.outFd = o.outFd;
-    append("sgr0");
-    if (capability("Ss") != nullptr) append("Se");
-    append("cnorm");
-    append("rmcup");
-    gRestore.armed = o.handleSignals;
-    if (o.handleSignals && !gAtExitRegistered) gAtExitRegistered = std::atexit(restoreAtExit) == 0;
+    if (o.handleSignals) {
+        // What the signal handler writes: attributes off, the cursor back, the shell's screen.
+        // CAN first: it ends an escape sequence that the signal cut in half.
+        std::array<std::string_view, 5> sequences{"\x18"};
+        std::size_t count = 1;
+        auto add = [&](const char* name) {
+            if (const char* cap = capability(name)) sequences[count++] = cap;
+        };
+        add("sgr0");
+        if (capability("Ss") != nullptr) add("Se");
+        add("cnorm");
+        add("rmcup");
+        armTerminalRestore(o.outFd, std::span(sequences.data(), count), ttyFd, modes);
+    }
 
     m.decoder = KeyDecoder(functionKeyNumberingFor(term));
     m.escapeDelay = o.escapeDelayMs >= 0 ? o.escapeDelayMs : escapeDelayMs(std::getenv("ESCDELAY"));
@@ -492,12 +353,7 @@ void NcursesTerminal::restore() {
     Impl& m = *impl_;
     if (!m.isOpen) return;
     set_term(m.screen);
-    if (gSignalOwner == impl_.get()) {
-        gRestore.armed = false;
-        uninstallAll();
-        gSignalOwner = nullptr;
-        gRestore.wakeFd = -1;
-    }
+    releaseTerminalSignals(impl_.get());
     if (m.cursorShapeSet)
         if (const char* se = capability("Se")) m.emit(se);
     endwin();  // normal cursor, the shell's screen and modes
@@ -516,15 +372,7 @@ bool NcursesTerminal::monochrome() const {
 }
 
 int NcursesTerminal::colours() const {
-    switch (impl_->palette) {
-        case Palette::colours16:
-            return 16;
-        case Palette::colours8:
-            return 8;
-        case Palette::monochrome:
-            break;
-    }
-    return 0;
+    return colourCount(impl_->palette);
 }
 
 void NcursesTerminal::present(std::span<const std::uint8_t, 4000> cells) {

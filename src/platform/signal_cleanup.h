@@ -1,6 +1,7 @@
 #pragma once
 // Work that must still happen when a signal ends the program, run by the code that handles
-// the signal (the terminal's handler). Each routine may make only async-signal-safe calls.
+// the signal (the terminal's handlers, terminal_signals.h). Each routine may make only
+// async-signal-safe calls.
 
 using SignalCleanup = void (*)();
 

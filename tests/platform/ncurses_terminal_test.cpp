@@ -1,40 +1,18 @@
 #include "platform/ncurses_terminal.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/input.h>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "platform/linux_speaker.h"
 #include "support/startup_like_screen.h"
+#include "support/visible_bytes.h"
 
 namespace {
-
-std::string visible(std::string_view bytes) {
-    std::string s;
-    for (unsigned char c : bytes) {
-        if (c == 0x1B) {
-            s += "\\e";
-        } else if (c < 0x20) {
-            s += "\\x" + std::to_string(c);
-        } else {
-            s += static_cast<char>(c);
-        }
-    }
-    return s;
-}
 
 // A terminal that writes into memory and reads from a pipe, for counting and reading its output.
 class MemoryTerminal {
@@ -393,145 +371,6 @@ TEST(NcursesTerminal, DiscardsKeysTypedSoFar) {
     Key k = 0;
     ASSERT_TRUE(f.terminal->waitKey(&k));
     EXPECT_EQ(k, 0x0635);
-}
-
-// ------------------------------------------------------------------------------------------------
-// The terminal given back on signals, in a child on a pseudo-terminal.
-
-namespace {
-
-struct ChildResult {
-    int status = 0;
-    std::string output;
-    bool canonicalAgain = false;
-};
-
-ChildResult runOnPty(void (*afterOpen)(NcursesTerminal&)) {
-    ChildResult r;
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master, 0);
-    EXPECT_EQ(grantpt(master), 0);
-    EXPECT_EQ(unlockpt(master), 0);
-    int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
-    EXPECT_GE(slave, 0);
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    ioctl(slave, TIOCSWINSZ, &ws);
-    termios before{};
-    tcgetattr(slave, &before);
-
-    pid_t pid = fork();
-    if (pid == 0) {
-        // The sanitizers' report of the crash case is expected; keep it out of the test log.
-        int devNull = ::open("/dev/null", O_WRONLY);
-        dup2(devNull, 2);
-        NcursesTerminal::Options o;
-        o.inFd = slave;
-        o.outFd = slave;
-        o.term = "xterm-256color";
-        NcursesTerminal t(o);
-        std::string err;
-        if (!t.open(&err)) _exit(99);
-        TextScreen s = startupLikeScreen();
-        t.present(s.bytes);
-        afterOpen(t);
-        _exit(0);
-    }
-    // Read until the child has gone and the pty is drained.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool exited = false;
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 50) > 0) {
-            char buf[4096];
-            ssize_t n = read(master, buf, sizeof buf);
-            if (n > 0) r.output.append(buf, static_cast<std::size_t>(n));
-            continue;
-        }
-        if (exited) break;
-        exited = waitpid(pid, &r.status, WNOHANG) == pid;
-    }
-    if (!exited) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &r.status, 0);
-        ADD_FAILURE() << "the child did not end";
-    }
-    termios after{};
-    tcgetattr(slave, &after);
-    r.canonicalAgain = (after.c_lflag & ICANON) && (after.c_lflag & ECHO) && (before.c_lflag & ICANON);
-    close(slave);
-    close(master);
-    return r;
-}
-
-}  // namespace
-
-TEST(NcursesTerminal, GivesTheTerminalBackOnSignals) {
-    static const struct {
-        const char* label;
-        void (*act)(NcursesTerminal&);
-        int signal;
-    } kCases[] = {
-        {"normal restore", [](NcursesTerminal& t) { t.restore(); }, 0},
-        {"SIGTERM", [](NcursesTerminal&) { raise(SIGTERM); }, SIGTERM},
-        {"SIGINT", [](NcursesTerminal&) { raise(SIGINT); }, SIGINT},
-        {"SIGHUP", [](NcursesTerminal&) { raise(SIGHUP); }, SIGHUP},
-        {"abort", [](NcursesTerminal&) { abort(); }, SIGABRT},
-        {"exit without restore", [](NcursesTerminal&) { exit(3); }, 0},
-    };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.label);
-        ChildResult r = runOnPty(c.act);
-        if (c.signal != 0) {
-            ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status;
-            EXPECT_EQ(WTERMSIG(r.status), c.signal);
-        } else {
-            EXPECT_TRUE(WIFEXITED(r.status)) << "status " << r.status;
-        }
-        EXPECT_NE(r.output.find("\x1b[?1049h"), std::string::npos) << "alternate screen entered";
-        const std::size_t leave = r.output.rfind("\x1b[?1049l");
-        ASSERT_NE(leave, std::string::npos)
-            << visible(r.output.substr(r.output.size() > 200 ? r.output.size() - 200 : 0));
-        EXPECT_NE(r.output.find("\x1b[?25h"), std::string::npos) << "cursor shown";
-        EXPECT_TRUE(r.canonicalAgain) << "terminal modes restored";
-    }
-}
-
-namespace {
-int gSpeakerDevice = -1;  // the write end of a pipe that stands for the PC speaker
-}
-
-TEST(NcursesTerminal, ASignalThatEndsTheProgramStopsASoundingTone) {
-    int fds[2];
-    ASSERT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
-    gSpeakerDevice = fds[1];
-    ChildResult r = runOnPty([](NcursesTerminal&) {
-        const auto speaker = adoptInputSpeaker(gSpeakerDevice);
-        speaker->toneOn(1193);
-        raise(SIGTERM);  // the speaker is never destroyed
-    });
-    ::close(fds[1]);
-    ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status;
-    std::vector<int> tones;
-    input_event ev{};
-    while (::read(fds[0], &ev, sizeof ev) == static_cast<ssize_t>(sizeof ev))
-        if (ev.type == EV_SND && ev.code == SND_TONE) tones.push_back(ev.value);
-    ::close(fds[0]);
-    EXPECT_EQ(tones, (std::vector<int>{1000, 0}));
-}
-
-TEST(NcursesTerminal, GivesTheTerminalBackOnACrash) {
-    ChildResult r = runOnPty([](NcursesTerminal&) {
-        // A real fault: a store to a page that may not be written.
-        void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        *static_cast<volatile int*>(page) = 1;
-    });
-    // Under the address sanitizer its own report ends the child; otherwise the signal does.
-    EXPECT_TRUE(WIFSIGNALED(r.status) ? WTERMSIG(r.status) == SIGSEGV : WEXITSTATUS(r.status) != 0)
-        << "status " << r.status;
-    EXPECT_NE(r.output.rfind("\x1b[?1049l"), std::string::npos);
-    EXPECT_TRUE(r.canonicalAgain);
 }
 
 namespace {
