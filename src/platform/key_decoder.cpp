@@ -409,10 +409,11 @@ KeyDecoder::Scan KeyDecoder::scan() const {
 
 void KeyDecoder::feed(std::uint8_t byte) {
     if (discarding_) {
-        // Inside an overlong sequence: skip to its final byte.
-        if (byte >= 0x20 && byte <= 0x3F) return;
-        discarding_ = false;
-        if (isFinal(byte)) return;
+        // Inside an overlong sequence, or the rest of one that timed out: skip to its final byte
+        // (or rxvt's Shift suffix).
+        if (byte >= 0x20 && byte <= 0x3F && byte != '$') return;
+        discarding_ = tail_ = false;
+        if (isFinal(byte) || byte == '$') return;
     }
     bytes_[static_cast<std::size_t>(held_++)] = byte;
     while (held_ > 0) {
@@ -431,7 +432,18 @@ void KeyDecoder::feed(std::uint8_t byte) {
 }
 
 void KeyDecoder::expire() {
-    discarding_ = false;
+    const bool ended = discarding_;
+    discarding_ = tail_ = false;
+    if (ended) return;
+    // ESC [ or ESC O (after an ESC for Alt, or not) and at least one byte more.
+    const int introducer = held_ > 1 && bytes_[1] == kEsc ? 2 : 1;
+    if (held_ > introducer + 1 && bytes_[0] == kEsc &&
+        (bytes_[static_cast<std::size_t>(introducer)] == '[' ||
+         bytes_[static_cast<std::size_t>(introducer)] == 'O')) {
+        held_ = 0;
+        discarding_ = tail_ = true;
+        return;
+    }
     if (held_ == 2 && bytes_[0] == kEsc) {
         switch (bytes_[1]) {
             case kEsc:
@@ -468,6 +480,6 @@ bool KeyDecoder::next(Key* key) {
 
 void KeyDecoder::clear() {
     held_ = 0;
-    discarding_ = false;
+    discarding_ = tail_ = false;
     first_ = count_ = 0;
 }

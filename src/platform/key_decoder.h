@@ -36,12 +36,22 @@ class KeyDecoder {
     void feed(std::span<const std::uint8_t> bytes) {
         for (std::uint8_t b : bytes) feed(b);
     }
-    /// True while held bytes may still begin a sequence: wait the escape delay for more, then
-    /// call expire().
+    /// True while held bytes may still begin a sequence: wait `waitMs` for more, then call
+    /// expire().
     bool incomplete() const { return held_ > 0 || discarding_; }
-    /// The escape delay passed without a byte: a held ESC becomes Esc, ESC O and ESC [ become
-    /// Alt-O and Alt-[, ESC ESC Alt-Esc; a partial sequence is dropped.
+    /// How long to wait before expire(): the escape delay, or longer while the tail of a
+    /// sequence that timed out is still to be dropped.
+    int waitMs(int escapeDelayMs) const {
+        return tail_ && escapeDelayMs < kTailDelayMs ? kTailDelayMs : escapeDelayMs;
+    }
+    /// The wait passed without a byte: a held ESC becomes Esc, ESC O and ESC [ become Alt-O and
+    /// Alt-[, ESC ESC Alt-Esc. A sequence whose parameters had begun is dropped, and so are the
+    /// bytes that complete it if they still come (a link that pauses in the middle of a key
+    /// must not type its tail into a field).
     void expire();
+
+    /// How long the tail of a timed-out sequence is waited for.
+    static constexpr int kTailDelayMs = 1000;
 
     bool hasKey() const { return count_ > 0; }
     bool next(Key* key);
@@ -58,7 +68,8 @@ class KeyDecoder {
     static constexpr int kMaxHeld = 32;
     std::array<std::uint8_t, kMaxHeld> bytes_{};
     int held_ = 0;
-    bool discarding_ = false;
+    bool discarding_ = false;  ///< skipping to the final byte of a sequence
+    bool tail_ = false;        ///< ... of one that timed out
     std::array<Key, 64> queue_{};
     int first_ = 0, count_ = 0;
 };

@@ -198,14 +198,14 @@ struct NcursesTerminal::Impl {
         if (inputEnded) return false;
         int wait = timeoutMs;
         if (decoder.incomplete()) {
-            int left = std::max(0, escapeDelay - msSinceLastByte());
+            int left = std::max(0, decoder.waitMs(escapeDelay) - msSinceLastByte());
             wait = wait < 0 ? left : std::min(wait, left);
         }
         pollfd fds[2] = {{options.inFd, POLLIN, 0}, {wake[0], POLLIN, 0}};
         int n = poll(fds, wake[0] >= 0 ? 2 : 1, wait);
         if (n < 0) return errno == EINTR || errno == EAGAIN;
         if (n == 0) {
-            if (decoder.incomplete() && msSinceLastByte() >= escapeDelay) decoder.expire();
+            if (decoder.incomplete() && msSinceLastByte() >= decoder.waitMs(escapeDelay)) decoder.expire();
             return true;
         }
         if (wake[0] >= 0 && (fds[1].revents & POLLIN)) {

@@ -319,6 +319,58 @@ TEST(KeyDecoder, KeepsAPartialSequenceAcrossFeeds) {
     EXPECT_FALSE(d.next(&k));
 }
 
+TEST(KeyDecoder, ATimedOutSequenceNeverTypesItsTail) {
+    // A link that pauses in the middle of a key: the delay passes, then the rest comes.
+    struct Split {
+        const char* label;
+        std::string_view bytes;
+        FunctionKeyNumbering numbering;
+    };
+    static const Split kSequences[] = {
+        {"Up", "\x1b[A", FunctionKeyNumbering::xterm},
+        {"Ctrl-Up", "\x1b[1;5A", FunctionKeyNumbering::xterm},
+        {"Up in application mode", "\x1bOA", FunctionKeyNumbering::xterm},
+        {"Ctrl-F1", "\x1b[1;5P", FunctionKeyNumbering::xterm},
+        {"Shift-F5", "\x1b[15;2~", FunctionKeyNumbering::xterm},
+        {"Alt-F10", "\x1b[21;3~", FunctionKeyNumbering::xterm},
+        {"Alt and F1 as ESC ESC O P", "\x1b\x1bOP", FunctionKeyNumbering::xterm},
+        {"console F1", "\x1b[[A", FunctionKeyNumbering::shiftedAsHigh},
+        {"console Shift-F3", "\x1b[25~", FunctionKeyNumbering::shiftedAsHigh},
+        {"rxvt Shift-F10", "\x1b[34$", FunctionKeyNumbering::shiftedAsHigh},
+    };
+    for (const Split& seq : kSequences) {
+        // After ESC (and ESC [ or ESC O) the delay makes Esc, Alt-[ and Alt-O as always; from
+        // the first byte after those on, nothing of the key may come out.
+        const std::size_t introducer = seq.bytes[1] == '\x1b' ? 3 : 2;
+        for (std::size_t at = introducer + 1; at < seq.bytes.size(); ++at) {
+            SCOPED_TRACE(std::string(seq.label) + " split after byte " + std::to_string(at));
+            KeyDecoder d(seq.numbering);
+            for (char c : seq.bytes.substr(0, at)) d.feed(static_cast<std::uint8_t>(c));
+            d.expire();
+            EXPECT_TRUE(d.incomplete()) << "the tail is still waited for";
+            EXPECT_GE(d.waitMs(25), 500);
+            for (char c : seq.bytes.substr(at)) d.feed(static_cast<std::uint8_t>(c));
+            d.feed('x');
+            if (d.incomplete()) d.expire();
+            std::vector<Key> keys;
+            for (Key k; d.next(&k);) keys.push_back(k);
+            EXPECT_EQ(hex(keys), hex({0x2D78})) << "only the x typed after it";
+        }
+    }
+
+    // A tail that never comes ends with the longer wait; the next key is itself again.
+    KeyDecoder d;
+    for (char c : std::string_view("\x1b[1;5")) d.feed(static_cast<std::uint8_t>(c));
+    d.expire();
+    d.expire();
+    EXPECT_FALSE(d.incomplete());
+    EXPECT_EQ(d.waitMs(25), 25);
+    d.feed('A');
+    Key k = 0;
+    ASSERT_TRUE(d.next(&k));
+    EXPECT_EQ(k, 0x1E41);
+}
+
 TEST(KeyDecoder, DropsUnknownAndMalformedSequencesWhole) {
     static const Case kCases[] = {
         {"bracketed paste marker", "\x1b[200~x", {0x2D78}},
@@ -336,10 +388,16 @@ TEST(KeyDecoder, DropsUnknownAndMalformedSequencesWhole) {
     };
     for (const Case& c : kCases) expectDecodes(c);
 
-    // After the delay drops a partial sequence, the next bytes start afresh.
+    // After the delay drops a partial sequence, the byte that completes it goes too; once its
+    // wait is over as well, the next bytes start afresh.
     KeyDecoder d;
     Key k = 0;
     for (char c : std::string_view("\x1b[15;")) d.feed(static_cast<std::uint8_t>(c));
+    d.expire();
+    d.feed('~');
+    EXPECT_FALSE(d.next(&k));
+    for (char c : std::string_view("\x1b[15;")) d.feed(static_cast<std::uint8_t>(c));
+    d.expire();
     d.expire();
     d.feed('~');
     ASSERT_TRUE(d.next(&k));
