@@ -9,21 +9,20 @@
 
 namespace {
 
-constexpr auto kTemplate = textBlock<24>("Dealer Number│", "─────────────┼──────────", "Serial Number│");
+constexpr ScreenId kScreen = ScreenId::dealerSerial;
+constexpr auto kTemplate =
+    textBlock<screenLayout(kScreen)->cols>("Dealer Number│", "─────────────┼──────────", "Serial Number│");
+static_assert(kTemplate.rows == screenLayout(kScreen)->rows);
 
-constexpr FormWindow kWindow{.screen = ScreenId::dealerSerial,
-                             .corner = kDealerSerialCorner,
-                             .rows = 3,
-                             .width = 24,
+constexpr FormWindow kWindow{.screen = kScreen,
                              .text = kTemplate.cells,
                              .spans = {},
                              .joins = {},
-                             .tag = "[DS]",
                              // This small window shows its inner line in the template colours.
                              .colourInnerLines = false};
 
-constexpr Cell kDealerCell = kDealerSerialCorner + Cell{1, 15};
-constexpr Cell kSerialCell = kDealerSerialCorner + Cell{3, 15};
+constexpr Cell kDealerCell = fieldCell(kScreen, 0);
+constexpr Cell kSerialCell = fieldCell(kScreen, 1);
 constexpr int kDigits = kDecimalDigits;
 
 // The seven digit cells on the screen are the working copy of the number while it is typed.

@@ -6,8 +6,6 @@
 
 #include "app/app.h"
 
-constexpr Cell kDealerSerialCorner{12, 12};
-
 void paintDealerSerial(App& app);
 /// The handler of field 0 (Dealer Number) or 1 (Serial Number).
 FieldHandler dealerSerialHandler(int field);

@@ -10,16 +10,19 @@
 
 namespace {
 
+constexpr ScreenId kScreen = ScreenId::displayMode;
+constexpr int kRows = screenLayout(kScreen)->rows, kWidth = screenLayout(kScreen)->cols;
+
 constexpr auto kTemplate =
-    textBlock<74>("Read Message Display Mode.│ 1│ 2│ 3│ 4│ 5│ 6│ 7│ 8│ 9│10│11│12│13│14│15│16",
-                  "─────────────────────┬Type┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──",
-                  "Character display per│0--7│15│15│15│15│15│15│15│15│15│15│15│15│15│15│15│15",
-                  "line.                │8--B│14│14│14│14│14│14│14│14│14│14│14│14│14│14│14│14",
-                  "                     │C--F│14│14│14│14│14│14│14│14│14│14│14│14│14│14│14│14",
-                  "─────────────────────┼Type┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──",
-                  "Length of the message│0--7│ 2│ 2│ 3│ 3│ 1│ 1│ 1│ 1│ 2│ 2│ 3│ 3│ 1│ 1│ 1│ 1",
-                  "tag number.          │8--B│ 2│ 2│ 3│ 3│ 1│ 1│ 1│ 1│ 4│ 4│ 4│ 4│ 0│ 0│ 0│ 0",
-                  "                     │C--F│ 4│ 2│ 4│ 3│ 0│ 2│ 0│ 3│ 4│ 2│ 4│ 3│ 0│ 2│ 0│ 3");
+    textBlock<kWidth>("Read Message Display Mode.│ 1│ 2│ 3│ 4│ 5│ 6│ 7│ 8│ 9│10│11│12│13│14│15│16",
+                      "─────────────────────┬Type┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──",
+                      "Character display per│0--7│15│15│15│15│15│15│15│15│15│15│15│15│15│15│15│15",
+                      "line.                │8--B│14│14│14│14│14│14│14│14│14│14│14│14│14│14│14│14",
+                      "                     │C--F│14│14│14│14│14│14│14│14│14│14│14│14│14│14│14│14",
+                      "─────────────────────┼Type┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──┼──",
+                      "Length of the message│0--7│ 2│ 2│ 3│ 3│ 1│ 1│ 1│ 1│ 2│ 2│ 3│ 3│ 1│ 1│ 1│ 1",
+                      "tag number.          │8--B│ 2│ 2│ 3│ 3│ 1│ 1│ 1│ 1│ 4│ 4│ 4│ 4│ 0│ 0│ 0│ 0",
+                      "                     │C--F│ 4│ 2│ 4│ 3│ 0│ 2│ 0│ 3│ 4│ 2│ 4│ 3│ 0│ 2│ 0│ 3");
 
 // The fixed numbers of the template are the table of the modes.
 constexpr bool templateMatchesTagLengths() {
@@ -27,16 +30,16 @@ constexpr bool templateMatchesTagLengths() {
         const auto& t = kTagLengths[static_cast<std::size_t>(m)];
         const std::uint8_t lengths[3] = {t.low, t.mid, t.high};
         for (int g = 0; g < 3; ++g)
-            if (kTemplate.cells[static_cast<std::size_t>((6 + g) * 74 + 28 + 3 * m)] != '0' + lengths[g])
+            if (kTemplate.cells[static_cast<std::size_t>((6 + g) * kWidth + 28 + 3 * m)] != '0' + lengths[g])
                 return false;
     }
     return true;
 }
-static_assert(templateMatchesTagLengths());
+static_assert(kTemplate.rows == kRows && templateMatchesTagLengths());
 
-constexpr int kRows = 9, kWidth = 74;
+// Each mode's column of the table starts where its field does.
 constexpr int headingColumn(int mode) {
-    return 28 + 3 * mode;
+    return focusTable(kScreen)[static_cast<std::size_t>(mode)].col;
 }
 
 constexpr std::array kSpans = [] {
@@ -64,14 +67,7 @@ constexpr std::array kJoins = [] {
     return joins;
 }();
 
-constexpr FormWindow kWindow{.screen = ScreenId::displayMode,
-                             .corner = kDisplayModeCorner,
-                             .rows = kRows,
-                             .width = kWidth,
-                             .text = kTemplate.cells,
-                             .spans = kSpans,
-                             .joins = kJoins,
-                             .tag = "[C-F6]"};
+constexpr FormWindow kWindow{.screen = kScreen, .text = kTemplate.cells, .spans = kSpans, .joins = kJoins};
 
 void chooseMode(App& app, int mode) {
     writeDisplayMode(app.working, mode);
@@ -98,8 +94,9 @@ void paintDisplayMode(App& app) {
     Screen& s = app.screen;
     drawFormWindow(s, kWindow, app.focus.screenId);
     const int m = readDisplayMode(app.working);
-    for (int i = 0; i < 2; ++i)
-        s.text.putAttr(kDisplayModeCorner + Cell{1, headingColumn(m) + i}, s.attr(kAttrChosen));
+    const Cell chosen = fieldCell(kScreen, m);
+    for (int i = 0; i < focusTable(kScreen)[static_cast<std::size_t>(m)].cells; ++i)
+        s.text.putAttr(chosen + Cell{0, i}, s.attr(kAttrChosen));
 }
 
 FieldHandler displayModeHandler(int) {

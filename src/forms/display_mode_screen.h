@@ -5,8 +5,6 @@
 
 #include "app/app.h"
 
-constexpr Cell kDisplayModeCorner{3, 1};
-
 void paintDisplayMode(App& app);
 /// The handler of a field 0..15: one for all sixteen.
 FieldHandler displayModeHandler(int field);

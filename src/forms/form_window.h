@@ -6,11 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 #include "screen/attribute_table.h"
 #include "screen/screen.h"
 #include "screen/screen_id.h"
+#include "screen/screen_layout.h"
 #include "screen/text_block.h"
 
 // Frame characters that replace the double border where an inner line meets it.
@@ -31,15 +31,19 @@ struct Join {
     std::uint8_t ch;
 };
 
-/// Everything a window painter draws before the values.
+/// The single and double line-drawing characters of code page 437, which take the frame
+/// attribute inside a window.
+constexpr bool isLineCharacter(std::uint8_t ch) {
+    return ch >= 0xB3 && ch <= 0xDA;
+}
+
+/// Everything a window painter draws before the values. Where the window lies, its size
+/// and its tag are the screen's layout.
 struct FormWindow {
     ScreenId screen;
-    Cell corner;
-    int rows, width;
-    std::span<const std::uint8_t> text;
+    std::span<const std::uint8_t> text;  ///< rows x cols of the layout
     std::span<const AttrSpan> spans;
     std::span<const Join> joins;
-    std::string_view tag;
     bool colourInnerLines = true;  ///< line-drawing characters of the template take the frame attribute
 };
 

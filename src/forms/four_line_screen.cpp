@@ -8,10 +8,13 @@
 
 namespace {
 
-constexpr int kRows = 8, kWidth = 22;
+constexpr ScreenId kScreen = ScreenId::fourLine;
+constexpr int kRows = screenLayout(kScreen)->rows, kWidth = screenLayout(kScreen)->cols;
+constexpr int kFields = fieldCount(kScreen);
 constexpr auto kTemplate = textBlock<kWidth>(
     "4 line display message", "─────┬────────────────", " No. │                ", "─────┼────────────────",
     "<BEL>│                ", "<FF> │                ", "<CR> │                ", "<LF> │                ");
+static_assert(kTemplate.rows == kRows);
 
 constexpr std::array kSpans{AttrSpan{3, 7, 16, kAttrValue}, AttrSpan{5, 7, 16, kAttrValue},
                             AttrSpan{6, 7, 16, kAttrValue}, AttrSpan{7, 7, 16, kAttrValue},
@@ -20,14 +23,7 @@ constexpr std::array kSpans{AttrSpan{3, 7, 16, kAttrValue}, AttrSpan{5, 7, 16, k
 constexpr std::array kJoins{bottomJoin(kRows, 5), leftJoin(1), rightJoin(kWidth, 1), leftJoin(3),
                             rightJoin(kWidth, 3)};
 
-constexpr FormWindow kWindow{.screen = ScreenId::fourLine,
-                             .corner = kFourLineCorner,
-                             .rows = kRows,
-                             .width = kWidth,
-                             .text = kTemplate.cells,
-                             .spans = kSpans,
-                             .joins = kJoins,
-                             .tag = "[A-F3]"};
+constexpr FormWindow kWindow{.screen = kScreen, .text = kTemplate.cells, .spans = kSpans, .joins = kJoins};
 
 constexpr int kNumberLengthCount = 5;  // 2..5 digits, disabled
 
@@ -35,23 +31,20 @@ constexpr int kNumberLengthCount = 5;  // 2..5 digits, disabled
 struct Option {
     BitField bit;
     const std::array<Text8, 2>* texts;
-    int templateRow;
 };
-constexpr std::array kOptions{Option{kBelField, &kEnableTexts, 4}, Option{kFfField, &kEnableTexts, 5},
-                              Option{kCrField, &kEnableTexts, 6}, Option{kLfField, &kLfTexts, 7}};
-
-constexpr Cell valueCell(int templateRow) {
-    return kFourLineCorner + Cell{templateRow + 1, 7};
-}
+constexpr std::array kOptions{Option{kBelField, &kEnableTexts}, Option{kFfField, &kEnableTexts},
+                              Option{kCrField, &kEnableTexts}, Option{kLfField, &kLfTexts}};
+// Field indices: "No." first, then the options in their order.
+constexpr int kFieldNumberLength = 0, kFieldFirstOption = 1;
 
 void showNumberLength(App& app) {
-    putChars(app.screen, valueCell(2),
+    putChars(app.screen, fieldCell(kScreen, kFieldNumberLength),
              kNumberLengthTexts[static_cast<std::size_t>(readField(app.working, kNumberLengthField))]);
 }
 
 void showOption(App& app, std::size_t option) {
     const Option& o = kOptions[option];
-    putChars(app.screen, valueCell(o.templateRow),
+    putChars(app.screen, fieldCell(kScreen, kFieldFirstOption + static_cast<int>(option)),
              (*o.texts)[static_cast<std::size_t>(readField(app.working, o.bit))]);
 }
 
@@ -63,7 +56,7 @@ void numberLengthKeys(App& app, Key key) {
         n = (n + 7) & 7;
         if (n >= kNumberLengthCount) n = kNumberLengthCount - 1;
     } else {
-        return upDownNavigation(app, key, kFourLineFields);
+        return upDownNavigation(app, key, kFields);
     }
     writeField(app.working, kNumberLengthField, n);
     showNumberLength(app);
@@ -71,13 +64,13 @@ void numberLengthKeys(App& app, Key key) {
 
 template <std::size_t Option>
 void optionKeys(App& app, Key key) {
-    if (!isValueKey(key)) return upDownNavigation(app, key, kFourLineFields);
+    if (!isValueKey(key)) return upDownNavigation(app, key, kFields);
     stepField(app.working, kOptions[Option].bit, 1);
     showOption(app, Option);
 }
 
-constexpr std::array<FieldHandler, kFourLineFields> kHandlers{numberLengthKeys, optionKeys<0>, optionKeys<1>,
-                                                              optionKeys<2>, optionKeys<3>};
+constexpr std::array<FieldHandler, kFields> kHandlers{numberLengthKeys, optionKeys<0>, optionKeys<1>,
+                                                      optionKeys<2>, optionKeys<3>};
 
 }  // namespace
 

@@ -7,9 +7,6 @@
 #include "app/app.h"
 #include "screen/text_block.h"
 
-constexpr Cell kFourLineCorner{4, 26};
-constexpr int kFourLineFields = 5;
-
 using Text8 = std::array<std::uint8_t, 8>;
 /// The "No." digits by bits 4..2 of byte 0xCC; BEL, FF, CR by their bit; LF by its bit.
 inline constexpr std::array kNumberLengthTexts{

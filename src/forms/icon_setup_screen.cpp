@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr int kRows = 9, kWidth = 54;
+constexpr ScreenId kScreen = ScreenId::iconSetup;
+constexpr int kRows = screenLayout(kScreen)->rows, kWidth = screenLayout(kScreen)->cols;
+constexpr int kFields = fieldCount(kScreen);
 constexpr auto kTemplate = textBlock<kWidth>("Reception Icon trigger timing.  │Map1-                ",
                                              "                                │Map2-                ",
                                              "                                │Map3-                ",
@@ -18,6 +20,7 @@ constexpr auto kTemplate = textBlock<kWidth>("Reception Icon trigger timing.  �
                                              "[Reading message]               │                     ",
                                              "Paging Source Tone display      │                     ",
                                              "timing.                         │                     ");
+static_assert(kTemplate.rows == kRows);
 
 constexpr std::array kSpans{
     AttrSpan{1, 39, 16, kAttrValue},    AttrSpan{2, 39, 16, kAttrValue},
@@ -28,32 +31,24 @@ constexpr std::array kSpans{
 constexpr std::array kJoins{topJoin(32),          bottomJoin(kRows, 32), leftJoin(3),
                             rightJoin(kWidth, 3), leftJoin(5),           rightJoin(kWidth, 5)};
 
-constexpr FormWindow kWindow{.screen = ScreenId::iconSetup,
-                             .corner = kIconSetupCorner,
-                             .rows = kRows,
-                             .width = kWidth,
-                             .text = kTemplate.cells,
-                             .spans = kSpans,
-                             .joins = kJoins,
-                             .tag = "[C-F7]"};
+constexpr FormWindow kWindow{.screen = kScreen, .text = kTemplate.cells, .spans = kSpans, .joins = kJoins};
 
 constexpr std::array kTimings{iconTriggerTimingField(0), iconTriggerTimingField(1),
                               iconTriggerTimingField(2)};
 
-constexpr Cell valueCell(int templateRow, int templateCol) {
-    return kIconSetupCorner + Cell{templateRow + 1, templateCol + 1};
-}
+// Field indices: the timings of Map1..Map3, then the icon and the tone timing.
+constexpr int kFieldIcon = 3, kFieldToneTiming = 4;
 
 void showTiming(App& app, int map) {
     const int code = readField(app.working, kTimings[static_cast<std::size_t>(map)]);
-    putChars(app.screen, valueCell(map, 38), kIconTimingTexts[static_cast<std::size_t>(code)]);
+    putChars(app.screen, fieldCell(kScreen, map), kIconTimingTexts[static_cast<std::size_t>(code)]);
 }
 void showIconAnswer(App& app) {
-    putChars(app.screen, valueCell(4, 33),
+    putChars(app.screen, fieldCell(kScreen, kFieldIcon),
              kAnswerTexts[static_cast<std::size_t>(readField(app.working, kPublicDataBankIconField))]);
 }
 void showToneTiming(App& app) {
-    putChars(app.screen, valueCell(6, 33),
+    putChars(app.screen, fieldCell(kScreen, kFieldToneTiming),
              kToneTimingTexts[static_cast<std::size_t>(readField(app.working, kToneTimingField))]);
 }
 
@@ -64,12 +59,12 @@ void timingKeys(App& app, Key key) {
     else if (isStepBack(key))
         stepField(app.working, kTimings[Map], -1);
     else
-        return upDownNavigation(app, key, kIconSetupFields);
+        return upDownNavigation(app, key, kFields);
     showTiming(app, Map);
 }
 
 void iconKeys(App& app, Key key) {
-    if (!isValueKey(key)) return upDownNavigation(app, key, kIconSetupFields);
+    if (!isValueKey(key)) return upDownNavigation(app, key, kFields);
     stepField(app.working, kPublicDataBankIconField, 1);
     showIconAnswer(app);
 }
@@ -80,12 +75,12 @@ void toneKeys(App& app, Key key) {
     else if (isStepBack(key))
         stepField(app.working, kToneTimingField, -1);
     else
-        return upDownNavigation(app, key, kIconSetupFields);
+        return upDownNavigation(app, key, kFields);
     showToneTiming(app);
 }
 
-constexpr std::array<FieldHandler, kIconSetupFields> kHandlers{timingKeys<0>, timingKeys<1>, timingKeys<2>,
-                                                               iconKeys, toneKeys};
+constexpr std::array<FieldHandler, kFields> kHandlers{timingKeys<0>, timingKeys<1>, timingKeys<2>, iconKeys,
+                                                      toneKeys};
 
 }  // namespace
 

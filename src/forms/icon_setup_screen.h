@@ -7,9 +7,6 @@
 #include "app/app.h"
 #include "screen/text_block.h"
 
-constexpr Cell kIconSetupCorner{3, 11};
-constexpr int kIconSetupFields = 5;
-
 /// Reception icon trigger timing, by the two auxiliary bits of slot A2.
 inline constexpr std::array kIconTimingTexts{cp437Row<16>("    No Delay    "),
                                              cp437Row<16>("Delay 30 second"), cp437Row<16>("Delay 60 second"),

@@ -6,6 +6,7 @@
 #include "codeplug/codeplug_fields.h"
 #include "codeplug/decimal_entry.h"
 #include "codeplug/display_mode.h"
+#include "forms/form_window.h"
 #include "forms/map_navigation.h"
 #include "screen/boxes.h"
 #include "screen/focus_tables.h"
@@ -32,14 +33,17 @@ constexpr auto kMapTemplate =
                   " Alert│          │          │          │          │          │          │",
                   "  Type└          ┴          ┴          ┴          ┴          ┴          ┘");
 
-// The single-line box characters of code page 437 (0xB3..0xDA).
-constexpr bool isLineDrawing(std::uint8_t c) {
-    return c >= 0xB3 && c <= 0xDA;
-}
+// The three windows are the same form.
+static_assert([] {
+    for (ScreenId map : {ScreenId::map1, ScreenId::map2, ScreenId::map3}) {
+        const ScreenLayout& l = *screenLayout(map);
+        if (l.rows != kMapTemplate.rows || l.cols != kMapTemplate.width) return false;
+    }
+    return true;
+}());
 
 constexpr Cell kMapNumberCell{1, 4};
 constexpr std::array<Cell, 4> kModeLetterCells{{{5, 1}, {8, 1}, {11, 1}, {14, 1}}};
-constexpr Cell kTagCell{0, 2};
 
 constexpr int kAddressDigits = kDecimalDigits;
 constexpr int kFlagCells = 3;
@@ -118,7 +122,7 @@ void paintMapScreen(App& app, int map) {
     const Cell origin = info.corner;
     app.selectedMap = static_cast<std::uint8_t>(map);
     setWindowColours(s, id, app.focus.screenId);
-    drawWindow(s, origin, kMapTemplate.rows, kMapTemplate.width, kMapTemplate.cells);
+    drawWindow(s, origin, info.rows, info.cols, kMapTemplate.cells);
 
     for (int slot = 0; slot < kSlotsPerMap; ++slot) {
         const Cell at = placeCell(origin, 2 * slot);
@@ -136,14 +140,12 @@ void paintMapScreen(App& app, int map) {
 
     for (int r = 0; r < kMapTemplate.rows; ++r)
         for (int c = 0; c < kMapTemplate.width; ++c)
-            if (isLineDrawing(kMapTemplate.cells[static_cast<std::size_t>(r * kMapTemplate.width + c)]))
+            if (isLineCharacter(kMapTemplate.cells[static_cast<std::size_t>(r * kMapTemplate.width + c)]))
                 s.text.putAttr(origin + Cell{r + 1, c + 1}, s.box.frame);
 
     s.text.put(origin + kMapNumberCell, static_cast<std::uint8_t>('1' + map), s.attr(kAttrMapNumber));
     for (Cell letter : kModeLetterCells) s.text.putAttr(origin + letter, s.attr(kAttrMapNumber));
-    for (std::size_t i = 0; i < info.tag.size(); ++i)
-        s.text.putChar(origin + kTagCell + Cell{0, static_cast<int>(i)},
-                       static_cast<std::uint8_t>(info.tag[i]));
+    putWindowTag(s, id);
 }
 
 void mapEnableFlagField(App& app, Key key) {

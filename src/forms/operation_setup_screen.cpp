@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr int kRows = 16, kWidth = 61;
+constexpr ScreenId kScreen = ScreenId::operationSetup;
+constexpr int kRows = screenLayout(kScreen)->rows, kWidth = screenLayout(kScreen)->cols;
+constexpr int kFields = fieldCount(kScreen);
 constexpr auto kTemplate = textBlock<kWidth>("Select standard operation mode ?                      │      ",
                                              "──────────────────────────────────────────────────────┼──────",
                                              "Select stock pager operation mode ?                   │      ",
@@ -25,6 +27,7 @@ constexpr auto kTemplate = textBlock<kWidth>("Select standard operation mode ?  
                                              "──────────────────────────────────────────────────────┼──────",
                                              "Back light ON delay timing after the last key         │      ",
                                              "operation.                                            │second");
+static_assert(kTemplate.rows == kRows);
 
 constexpr int kValueCol = 55;  // template column of every value
 constexpr std::array kValueRows{0, 2, 4, 6, 8, 11, 12, 14, 15};
@@ -38,50 +41,39 @@ constexpr std::array kSpans = [] {
 }();
 constexpr auto kJoins = lineJoins(kRows, kWidth, 54, kSeparatorRows);
 
-constexpr FormWindow kWindow{.screen = ScreenId::operationSetup,
-                             .corner = kOperationSetupCorner,
-                             .rows = kRows,
-                             .width = kWidth,
-                             .text = kTemplate.cells,
-                             .spans = kSpans,
-                             .joins = kJoins,
-                             .tag = "[A-F1]"};
+constexpr FormWindow kWindow{.screen = kScreen, .text = kTemplate.cells, .spans = kSpans, .joins = kJoins};
 
-/// A yes/no question: its bit, and whether a set bit means "Yes".
+/// A yes/no question (fields 0..4, top to bottom): its bit, and whether a set bit means "Yes".
 struct Question {
     BitField bit;
     bool setMeansYes;
-    int templateRow;
 };
 constexpr std::array kQuestions{
-    Question{kStandardOperationField, true, 0}, Question{kStockPagerOperationField, true, 2},
-    Question{kKeyToneField, false, 4},          Question{kReturnToStandbyField, false, 6},
-    Question{kLcmDisplayOffField, true, 8},
+    Question{kStandardOperationField, true}, Question{kStockPagerOperationField, true},
+    Question{kKeyToneField, false},          Question{kReturnToStandbyField, false},
+    Question{kLcmDisplayOffField, true},
 };
 
-constexpr int kStandbyRow = 11, kBackLightRow = 14;
-
-constexpr Cell valueCell(int templateRow) {
-    return kOperationSetupCorner + Cell{templateRow + 1, kValueCol + 1};
-}
+// Field indices of the two delays, below the questions.
+constexpr int kFieldStandby = 5, kFieldBackLight = 6;
 
 void showAnswer(App& app, int field) {
     const Question& q = kQuestions[static_cast<std::size_t>(field)];
     const bool yes = (readField(app.working, q.bit) == 1) == q.setMeansYes;
-    putChars(app.screen, valueCell(q.templateRow), kAnswerTexts[yes ? 1 : 0]);
+    putChars(app.screen, fieldCell(kScreen, field), kAnswerTexts[yes ? 1 : 0]);
 }
 
 /// A delay code k shown as 2 x (k + 1) seconds, two digits with a leading zero.
-void showDelay(App& app, BitField f, int templateRow) {
+void showDelay(App& app, BitField f, int field) {
     const int seconds = 2 * (readField(app.working, f) + 1);
     const std::array<std::uint8_t, 2> digits{static_cast<std::uint8_t>('0' + seconds / 10),
                                              static_cast<std::uint8_t>('0' + seconds % 10)};
-    putChars(app.screen, valueCell(templateRow), digits);
+    putChars(app.screen, fieldCell(kScreen, field), digits);
 }
 
 template <int Field>
 void questionKeys(App& app, Key key) {
-    if (!isValueKey(key)) return upDownNavigation(app, key, kOperationSetupFields);
+    if (!isValueKey(key)) return upDownNavigation(app, key, kFields);
     stepField(app.working, kQuestions[Field].bit, 1);
     showAnswer(app, Field);
 }
@@ -92,12 +84,12 @@ void standbyKeys(App& app, Key key) {
     else if (isStepBack(key))
         stepField(app.working, kStandbyDelayField, -1);
     else
-        return upDownNavigation(app, key, kOperationSetupFields);
-    showDelay(app, kStandbyDelayField, kStandbyRow);
+        return upDownNavigation(app, key, kFields);
+    showDelay(app, kStandbyDelayField, kFieldStandby);
     // The back light never stays on longer than the standby delay.
     const int s = readField(app.working, kStandbyDelayField);
     if (readField(app.working, kBackLightDelayField) >= s) writeField(app.working, kBackLightDelayField, s);
-    showDelay(app, kBackLightDelayField, kBackLightRow);
+    showDelay(app, kBackLightDelayField, kFieldBackLight);
 }
 
 void backLightKeys(App& app, Key key) {
@@ -110,23 +102,23 @@ void backLightKeys(App& app, Key key) {
         b = (b + 15) & 15;
         if (b >= s) b = s;
     } else {
-        return upDownNavigation(app, key, kOperationSetupFields);
+        return upDownNavigation(app, key, kFields);
     }
     writeField(app.working, kBackLightDelayField, b);
-    showDelay(app, kBackLightDelayField, kBackLightRow);
+    showDelay(app, kBackLightDelayField, kFieldBackLight);
 }
 
-constexpr std::array<FieldHandler, kOperationSetupFields> kHandlers{
-    questionKeys<0>, questionKeys<1>, questionKeys<2>, questionKeys<3>,
-    questionKeys<4>, standbyKeys,     backLightKeys};
+constexpr std::array<FieldHandler, kFields> kHandlers{questionKeys<0>, questionKeys<1>, questionKeys<2>,
+                                                      questionKeys<3>, questionKeys<4>, standbyKeys,
+                                                      backLightKeys};
 
 }  // namespace
 
 void paintOperationSetup(App& app) {
     drawFormWindow(app.screen, kWindow, app.focus.screenId);
     for (int f = 0; f < static_cast<int>(kQuestions.size()); ++f) showAnswer(app, f);
-    showDelay(app, kStandbyDelayField, kStandbyRow);
-    showDelay(app, kBackLightDelayField, kBackLightRow);
+    showDelay(app, kStandbyDelayField, kFieldStandby);
+    showDelay(app, kBackLightDelayField, kFieldBackLight);
 }
 
 FieldHandler operationSetupHandler(int field) {

@@ -5,9 +5,6 @@
 
 #include "app/app.h"
 
-constexpr Cell kOperationSetupCorner{4, 6};
-constexpr int kOperationSetupFields = 7;
-
 void paintOperationSetup(App& app);
 /// The handler of a field 0..6.
 FieldHandler operationSetupHandler(int field);

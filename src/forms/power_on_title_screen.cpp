@@ -10,28 +10,26 @@
 
 namespace {
 
-constexpr int kRows = 3, kWidth = 40;
+constexpr ScreenId kScreen = ScreenId::powerOnTitle;
+constexpr int kRows = screenLayout(kScreen)->rows, kWidth = screenLayout(kScreen)->cols;
+constexpr int kFields = fieldCount(kScreen);
 constexpr auto kTemplate =
     textBlock<kWidth>("Power ON display type  │User set        ", "───────────────────────┼────────────────",
                       "\"User set\"display Title│ 12345678901234 ");
+static_assert(kTemplate.rows == kRows);
 
 constexpr std::array kSpans{AttrSpan{1, 25, 16, kAttrValue}, AttrSpan{3, 25, 16, kAttrValue}};
 constexpr std::array kJoins{topJoin(23), bottomJoin(kRows, 23), leftJoin(1), rightJoin(kWidth, 1)};
 
-constexpr FormWindow kWindow{.screen = ScreenId::powerOnTitle,
-                             .corner = kPowerOnTitleCorner,
-                             .rows = kRows,
-                             .width = kWidth,
-                             .text = kTemplate.cells,
-                             .spans = kSpans,
-                             .joins = kJoins,
-                             .tag = "[C-F8]"};
+constexpr FormWindow kWindow{.screen = kScreen, .text = kTemplate.cells, .spans = kSpans, .joins = kJoins};
 
 constexpr int kTypeCount = 5;  // 0 user set, 1..4 the fixed titles
 // Codes 5..7 are not valid; the image keeps them until the type is stepped.
 
-constexpr Cell kTypeCell = kPowerOnTitleCorner + Cell{1, 25};
-constexpr Cell kTextCell = kPowerOnTitleCorner + Cell{3, 26};
+// Field 0 is the type; fields 1..14 are the title's characters in turn.
+constexpr Cell kTypeCell = fieldCell(kScreen, 0);
+constexpr Cell kTextCell = fieldCell(kScreen, 1);
+static_assert(kFields == 1 + kPowerOnTextLength);
 
 void showType(App& app) {
     putChars(app.screen, kTypeCell,
@@ -55,10 +53,9 @@ void titleNavigation(App& app, Key key) {
         case kScanUp:
             return moveFocus(app, f == 0 ? 1 : 0);
         case kScanRight:
-            return moveFocus(app, static_cast<std::uint8_t>((f + 1) % kPowerOnTitleFields));
+            return moveFocus(app, static_cast<std::uint8_t>((f + 1) % kFields));
         case kScanLeft:
-            return moveFocus(app,
-                             static_cast<std::uint8_t>((f + kPowerOnTitleFields - 1) % kPowerOnTitleFields));
+            return moveFocus(app, static_cast<std::uint8_t>((f + kFields - 1) % kFields));
         default:
             return passToGlobalKeys(app, key);
     }

@@ -7,9 +7,6 @@
 #include "app/app.h"
 #include "screen/text_block.h"
 
-constexpr Cell kPowerOnTitleCorner{3, 21};
-constexpr int kPowerOnTitleFields = 15;
-
 /// The power-on display type, by bits 2..0 of byte 0xC7.
 inline constexpr std::array kPowerOnTypeTexts{
     cp437Row<16>("  \" User set\"   "), cp437Row<16>("1=VOICE MESSAGE"),  cp437Row<16>("2=RAINY DAY !!!"),

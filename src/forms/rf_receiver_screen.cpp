@@ -6,13 +6,16 @@
 
 namespace {
 
-constexpr int kRows = 13, kWidth = 27;
+constexpr ScreenId kScreen = ScreenId::rfReceiver;
+constexpr int kRows = screenLayout(kScreen)->rows, kWidth = screenLayout(kScreen)->cols;
+constexpr int kFields = fieldCount(kScreen);
 constexpr auto kTemplate = textBlock<kWidth>(
     "  Baud Rate    │     bps   ", "─────────┬─────┼───────────", "Frequency│Map-1│       00Hz",
     "         │Map-2│       00Hz", "         │Map-3│       00Hz", "─────────┴─────┼───────────",
     "  Data Input   │           ", "───────────────┼───────────", "   RF Enable   │           ",
     "Preactive Width│      mSec ", "───────────────┼───────────", "  PLL Enable   │           ",
     "Preactive Width│       mSec");
+static_assert(kTemplate.rows == kRows);
 
 constexpr std::array kSeparatorRows{1, 5, 7, 10};
 constexpr std::array kSpans = [] {
@@ -23,18 +26,11 @@ constexpr std::array kSpans = [] {
 }();
 constexpr auto kJoins = lineJoins(kRows, kWidth, 15, kSeparatorRows);
 
-constexpr FormWindow kWindow{.screen = ScreenId::rfReceiver,
-                             .corner = kRfReceiverCorner,
-                             .rows = kRows,
-                             .width = kWidth,
-                             .text = kTemplate.cells,
-                             .spans = kSpans,
-                             .joins = kJoins,
-                             .tag = "[A-F2]"};
+constexpr FormWindow kWindow{.screen = kScreen, .text = kTemplate.cells, .spans = kSpans, .joins = kJoins};
 
-constexpr Cell valueCell(int templateRow) {
-    return kRfReceiverCorner + Cell{templateRow + 1, 17};
-}
+// Field indices, top to bottom; the frequencies of Map1..Map3 follow one another.
+constexpr int kFieldBaudRate = 0, kFieldFirstFrequency = 1, kFieldPolarity = 4, kFieldLevel = 5,
+              kFieldRfWidth = 6, kFieldPllWidth = 7;
 
 // ---- Image fields ----
 constexpr std::array kRfLevel{rfEnableLevelField(0), rfEnableLevelField(1), rfEnableLevelField(2)};
@@ -56,38 +52,39 @@ void writePllWidth(CodeplugImage& image, int width) {
 
 // ---- Value writers ----
 void showRate(App& app) {
-    putChars(app.screen, valueCell(0),
+    putChars(app.screen, fieldCell(kScreen, kFieldBaudRate),
              kRateTexts[static_cast<std::size_t>(readField(app.working, kBaudRateShownField))]);
 }
 
 void showFrequency(App& app, int map) {
-    putChars(app.screen, valueCell(2 + map), numberDigits(readFrequencyN(app.working, map) + kFrequencyBase));
+    putChars(app.screen, fieldCell(kScreen, kFieldFirstFrequency + map),
+             numberDigits(readFrequencyN(app.working, map) + kFrequencyBase));
 }
 
 void showPolarity(App& app) {
-    putChars(app.screen, valueCell(6),
+    putChars(app.screen, fieldCell(kScreen, kFieldPolarity),
              kPolarityTexts[static_cast<std::size_t>(readField(app.working, kDataInputPolarityField))]);
 }
 
 void showLevel(App& app) {
-    putChars(app.screen, valueCell(8),
+    putChars(app.screen, fieldCell(kScreen, kFieldLevel),
              kLevelTexts[static_cast<std::size_t>(readField(app.working, kRfLevel[0]))]);
 }
 
 void showRfWidth(App& app) {
-    putChars(app.screen, valueCell(9),
+    putChars(app.screen, fieldCell(kScreen, kFieldRfWidth),
              kRfWidthTexts[widthTable(app.working)]
                           [static_cast<std::size_t>(readField(app.working, kRfWidthField))]);
 }
 
 void showPllWidth(App& app) {
-    putChars(app.screen, valueCell(12),
+    putChars(app.screen, fieldCell(kScreen, kFieldPllWidth),
              kPllWidthTexts[widthTable(app.working)]
                            [static_cast<std::size_t>(readField(app.working, kPllWidthField))]);
 }
 
 void navigation(App& app, Key key) {
-    upDownNavigation(app, key, kRfReceiverFields);
+    upDownNavigation(app, key, kFields);
 }
 
 // ---- Field handlers ----
@@ -115,7 +112,7 @@ void frequencyKeys(App& app, Key key) {
     const std::uint8_t ch = charOf(key);
     if (ch >= '0' && ch <= '9') {
         // The seven digit cells on the screen are the working copy while a frequency is typed.
-        const Cell at = valueCell(2 + Map);
+        const Cell at = fieldCell(kScreen, kFieldFirstFrequency + Map);
         std::array<std::uint8_t, kDecimalDigits> d{};
         for (int i = 0; i < kDecimalDigits; ++i)
             d[static_cast<std::size_t>(i)] = app.screen.text.ch(at + Cell{0, i});
@@ -171,9 +168,9 @@ void pllWidthKeys(App& app, Key key) {
     showPllWidth(app);
 }
 
-constexpr std::array<FieldHandler, kRfReceiverFields> kHandlers{
-    baudKeys,     frequencyKeys<0>, frequencyKeys<1>, frequencyKeys<2>,
-    polarityKeys, levelKeys,        rfWidthKeys,      pllWidthKeys};
+constexpr std::array<FieldHandler, kFields> kHandlers{baudKeys,         frequencyKeys<0>, frequencyKeys<1>,
+                                                      frequencyKeys<2>, polarityKeys,     levelKeys,
+                                                      rfWidthKeys,      pllWidthKeys};
 
 }  // namespace
 

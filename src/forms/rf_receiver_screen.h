@@ -9,9 +9,6 @@
 #include "codeplug/codeplug_fields.h"
 #include "screen/text_block.h"
 
-constexpr Cell kRfReceiverCorner{4, 16};
-constexpr int kRfReceiverFields = 8;
-
 void paintRfReceiver(App& app);
 /// The handler of a field 0..7.
 FieldHandler rfReceiverHandler(int field);

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "screen/screen_layout.h"
+
 namespace {
 constexpr std::uint8_t kDoubleTopLeft = 0xC9, kDoubleTopRight = 0xBB, kDoubleBottomLeft = 0xC8,
                        kDoubleBottomRight = 0xBC, kDoubleHorizontal = 0xCD, kDoubleVertical = 0xBA;
@@ -26,6 +28,12 @@ void setWindowColours(Screen& s, ScreenId window, ScreenId current) {
     s.box.frame = s.attr(window == current ? kAttrFrameActive : kAttrFrameInactive);
     s.box.text = s.attr(kAttrTemplate);
     s.box.shadow = s.attr(kAttrWindowShadow);
+}
+
+void putWindowTag(Screen& s, ScreenId window) {
+    const ScreenLayout& w = *screenLayout(window);
+    for (std::size_t i = 0; i < w.tag.size(); ++i)
+        s.text.putChar(w.corner + Cell{0, 2 + static_cast<int>(i)}, static_cast<std::uint8_t>(w.tag[i]));
 }
 
 void drawWindow(Screen& s, Cell corner, int rows, int width, std::span<const std::uint8_t> text) {

@@ -110,6 +110,10 @@ constexpr std::span<const FieldPlace> focusTable(ScreenId screen) {
     }
 }
 
+constexpr int fieldCount(ScreenId screen) {
+    return static_cast<int>(focusTable(screen).size());
+}
+
 /// Map screens: the grid row of a field (0 the Main row, 1..12 the mode rows) and whether
 /// that row holds message types.
 constexpr int mapGridRow(int field) {

@@ -46,6 +46,13 @@ constexpr const ScreenLayout* screenLayout(ScreenId screen) {
     return isScreen(screen) ? &kScreenLayouts[screenIndex(screen)] : nullptr;
 }
 
+/// Where a field of a screen begins on the desktop: its place in the focus table from the
+/// window corner. The painters write the field's value there.
+constexpr Cell fieldCell(ScreenId screen, int field) {
+    const FieldPlace& f = focusTable(screen)[static_cast<std::size_t>(field)];
+    return screenLayout(screen)->corner + Cell{f.row, f.col};
+}
+
 namespace screen_layout_detail {
 constexpr bool layoutsAreSound() {
     for (std::size_t i = 0; i < kScreenLayouts.size(); ++i) {

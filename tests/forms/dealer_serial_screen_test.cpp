@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr Cell kDealerSerialCorner{12, 12};  // the window's top-left frame corner
 constexpr int kTop = kDealerSerialCorner.row, kLeft = kDealerSerialCorner.col;
 constexpr Cell kDealer = kDealerSerialCorner + Cell{1, 15};
 constexpr Cell kSerial = kDealerSerialCorner + Cell{3, 15};

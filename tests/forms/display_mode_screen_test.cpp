@@ -10,6 +10,7 @@
 
 namespace {
 
+constexpr Cell kDisplayModeCorner{3, 1};  // the window's top-left frame corner
 constexpr int kTop = kDisplayModeCorner.row, kLeft = kDisplayModeCorner.col;
 constexpr int kCols = 77;  // frame, 74 columns of text, frame and shadow
 

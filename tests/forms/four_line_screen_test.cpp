@@ -11,6 +11,7 @@
 
 namespace {
 
+constexpr Cell kFourLineCorner{4, 26};  // the window's top-left frame corner
 constexpr int kTop = kFourLineCorner.row, kLeft = kFourLineCorner.col;
 constexpr int kValueRow[] = {3, 5, 6, 7, 8};  // window rows of the fields 0..4
 

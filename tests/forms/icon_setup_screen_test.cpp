@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr Cell kIconSetupCorner{3, 11};  // the window's top-left frame corner
 constexpr int kTop = kIconSetupCorner.row, kLeft = kIconSetupCorner.col;
 
 /// The row of a field's value on the screen, and where it starts.

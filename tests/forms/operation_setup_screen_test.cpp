@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr Cell kOperationSetupCorner{4, 6};  // the window's top-left frame corner
 constexpr int kTop = kOperationSetupCorner.row, kLeft = kOperationSetupCorner.col;
 constexpr int kValueCol = kLeft + 56;
 constexpr int kValueRow[] = {1, 3, 5, 7, 9, 12, 15};  // window rows of the seven fields

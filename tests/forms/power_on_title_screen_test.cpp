@@ -11,6 +11,7 @@
 
 namespace {
 
+constexpr Cell kPowerOnTitleCorner{3, 21};  // the window's top-left frame corner
 constexpr int kTop = kPowerOnTitleCorner.row, kLeft = kPowerOnTitleCorner.col;
 constexpr Cell kTypeAt = kPowerOnTitleCorner + Cell{1, 25};
 constexpr Cell kTextAt = kPowerOnTitleCorner + Cell{3, 26};

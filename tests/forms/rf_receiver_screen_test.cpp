@@ -12,6 +12,7 @@
 
 namespace {
 
+constexpr Cell kRfReceiverCorner{4, 16};  // the window's top-left frame corner
 constexpr int kTop = kRfReceiverCorner.row, kLeft = kRfReceiverCorner.col;
 constexpr int kValueCol = kLeft + 17;
 // Window rows of the values of the fields 0..7.
