@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/fatal_signals.h"
 #include "platform/signal_cleanup.h"
 
 namespace {
@@ -28,9 +29,8 @@ TerminalRestore gRestore;
 const void* gOwner = nullptr;  // the terminal that holds the signals
 bool gAtExitRegistered = false;
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-struct sigaction gPrevious[NSIG];
-bool gInstalled[NSIG];
+struct sigaction gPreviousResize {};
+bool gResizeInstalled = false;
 
 void restoreTerminal() {
     if (!gRestore.armed.exchange(false)) return;
@@ -43,18 +43,6 @@ void restoreTerminal() {
     if (gRestore.ttyFd >= 0) tcsetattr(gRestore.ttyFd, TCSANOW, &gRestore.modes);
 }
 
-void onFatalSignal(int sig, siginfo_t* info, void*) {
-    runSignalCleanups();
-    restoreTerminal();
-    // Hand the signal to whoever had it before us (the default action, usually). A fault the
-    // processor raised repeats by itself when the handler returns; anything else is raised
-    // again, and arrives once the handler has returned.
-    sigaction(sig, &gPrevious[sig], nullptr);
-    gInstalled[sig] = false;
-    bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info->si_code > 0;
-    if (!fault) raise(sig);
-}
-
 void onResize(int) {
     int saved = errno;
     if (gRestore.wakeFd >= 0) {
@@ -62,33 +50,6 @@ void onResize(int) {
         [[maybe_unused]] ssize_t n = write(gRestore.wakeFd, &c, 1);
     }
     errno = saved;
-}
-
-void install(int sig, void (*handler)(int, siginfo_t*, void*), void (*simple)(int)) {
-    struct sigaction now {};
-    sigaction(sig, nullptr, &now);
-    // A signal the shell ignores (nohup) stays ignored.
-    const bool ignorable = sig == SIGINT || sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT;
-    if (ignorable && now.sa_handler == SIG_IGN) return;
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    if (handler != nullptr) {
-        sa.sa_sigaction = handler;
-        sa.sa_flags = SA_SIGINFO;
-    } else {
-        sa.sa_handler = simple;
-        sa.sa_flags = SA_RESTART;
-    }
-    gPrevious[sig] = now;
-    gInstalled[sig] = sigaction(sig, &sa, nullptr) == 0;
-}
-
-void uninstallAll() {
-    for (int sig = 1; sig < NSIG; ++sig)
-        if (gInstalled[sig]) {
-            sigaction(sig, &gPrevious[sig], nullptr);
-            gInstalled[sig] = false;
-        }
 }
 
 void restoreAtExit() {
@@ -106,8 +67,13 @@ bool terminalSignalsHeld() {
 void holdTerminalSignals(const void* owner, int wakeFd) {
     gOwner = owner;
     gRestore.wakeFd = wakeFd;
-    for (int sig : kFatalSignals) install(sig, onFatalSignal, nullptr);
-    install(SIGWINCH, nullptr, onResize);
+    setFatalSignalEpilogue(restoreTerminal);
+    holdFatalSignals();
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = onResize;
+    sa.sa_flags = SA_RESTART;
+    gResizeInstalled = sigaction(SIGWINCH, &sa, &gPreviousResize) == 0;
 }
 
 void armTerminalRestore(int outFd, std::span<const std::string_view> sequences, int ttyFd,
@@ -128,7 +94,9 @@ void armTerminalRestore(int outFd, std::span<const std::string_view> sequences, 
 void releaseTerminalSignals(const void* owner) {
     if (owner != gOwner) return;
     gRestore.armed = false;
-    uninstallAll();
+    releaseFatalSignals();
+    if (gResizeInstalled) sigaction(SIGWINCH, &gPreviousResize, nullptr);
+    gResizeInstalled = false;
     gOwner = nullptr;
     gRestore.wakeFd = -1;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The signals an open terminal holds. SIGINT, SIGTERM, SIGHUP, SIGQUIT and the crash signals
-// first run the clean-ups of signal_cleanup.h (a tone still sounding, a temporary file), then
-// give the terminal back, then end the program as they would have; so does exit(). SIGWINCH
+// The signals an open terminal holds. Every signal that ends the program (fatal_signals.h)
+// first runs the clean-ups of signal_cleanup.h (a tone still sounding, a temporary file), then
+// gives the terminal back, then ends the program as it would have; so does exit(). SIGWINCH
 // wakes the key wait, which then follows the new size. The handlers make only
 // async-signal-safe calls: everything they write is prepared beforehand.
 

@@ -1,0 +1,64 @@
+#include "platform/fatal_signals.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+#include "platform/file_replace.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+TEST(FatalSignals, EverySignalThatEndsTheProgramRemovesATemporaryFileUnderWay) {
+    static const struct {
+        const char* label;
+        int signal;
+    } kCases[] = {
+        {"SIGINT", SIGINT},   {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP},   {"SIGQUIT", SIGQUIT},
+        {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM}, {"SIGVTALRM", SIGVTALRM},
+        {"SIGPROF", SIGPROF}, {"SIGPIPE", SIGPIPE}, {"SIGXCPU", SIGXCPU}, {"SIGXFSZ", SIGXFSZ},
+        {"SIGTRAP", SIGTRAP}, {"SIGBUS", SIGBUS},   {"SIGFPE", SIGFPE},   {"SIGILL", SIGILL},
+        {"SIGABRT", SIGABRT}, {"SIGSEGV", SIGSEGV},
+    };
+    ScratchFolder folder;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(c.signal, SIG_DFL);
+            holdFatalSignals();
+            Replacement r;
+            if (beginReplacement("image.eeprom", ReplaceRules{}, &r, nullptr) != ReplaceOutcome::done)
+                ::_exit(2);
+            if (ScratchFolder::listNames().empty()) ::_exit(3);
+            ::kill(::getpid(), c.signal);
+            ::_exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+        EXPECT_EQ(ScratchFolder::listNames(), "") << "a temporary file was left behind";
+    }
+}
+
+TEST(FatalSignals, ASignalIgnoredWhenTheyAreTakenStaysIgnored) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGHUP, SIG_IGN);  // as nohup starts it
+        holdFatalSignals();
+        ::kill(::getpid(), SIGHUP);
+        releaseFatalSignals();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+}
+
+}  // namespace
