@@ -2,31 +2,22 @@
 
 #include "app/focus.h"
 #include "app/screen_switch.h"
+#include "screen/map_fields.h"
 
-namespace {
-// Row 0 holds the twelve fields 0..11; rows 1..12 six fields each, from 12 on.
-constexpr int rowFirst(int field) {
-    return field < 12 ? 0 : field - (field - 12) % 6;
-}
-constexpr int rowLast(int field) {
-    return field < 12 ? 11 : rowFirst(field) + 5;
-}
-}  // namespace
-
+// Right and Left wrap within a row; Down and Up keep the slot's column and wrap from the
+// last mode row to the Main row, where a slot's column is its enable flag.
 std::optional<int> mapNavigationTarget(int field, std::uint8_t scan) {
+    const MapField m = mapField(field);
+    const int first = firstFieldOfRow(m.row), last = lastFieldOfRow(m.row);
     switch (scan) {
         case kScanRight:
-            return field == rowLast(field) ? rowFirst(field) : field + 1;
+            return field == last ? first : field + 1;
         case kScanLeft:
-            return field == rowFirst(field) ? rowLast(field) : field - 1;
+            return field == first ? last : field - 1;
         case kScanDown:
-            if (field < 12) return 12 + field / 2;
-            if (field < 78) return field + 6;
-            return 2 * (field - 78);
+            return fieldInColumn((m.row + 1) % kMapRows, m.slot);
         case kScanUp:
-            if (field < 12) return 78 + field / 2;
-            if (field < 18) return 2 * (field - 12);
-            return field - 6;
+            return fieldInColumn((m.row + kMapRows - 1) % kMapRows, m.slot);
         default:
             return std::nullopt;
     }

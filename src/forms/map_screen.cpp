@@ -10,6 +10,7 @@
 #include "forms/map_navigation.h"
 #include "screen/boxes.h"
 #include "screen/focus_tables.h"
+#include "screen/map_fields.h"
 #include "screen/number_writers.h"
 #include "screen/screen_layout.h"
 #include "screen/text_block.h"
@@ -48,14 +49,6 @@ constexpr std::array<Cell, 4> kModeLetterCells{{{5, 1}, {8, 1}, {11, 1}, {14, 1}
 constexpr int kAddressDigits = kDecimalDigits;
 constexpr int kFlagCells = 3;
 
-// A map field of the mode rows: its slot, its mode and which of the three settings it is.
-struct ModeField {
-    int slot, mode;
-};
-constexpr ModeField modeFieldOf(int field) {
-    return {(field - 12) % 6, (field - 12) / 18};
-}
-
 Cell placeCell(Cell origin, int field) {
     const FieldPlace& f = kMapFocusTable[static_cast<std::size_t>(field)];
     return origin + Cell{f.row, f.col};
@@ -69,16 +62,15 @@ Cell fieldCell(const App& app, int field) {
 void putModeSetting(App& app, Cell origin, int map, int slot, int mode) {
     Screen& s = app.screen;
     const CodeplugImage& image = app.working;
-    const int alertField = 12 + 18 * mode + slot;
-    putLabel(s, placeCell(origin, alertField), kAlertingTypeTexts.cells,
-             readField(image, alertingTypeField(map, slot, mode)) * kValueTextWidth, kValueTextWidth,
-             s.attr(kAttrValue));
-    putLabel(s, placeCell(origin, alertField + 6), kDataFeatureTexts.cells,
-             readField(image, dataFeatureField(map, slot, mode)) * kValueTextWidth, kValueTextWidth,
-             s.attr(kAttrValue));
+    putLabel(s, placeCell(origin, modeSettingField(MapFieldKind::alertingType, mode, slot)),
+             kAlertingTypeTexts.cells, readField(image, alertingTypeField(map, slot, mode)) * kValueTextWidth,
+             kValueTextWidth, s.attr(kAttrValue));
+    putLabel(s, placeCell(origin, modeSettingField(MapFieldKind::dataFeature, mode, slot)),
+             kDataFeatureTexts.cells, readField(image, dataFeatureField(map, slot, mode)) * kValueTextWidth,
+             kValueTextWidth, s.attr(kAttrValue));
     const MessageTypeLabel label =
         messageTypeLabel(readField(image, messageTypeField(map, slot, mode)), readDisplayMode(image));
-    const Cell at = placeCell(origin, alertField + 12);
+    const Cell at = placeCell(origin, modeSettingField(MapFieldKind::messageType, mode, slot));
     for (std::size_t i = 0; i < label.size(); ++i)
         s.text.put(at + Cell{0, static_cast<int>(i)}, static_cast<std::uint8_t>(label[i]),
                    s.attr(kAttrMessageType));
@@ -98,13 +90,13 @@ constexpr int valueStep(Key key) {
 // A field of the mode setting that the focus is on.
 using ModeSettingField = BitField (*)(int map, int slot, int mode);
 BitField focusedModeField(const App& app, ModeSettingField field) {
-    const ModeField m = modeFieldOf(app.focus.field);
+    const MapField m = mapField(app.focus.field);
     return field(app.selectedMap, m.slot, m.mode);
 }
 
 // After a change of a mode setting: its three texts again, then the focus over them.
 void rewriteModeSetting(App& app, bool renewHelpPanel) {
-    const ModeField m = modeFieldOf(app.focus.field);
+    const MapField m = mapField(app.focus.field);
     putModeSetting(app, app.focus.origin, app.selectedMap, m.slot, m.mode);
     if (renewHelpPanel) {
         hideHelpPanel(app);
@@ -125,7 +117,7 @@ void paintMapScreen(App& app, int map) {
     drawWindow(s, origin, info.rows, info.cols, kMapTemplate.cells);
 
     for (int slot = 0; slot < kSlotsPerMap; ++slot) {
-        const Cell at = placeCell(origin, 2 * slot);
+        const Cell at = placeCell(origin, enableFlagField(slot));
         loadRegister(s, app.working, capCodeOffset(map, slot));
         putCapCode(s, at);
         // Leading zeros become blanks; the last digit always shows.
@@ -153,7 +145,7 @@ void mapEnableFlagField(App& app, Key key) {
         mapNavigation(app, key);
         return;
     }
-    const int slot = app.focus.field / 2;
+    const int slot = mapField(app.focus.field).slot;
     toggleCapCodeFlag(app.working, app.selectedMap, slot);
     const std::uint8_t flags = app.working[capCodeOffset(app.selectedMap, slot) + 2];
     putFlagText(app.screen, fieldCell(app, app.focus.field), flags, app.screen.attr(kAttrFocus));
@@ -161,7 +153,7 @@ void mapEnableFlagField(App& app, Key key) {
 
 void mapAddressField(App& app, Key key) {
     TextScreen& text = app.screen.text;
-    const int slot = app.focus.field / 2;
+    const int slot = mapField(app.focus.field).slot;
     const Cell first = fieldCell(app, app.focus.field);
     std::array<std::uint8_t, kAddressDigits> digits{};
     for (int i = 0; i < kAddressDigits; ++i)
@@ -225,13 +217,17 @@ void mapMessageTypeField(App& app, Key key) {
 }
 
 FieldHandler mapFieldHandler(int field) {
-    if (field < 12) return field % 2 == 0 ? mapEnableFlagField : mapAddressField;
-    switch ((field - 12) / 6 % 3) {
-        case 0:
+    switch (mapField(field).kind) {
+        case MapFieldKind::enableFlag:
+            return mapEnableFlagField;
+        case MapFieldKind::address:
+            return mapAddressField;
+        case MapFieldKind::alertingType:
             return mapAlertingTypeField;
-        case 1:
+        case MapFieldKind::dataFeature:
             return mapDataFeatureField;
-        default:
+        case MapFieldKind::messageType:
             return mapMessageTypeField;
     }
+    return nullptr;
 }

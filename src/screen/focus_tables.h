@@ -7,6 +7,7 @@
 #include <span>
 
 #include "screen/attribute_table.h"
+#include "screen/map_fields.h"
 #include "screen/screen_id.h"
 
 /// The first cell of a field (row and column offset from the window origin) and the number
@@ -15,22 +16,26 @@ struct FieldPlace {
     int row, col, cells;
 };
 
-// The three map screens share one table of 84 fields: row 0 holds each slot's enable flag
-// and address in turn, rows 1..12 one field per slot.
-constexpr int kMapFieldCount = 84;
+// The three map screens share one table of their 84 fields: each grid row on a line of its
+// own (the Main row on line 3, the mode rows from line 5), each slot a column of its own.
 constexpr int kMapSlotWidth = 11;  ///< columns between two slots
-constexpr std::array<FieldPlace, kMapFieldCount> makeMapFocusTable() {
-    std::array<FieldPlace, kMapFieldCount> t{};
-    for (int c = 0; c < 6; ++c) {
-        t[static_cast<std::size_t>(2 * c)] = {3, 8 + kMapSlotWidth * c, 3};
-        t[static_cast<std::size_t>(2 * c + 1)] = {3, 11 + kMapSlotWidth * c, 7};
+constexpr FieldPlace mapFieldPlace(int field) {
+    const MapField m = mapField(field);
+    const int col = 8 + kMapSlotWidth * m.slot;
+    switch (m.kind) {
+        case MapFieldKind::enableFlag:
+            return {3, col, 3};
+        case MapFieldKind::address:
+            return {3, col + 3, 7};
+        default:
+            return {4 + m.row, col, 10};
     }
-    for (int k = 0; k < 12; ++k)
-        for (int c = 0; c < 6; ++c)
-            t[static_cast<std::size_t>(12 + 6 * k + c)] = {5 + k, 8 + kMapSlotWidth * c, 10};
-    return t;
 }
-inline constexpr auto kMapFocusTable = makeMapFocusTable();
+inline constexpr auto kMapFocusTable = [] {
+    std::array<FieldPlace, kMapFieldCount> t{};
+    for (int f = 0; f < kMapFieldCount; ++f) t[static_cast<std::size_t>(f)] = mapFieldPlace(f);
+    return t;
+}();
 
 inline constexpr auto kDisplayModeFocusTable = [] {
     std::array<FieldPlace, 16> t{};
@@ -114,21 +119,18 @@ constexpr int fieldCount(ScreenId screen) {
     return static_cast<int>(focusTable(screen).size());
 }
 
-/// Map screens: the grid row of a field (0 the Main row, 1..12 the mode rows) and whether
-/// that row holds message types.
-constexpr int mapGridRow(int field) {
-    return field < 12 ? 0 : 1 + (field - 12) / 6;
-}
-constexpr bool isMapMessageTypeField(int field) {
-    return field >= 12 && (field - 12) / 6 % 3 == 2;
-}
-
 /// The attribute a field shows without the focus (the one its painter writes it with).
 /// On the read message display mode screen it depends on the current display mode.
 constexpr Attr normalAttribute(ScreenId screen, int field, int displayMode) {
     if (isMapScreen(screen)) {
-        if (field < 12) return field % 2 == 0 ? kAttrChosen : kAttrValue;
-        return isMapMessageTypeField(field) ? kAttrMessageType : kAttrValue;
+        switch (mapField(field).kind) {
+            case MapFieldKind::enableFlag:
+                return kAttrChosen;
+            case MapFieldKind::messageType:
+                return kAttrMessageType;
+            default:
+                return kAttrValue;
+        }
     }
     if (screen == ScreenId::displayMode && field == displayMode) return kAttrChosen;
     return kAttrValue;

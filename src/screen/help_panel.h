@@ -6,19 +6,21 @@
 #include <optional>
 
 #include "codeplug/display_mode.h"
+#include "screen/map_fields.h"
 #include "screen/popup_windows.h"
 #include "screen/text_block.h"
 
-/// The panel kind of a map field, by its row in the grid; none for the Main row (0..11).
+/// The panel kind of a map field, by the setting its row holds; none for the Main row.
 constexpr std::optional<PopupKind> helpPanelKind(int field) {
-    if (field < 12) return std::nullopt;
-    switch ((field - 12) / 6 % 3) {
-        case 0:
+    switch (mapField(field).kind) {
+        case MapFieldKind::alertingType:
             return PopupKind::alertingTypeHelp;
-        case 1:
+        case MapFieldKind::dataFeature:
             return PopupKind::dataFeatureHelp;
-        default:
+        case MapFieldKind::messageType:
             return PopupKind::messageTypeHelp;
+        default:
+            return std::nullopt;
     }
 }
 
