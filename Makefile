@@ -1,7 +1,9 @@
 # The two set-up commands of the README: `make run` and `make test`.
 JOBS ?= $(shell nproc)
+# Where `make install` puts the programs; DESTDIR, as usual, puts the whole tree below a folder.
+PREFIX ?= /usr/local
 
-.PHONY: all build run test bench format clean
+.PHONY: all build run test test-release bench install deb format clean
 
 all: build
 
@@ -17,13 +19,26 @@ test:
 	cmake --build build-test -j $(JOBS)
 	ctest --test-dir build-test --output-on-failure -j $(JOBS)
 
+# The tests with the optimiser on, as a package build runs them.
+test-release:
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DRV417K_TESTS=ON
+	cmake --build build-release -j $(JOBS)
+	ctest --test-dir build-release --output-on-failure -j $(JOBS)
+
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRV417K_TESTS=OFF -DRV417K_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	@failed=0; for b in build-bench/bench/bench_*; do echo "== $$b"; $$b || failed=1; done; exit $$failed
 
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+deb: build
+	cpack --config build/CPackConfig.cmake -B build
+	@ls build/*.deb
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-test build-bench
+	rm -rf build build-test build-release build-bench
