@@ -3,9 +3,9 @@
 #include <cassert>
 
 #include "app/screen_switch.h"
-
 #include "screen/focus_tables.h"
 #include "screen/help_panel.h"
+#include "screen/screen_layout.h"
 
 namespace {
 void paintField(App& app, std::uint8_t attribute) {
@@ -42,18 +42,31 @@ void hideHelpPanel(App& app) {
     if (const auto kind = panelOfFocus(app)) removeHelpPanel(app.screen, app.areas, *kind);
 }
 
-void moveFocusWithinRow(App& app, std::uint8_t field) {
-    clearFocus(app);
+void changeFocus(App& app, ScreenId screen, std::uint8_t field, FocusChange how) {
+    const bool newWindow = how == FocusChange::screen;
+    const bool newPanel = how != FocusChange::withinRow;
+    const ScreenLayout* target = screenLayout(screen);
+    if (newWindow && !target) return;
+    assert(newWindow || screen == app.focus.screenId);
+    if (newPanel) hideHelpPanel(app);
+    if (!newWindow) clearFocus(app);
     app.focus.field = field;
+    if (newWindow) {
+        const ScreenId old = app.focus.screenId;
+        app.focus.screenId = screen;
+        app.focus.origin = target->corner;
+        paintScreen(app, old);
+        paintScreen(app, screen);
+    }
+    if (newPanel) showHelpPanel(app);
     selectFieldHandler(app);
     showFocus(app);
 }
 
+void moveFocusWithinRow(App& app, std::uint8_t field) {
+    changeFocus(app, app.focus.screenId, field, FocusChange::withinRow);
+}
+
 void moveFocus(App& app, std::uint8_t field) {
-    hideHelpPanel(app);
-    clearFocus(app);
-    app.focus.field = field;
-    showHelpPanel(app);
-    selectFieldHandler(app);
-    showFocus(app);
+    changeFocus(app, app.focus.screenId, field, FocusChange::field);
 }

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "app/focus.h"
+#include "codeplug/display_mode.h"
 #include "screen/screen_layout.h"
 
 void paintScreen(App& app, ScreenId screen) {
@@ -17,19 +18,13 @@ void selectFieldHandler(App& app) {
     if (FieldHandler h = lookup(app.focus.field)) app.focus.handler = h;
 }
 
+std::uint8_t firstFieldOf(const App& app, ScreenId screen) {
+    const ScreenLayout* s = screenLayout(screen);
+    return s && s->startsAtDisplayMode ? static_cast<std::uint8_t>(readDisplayMode(app.working)) : 0;
+}
+
 void switchScreen(App& app, ScreenId screen, std::uint8_t field) {
-    const ScreenLayout* target = screenLayout(screen);
-    if (!target) return;
-    hideHelpPanel(app);
-    app.focus.field = field;
-    const ScreenId old = app.focus.screenId;
-    app.focus.screenId = screen;
-    app.focus.origin = target->corner;
-    paintScreen(app, old);
-    paintScreen(app, screen);
-    showHelpPanel(app);
-    selectFieldHandler(app);
-    showFocus(app);
+    changeFocus(app, screen, field, FocusChange::screen);
 }
 
 void repaintCurrentScreen(App& app) {

@@ -10,6 +10,9 @@
 void paintScreen(App& app, ScreenId screen);
 /// Sets the FieldHandler from ScreenId and field index; under kNoScreen it stays as it is.
 void selectFieldHandler(App& app);
+/// The field a screen's hot key and its Options item focus: 0, or on the read message
+/// display mode screen the field of the current DisplayMode.
+std::uint8_t firstFieldOf(const App& app, ScreenId screen);
 /// Makes a screen current with the focus on a field: the old window is painted again with
 /// the inactive frame, the new one over everything with the active frame.
 void switchScreen(App& app, ScreenId screen, std::uint8_t field);

@@ -69,12 +69,10 @@ constexpr std::array kJoins = [] {
 
 constexpr FormWindow kWindow{.screen = kScreen, .text = kTemplate.cells, .spans = kSpans, .joins = kJoins};
 
+// The sixteen fields are one row; the field of the new mode takes the focus.
 void chooseMode(App& app, int mode) {
     writeDisplayMode(app.working, mode);
-    clearFocus(app);
-    app.focus.field = static_cast<std::uint8_t>(mode);
-    selectFieldHandler(app);
-    showFocus(app);
+    changeFocus(app, kScreen, static_cast<std::uint8_t>(mode), FocusChange::withinRow);
 }
 
 void displayModeKeys(App& app, Key key) {

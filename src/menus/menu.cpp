@@ -92,9 +92,6 @@ void closeMenu(App& app) {
         app.screen.text.putAttr(cell, app.screen.text.attr(cell) & mask);
     }
     app.menu.open = kMenuNone;
-    app.focus.screenId = app.menu.savedScreenId;
-    paintScreen(app, app.focus.screenId);
-    showHelpPanel(app);
-    selectFieldHandler(app);
-    showFocus(app);
+    // From no screen: only the saved screen's window is painted.
+    changeFocus(app, app.menu.savedScreenId, app.focus.field, FocusChange::screen);
 }

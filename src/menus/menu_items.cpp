@@ -11,7 +11,6 @@
 #include "link/write_protocol.h"
 #include "menus/menu.h"
 #include "screen/number_writers.h"
-#include "screen/screen_layout.h"
 #include "screen/text_block.h"
 
 namespace {
@@ -53,18 +52,15 @@ void newCodePlug(App& app) {
     closeMenu(app);
 }
 
-// As the screen's hot key does, but the old window was already painted inactive on opening.
+// As the screen's hot key does; closing the menu makes the screen current, and the old
+// window was already painted inactive on opening.
 void chooseScreen(App& app, int index) {
     const OptionsItem* item = nullptr;
     for (const OptionsItem& i : kOptionsItems)
         if (i.index == index) item = &i;
     if (!item) return;
-    const ScreenLayout* s = screenLayout(item->screen);
     app.menu.savedScreenId = item->screen;
-    app.focus.screenId = item->screen;
-    app.focus.field = s->startsAtDisplayMode ? static_cast<std::uint8_t>(readDisplayMode(app.working)) : 0;
-    app.focus.origin = s->corner;
-    selectFieldHandler(app);
+    app.focus.field = firstFieldOf(app, item->screen);
     closeMenu(app);
 }
 

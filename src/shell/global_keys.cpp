@@ -66,8 +66,7 @@ void globalKeys(App& app, Key key) {
     if (charOf(key) != 0) return;
     for (const ScreenLayout& s : kScreenLayouts) {
         if (scanOf(s.hotKey) != scanOf(key)) continue;
-        const int field = s.startsAtDisplayMode ? readDisplayMode(app.working) : 0;
-        switchScreen(app, s.id, static_cast<std::uint8_t>(field));
+        switchScreen(app, s.id, firstFieldOf(app, s.id));
         return;
     }
     for (const HotKey& h : kHotKeys) {
