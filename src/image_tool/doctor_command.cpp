@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image_tool/command_args.h"
+#include "image_tool/number_text.h"
 #include "image_tool/pager_session.h"
 #include "platform/ppdev_port_lines.h"
 #include "sim/sim_port_lines.h"
@@ -124,9 +125,8 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
                 continue;
             }
             ++answered;
-            char serial[16];
-            std::snprintf(serial, sizeof serial, "%07u", static_cast<unsigned>(readSerialNumber(image)));
-            ctx.out << "    test read: the pager answered, serial number " << serial << "\n";
+            ctx.out << "    test read: the pager answered, serial number "
+                    << sevenDigits(readSerialNumber(image)) << "\n";
         }
     }
     if (present == 0) {

@@ -6,6 +6,7 @@
 #include "image_tool/image_file.h"
 #include "image_tool/image_report.h"
 #include "image_tool/image_text.h"
+#include "image_tool/number_text.h"
 
 int fail(ToolContext& ctx, int code, const std::string& message) {
     ctx.err << "rv417k-image: " << message << "\n";
@@ -58,10 +59,8 @@ int importCommand(const CommandArgs& args, ToolContext& ctx) {
                         *args.output + " not written");
     }
     if (image[kOffChecksum] != ImageChecksum(image)) {
-        char sum[8];
-        std::snprintf(sum, sizeof sum, "0x%02X", ImageChecksum(image));
         ctx.err << "rv417k-image: note: the checksum line does not match the settings (their checksum is "
-                << sum << "); `check` will fail on " << *args.output
+                << hexByte(ImageChecksum(image)) << "); `check` will fail on " << *args.output
                 << ", and `write` sets the checksum anyway. Write `checksum = auto` to have it computed.\n";
     }
     if (!writeImageFile(*args.output, image, args.force, &err)) return fail(ctx, kExitBadFile, err);

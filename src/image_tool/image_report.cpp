@@ -5,17 +5,12 @@
 
 #include "charset/utf8.h"
 #include "codeplug/display_mode.h"
+#include "image_tool/number_text.h"
 #include "image_tool/setting_table.h"
 #include "image_tool/value_format.h"
 #include "screen/number_writers.h"
 
 namespace {
-
-std::string hexByte(unsigned v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%02X", v & 0xFF);
-    return buf;
-}
 
 std::string padded(std::string s, std::size_t width) {
     // Widths count characters, and values hold UTF-8 glyphs.

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "image_tool/setting_table.h"
+#include "image_tool/text_parse.h"
 #include "image_tool/value_format.h"
 
 namespace {
@@ -14,11 +15,8 @@ constexpr std::string_view kHeader =
     "# texts; `code N` gives any raw value of a field. A changed setting makes the checksum\n"
     "# stale: write `checksum = auto` to have it computed.\n";
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
+// Blanks around names and values; a line may end in CR LF.
+constexpr std::string_view kLineBlanks = " \t\r";
 
 // The text before a `#` that stands outside double quotes.
 std::string_view stripComment(std::string_view line) {
@@ -78,21 +76,21 @@ bool importText(std::string_view text, CodeplugImage* image, std::vector<ImportE
         const std::string_view raw = text.substr(pos, end - pos);
         pos = end + 1;
         ++lineNo;
-        const std::string_view line = trim(stripComment(raw));
+        const std::string_view line = trim(stripComment(raw), kLineBlanks);
         if (line.empty()) continue;
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
             errors->push_back({lineNo, "expected `name = value`"});
             continue;
         }
-        const std::string_view name = trim(line.substr(0, eq));
+        const std::string_view name = trim(line.substr(0, eq), kLineBlanks);
         const Setting* setting = findSetting(name);
         if (!setting) {
             errors->push_back({lineNo, "no setting is called \"" + std::string(name) + "\""});
             continue;
         }
-        const auto [it, added] =
-            lines.try_emplace(std::string(name), ParsedLine{lineNo, std::string(trim(line.substr(eq + 1)))});
+        const auto [it, added] = lines.try_emplace(
+            std::string(name), ParsedLine{lineNo, std::string(trim(line.substr(eq + 1), kLineBlanks))});
         if (!added)
             errors->push_back({lineNo, std::string(name) + " is given again (first in line " +
                                            std::to_string(it->second.line) + ")"});

@@ -8,16 +8,12 @@
 #include "image_tool/command_args.h"
 #include "image_tool/image_file.h"
 #include "image_tool/image_report.h"
+#include "image_tool/number_text.h"
 #include "image_tool/pager_session.h"
+#include "image_tool/text_parse.h"
 #include "image_tool/value_format.h"
 
 namespace {
-
-std::string digits7(std::uint32_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%07u", static_cast<unsigned>(v));
-    return buf;
-}
 
 const LinkEnvironment& environmentOf(const ToolContext& ctx) {
     static const LinkEnvironment kSystem;
@@ -56,7 +52,7 @@ struct BackupPlace {
 };
 bool saveBackup(void* context, const CodeplugImage& pagerImage, std::string* err) {
     auto& place = *static_cast<BackupPlace*>(context);
-    const std::string stem = place.file + ".before-" + digits7(readSerialNumber(pagerImage));
+    const std::string stem = place.file + ".before-" + sevenDigits(readSerialNumber(pagerImage));
     for (int n = 1; n < 1000; ++n) {
         std::string name = stem;
         if (n > 1) name.append("-").append(std::to_string(n));
@@ -97,14 +93,10 @@ bool parseSlot(std::string_view text, int* map, int* slot) {
 }
 
 bool parseCount(std::string_view text, int* count) {
-    if (text.empty() || text.size() > 6) return false;
-    int n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        n = n * 10 + (c - '0');
-    }
-    *count = n;
-    return n > 0;
+    std::uint32_t n = 0;
+    if (text.size() > 6 || !parseUnsigned(text, &n) || n == 0) return false;
+    *count = static_cast<int>(n);
+    return true;
 }
 
 std::string resultWord(LinkOutcome o) {
@@ -134,7 +126,7 @@ int pagerReadCommand(const CommandArgs& args, ToolContext& ctx) {
     if (LinkOutcome o = session.readImage(&image, &err); o != LinkOutcome::ok)
         return fail(ctx, exitCodeOf(o), err);
     if (!writeImageFile(*args.output, image, args.force, &err)) return fail(ctx, kExitBadFile, err);
-    ctx.err << "Read the pager, serial number " << digits7(readSerialNumber(image)) << ", into "
+    ctx.err << "Read the pager, serial number " << sevenDigits(readSerialNumber(image)) << ", into "
             << *args.output << "\n";
     return kExitOk;
 }
@@ -151,7 +143,7 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
     std::string err;
     if (LinkOutcome o = session.writeImage(image, saveBackup, &backup, &written, &err); o != LinkOutcome::ok)
         return fail(ctx, exitCodeOf(o), err);
-    ctx.err << "Wrote " << file << " into the pager, serial number " << digits7(readSerialNumber(written))
+    ctx.err << "Wrote " << file << " into the pager, serial number " << sevenDigits(readSerialNumber(written))
             << "; the read-back matches\n";
     return kExitOk;
 }
@@ -185,7 +177,7 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
     int programmed = 0, lastFailure = kExitOk;
     for (int pager = 1; count == 0 || programmed < count; ++pager) {
         const std::uint32_t cap = readCapCode(next, map, slot).address;
-        ctx.err << "Pager " << pager << ": cap code " << digits7(cap) << " in " << slotName
+        ctx.err << "Pager " << pager << ": cap code " << sevenDigits(cap) << " in " << slotName
                 << ". Connect it and press Enter (q and Enter ends): " << std::flush;
         std::string answer;
         const bool more = static_cast<bool>(std::getline(ctx.in, answer));
@@ -196,16 +188,16 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
         std::string err;
         const LinkOutcome o = session.writeImage(next, saveBackup, &backup, &written, &err);
         const long serial = session.pagerSerial();
-        const std::string serialText = serial < 0 ? "" : digits7(static_cast<std::uint32_t>(serial));
+        const std::string serialText = serial < 0 ? "" : sevenDigits(static_cast<std::uint32_t>(serial));
         if (log) {
-            std::fprintf(log, "%s,%s,%s,%s\n", timeNow().c_str(), serialText.c_str(), digits7(cap).c_str(),
-                         resultWord(o).c_str());
+            std::fprintf(log, "%s,%s,%s,%s\n", timeNow().c_str(), serialText.c_str(),
+                         sevenDigits(cap).c_str(), resultWord(o).c_str());
             std::fflush(log);
         }
         if (o != LinkOutcome::ok) {
             lastFailure = exitCodeOf(o);
             ctx.err << "rv417k-image: pager " << pager << ": " << err << "\n"
-                    << "  The cap code stays " << digits7(cap) << ": Enter tries again.\n";
+                    << "  The cap code stays " << sevenDigits(cap) << ": Enter tries again.\n";
             if (o == LinkOutcome::noPort) break;  // no later pager can do better on this port
             continue;
         }

@@ -7,14 +7,25 @@
 #include <vector>
 
 #include "codeplug/codeplug_image.h"
-#include "image_tool/setting_table.h"
-
-/// The screen's text of every code of an enumerated setting, by code; empty for a kind that
-/// has no table. The preactive widths are read under the image's baud rate.
-const std::vector<std::string>& screenTexts(ValueKind kind, const CodeplugImage& image);
-
-/// The baud rate whose width tables the image's baud rate byte selects.
-int widthTableBaud(const CodeplugImage& image);
+#include "screen/text_block.h"
 
 /// CP437 cells as UTF-8.
 std::string cellsText(const std::uint8_t* cells, std::size_t count);
+
+/// Each row of a screen's table of texts (an array of rows of cells) as UTF-8.
+template <typename Table>
+std::vector<std::string> screenRows(const Table& table) {
+    std::vector<std::string> out;
+    for (const auto& row : table) out.push_back(cellsText(row.data(), row.size()));
+    return out;
+}
+
+template <std::size_t R, std::size_t W>
+std::vector<std::string> screenRows(const TextBlock<R, W>& block) {
+    std::vector<std::string> out;
+    for (std::size_t r = 0; r < R; ++r) out.push_back(cellsText(&block.cells[r * W], W));
+    return out;
+}
+
+/// The baud rate whose width tables the image's baud rate byte selects.
+int widthTableBaud(const CodeplugImage& image);

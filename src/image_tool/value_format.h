@@ -19,9 +19,3 @@ std::string exportNote(const Setting& setting, const CodeplugImage& image);
 /// settings (the widths on the baud rate) are read under the image as it stands. False, with
 /// the reason, when the text is no value of the setting; the image is then unchanged.
 bool parseValue(const Setting& setting, std::string_view text, CodeplugImage& image, std::string* why);
-
-/// Character codes as a quoted string: codes 0x20..0x7E as they are (quote and backslash
-/// escaped), every other code as \xNN.
-std::string quoteCodes(const std::uint8_t* codes, int count);
-/// The CP437 glyphs of the codes, as UTF-8.
-std::string glyphs(const std::uint8_t* codes, int count);
