@@ -1,24 +1,40 @@
 #include "menus/bar_movement.h"
 
-#include <span>
-
 #include "app/menu_state.h"
+#include "menus/menu_layout.h"
 
 namespace {
-// Next item by current item; rows without an item are never the bar's, so their entries
-// (kNo) are never read.
-constexpr std::uint8_t kNo = 0xFF;
-constexpr std::array<std::uint8_t, 6> kFileDown{4, kNo, kNo, kNo, 5, 0};
-constexpr std::array<std::uint8_t, 6> kFileUp{5, kNo, kNo, kNo, 0, 4};
-constexpr std::array<std::uint8_t, 14> kOptionsDown{1, 2, 6, kNo, kNo, kNo, 7, 8, 11, kNo, kNo, 12, 13, 0};
-constexpr std::array<std::uint8_t, 14> kOptionsUp{13, 0, 1, kNo, kNo, kNo, 2, 6, 7, kNo, kNo, 8, 11, 12};
-constexpr std::array<std::uint8_t, 2> kProgramDown{1, 0};
-constexpr std::array<std::uint8_t, 2> kProgramUp{1, 0};
+// Next and previous item by current item, following the rows that hold items and wrapping
+// round; an index that is no item stays where it is.
+constexpr int kMaxRows = 14;
+struct BarSteps {
+    std::array<std::uint8_t, kMaxRows> down{}, up{};
+};
+constexpr BarSteps barSteps(int menu) {
+    const int rows = menuRowCount(menu);
+    BarSteps steps{};
+    for (int i = 0; i < kMaxRows; ++i) {
+        steps.down[static_cast<std::size_t>(i)] = steps.up[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(i);
+        if (!isMenuItem(menu, i)) continue;
+        int next = i, previous = i;
+        do next = (next + 1) % rows;
+        while (!isMenuItem(menu, next));
+        do previous = (previous + rows - 1) % rows;
+        while (!isMenuItem(menu, previous));
+        steps.down[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(next);
+        steps.up[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(previous);
+    }
+    return steps;
+}
+// The System menu's items are its ports, whose bar rules depend on the port table.
+constexpr std::array<BarSteps, 3> kBarSteps{barSteps(kMenuFile), barSteps(kMenuOptions),
+                                            barSteps(kMenuProgram)};
+static_assert(menuRowCount(kMenuFile) <= kMaxRows && menuRowCount(kMenuOptions) <= kMaxRows &&
+              menuRowCount(kMenuProgram) <= kMaxRows);
 
-int follow(std::span<const std::uint8_t> table, int index) {
-    if (index < 0 || index >= static_cast<int>(table.size()) || table[static_cast<std::size_t>(index)] == kNo)
-        return index;
-    return table[static_cast<std::size_t>(index)];
+int follow(const std::array<std::uint8_t, kMaxRows>& table, int index) {
+    return index < 0 || index >= kMaxRows ? index : table[static_cast<std::size_t>(index)];
 }
 
 bool present(const PortAddresses& ports, int n) {
@@ -29,11 +45,9 @@ bool present(const PortAddresses& ports, int n) {
 int barDown(int menu, int index, const PortAddresses& ports) {
     switch (menu) {
         case kMenuFile:
-            return follow(kFileDown, index);
         case kMenuOptions:
-            return follow(kOptionsDown, index);
         case kMenuProgram:
-            return follow(kProgramDown, index);
+            return follow(kBarSteps[static_cast<std::size_t>(menu)].down, index);
         case kMenuSystem: {
             // An absent port sends the bar back to LPT1, even when a later port is present.
             const int next = index + 1;
@@ -47,11 +61,9 @@ int barDown(int menu, int index, const PortAddresses& ports) {
 int barUp(int menu, int index, const PortAddresses& ports) {
     switch (menu) {
         case kMenuFile:
-            return follow(kFileUp, index);
         case kMenuOptions:
-            return follow(kOptionsUp, index);
         case kMenuProgram:
-            return follow(kProgramUp, index);
+            return follow(kBarSteps[static_cast<std::size_t>(menu)].up, index);
         case kMenuSystem: {
             int i = index == 0 ? 3 : index;
             do --i;

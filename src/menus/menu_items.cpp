@@ -10,6 +10,7 @@
 #include "link/read_protocol.h"
 #include "link/write_protocol.h"
 #include "menus/menu.h"
+#include "menus/menu_layout.h"
 #include "screen/number_writers.h"
 #include "screen/text_block.h"
 
@@ -36,6 +37,18 @@ constexpr int kFileLoadTitle = static_cast<int>(TitleFileAction::load);
 constexpr int kFileSaveTitle = static_cast<int>(TitleFileAction::save);
 constexpr int kProgramSave = 0;
 constexpr int kProgramRead = 1;
+
+// Every action stands on a row that holds an item, and every Options item has its screen.
+static_assert([] {
+    int optionsItems = 0;
+    for (int i = 0; i < menuRowCount(kMenuOptions); ++i) optionsItems += isMenuItem(kMenuOptions, i) ? 1 : 0;
+    for (const OptionsItem& i : kOptionsItems)
+        if (!isMenuItem(kMenuOptions, i.index)) return false;
+    return optionsItems == static_cast<int>(kOptionsItems.size()) &&
+           isMenuItem(kMenuFile, kFileNewCodePlug) && isMenuItem(kMenuFile, kFileLoadTitle) &&
+           isMenuItem(kMenuFile, kFileSaveTitle) && isMenuItem(kMenuProgram, kProgramSave) &&
+           isMenuItem(kMenuProgram, kProgramRead);
+}());
 
 // System menu rows: row 3 + port; the address digits, "Set" and the dimmed "LPTn: [....H]".
 constexpr int kPortFirstRow = 3;

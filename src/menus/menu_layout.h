@@ -19,6 +19,24 @@ constexpr const PopupGeometry& menuBox(int menu) {
     return popupGeometry(menuGeometry(menu).box);
 }
 
+/// The number of rows inside a menu's box; the bar of item i stands on box row i + 1.
+constexpr int menuRowCount(int menu) {
+    return menuBox(menu).rows - 2;
+}
+
+/// Whether the bar can stand on item `index` of a menu: its box row holds text, where the
+/// other rows are separators or blank.
+constexpr bool isMenuItem(int menu, int index) {
+    if (index < 0 || index >= menuRowCount(menu)) return false;
+    const int width = menuBox(menu).cols;
+    const std::span<const std::uint8_t> text = kMenuTexts[static_cast<std::size_t>(menu)];
+    const auto at = [&](int col) { return text[static_cast<std::size_t>((index + 1) * width + col)]; };
+    if (at(0) != 0xB3) return false;  // "├" begins a separator row
+    for (int c = 1; c < width - 1; ++c)
+        if (at(c) != ' ') return true;
+    return false;
+}
+
 namespace menu_layout_detail {
 template <typename Block>
 constexpr bool fits(int menu, const Block& b) {
