@@ -16,6 +16,18 @@ enum class LinkState : std::uint8_t {
     failed = 0xFF,
 };
 
+/// How far the last read or write run came: the step whose label the status area shows.
+enum class LinkStage : std::uint8_t {
+    start,  ///< before the pager's first answer ("Read-Start", "Write-Start")
+    connect,
+    sync,
+    control1,
+    control2,
+    control3,
+    data,
+    check,
+};
+
 /// What the caller of the write command still has to do once the command has ended.
 using ResumePoint = void (*)(App&);
 
@@ -23,6 +35,7 @@ using ResumePoint = void (*)(App&);
 /// failure box waits for the user.
 struct LinkRunState {
     LinkState state = LinkState::idle;
+    LinkStage stage = LinkStage::start;
 
     // The tick grid of the run: edge k lies at gridStart + k tick periods.
     std::int64_t gridStart = 0;

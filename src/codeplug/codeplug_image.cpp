@@ -64,20 +64,24 @@ void writeFrequencyN(CodeplugImage& image, int map, std::uint32_t n) {
     writeField(image, frequencyField(map), static_cast<int>(n));
 }
 
-std::uint8_t ImageChecksum(const CodeplugImage& image) {
-    std::uint8_t sum = 0xBD;
-    for (int i = 0; i < kOffChecksum; ++i) sum = static_cast<std::uint8_t>(sum + image[i]);
-    return sum;
-}
-
 bool ValidityTest(const CodeplugImage& image) {
     for (const auto& f : kFixedBits)
-        if ((image[f.offset] & f.mask) != f.value) return false;
+        if (!f.holdIn(image)) return false;
     for (int i = 0; i < kPowerOnTextLength; ++i)
-        if ((image[kOffPowerOnText + i] & 0x7F) < kPowerOnTextMinimum) return false;
+        if (!isValidTitleCode(image[kOffPowerOnText + i])) return false;
     for (int i = 0; i < kRangeValueCount; ++i)
-        if (rangeValue(image, i) >= kRangeLimit) return false;
+        if (!isValidRangeValue(image, i)) return false;
     return true;
+}
+
+bool passesValidityAndChecksum(const CodeplugImage& image) {
+    return ValidityTest(image) && image[kOffChecksum] == ImageChecksum(image);
+}
+
+int firstReadBackDifference(const CodeplugImage& written, const CodeplugImage& readBack) {
+    for (int i = 0; i <= kLastComparedByte; ++i)
+        if (readBack[i] != written[i]) return i;
+    return -1;
 }
 
 void copyDefaultImage(CodeplugImage& working, const CodeplugImage& defaults) {

@@ -4,14 +4,15 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 constexpr int kImageSize = 256;
 
 struct CodeplugImage {
     std::array<std::uint8_t, kImageSize> bytes{};
 
-    std::uint8_t& operator[](int offset) { return bytes[static_cast<std::size_t>(offset)]; }
-    std::uint8_t operator[](int offset) const { return bytes[static_cast<std::size_t>(offset)]; }
+    constexpr std::uint8_t& operator[](int offset) { return bytes[static_cast<std::size_t>(offset)]; }
+    constexpr std::uint8_t operator[](int offset) const { return bytes[static_cast<std::size_t>(offset)]; }
     bool operator==(const CodeplugImage&) const = default;
 };
 
@@ -105,12 +106,25 @@ void clearSerialNumber(CodeplugImage& image);
 std::uint32_t readFrequencyN(const CodeplugImage& image, int map);
 void writeFrequencyN(CodeplugImage& image, int map, std::uint32_t n);
 
-/// (0xBD + sum of bytes 0x00..0xFE) modulo 256.
-std::uint8_t ImageChecksum(const CodeplugImage& image);
+/// (0xBD + sum of bytes 0x00..0xFE) modulo 256: what byte 0xFF must hold, for the system and
+/// for the pager alike.
+constexpr std::uint8_t ImageChecksum(std::span<const std::uint8_t, kImageSize> bytes) {
+    std::uint8_t sum = 0xBD;
+    for (int i = 0; i < kOffChecksum; ++i)
+        sum = static_cast<std::uint8_t>(sum + bytes[static_cast<std::size_t>(i)]);
+    return sum;
+}
+constexpr std::uint8_t ImageChecksum(const CodeplugImage& image) {
+    return ImageChecksum(image.bytes);
+}
+
+// The conditions of the validity test, each with its own check; the test and the image
+// tool's report of the broken conditions both use them.
 /// The fixed bits of the validity test: (byte AND mask) must equal value.
 struct FixedBits {
     int offset;
     std::uint8_t mask, value;
+    constexpr bool holdIn(const CodeplugImage& image) const { return (image[offset] & mask) == value; }
 };
 constexpr std::array<FixedBits, 7> kFixedBits{{
     {0x87, 0x21, 0x01},
@@ -123,6 +137,9 @@ constexpr std::array<FixedBits, 7> kFixedBits{{
 }};
 /// Each `PowerOnText` code, bit 7 ignored, must be at least this.
 constexpr std::uint8_t kPowerOnTextMinimum = 0x1F;
+constexpr bool isValidTitleCode(std::uint8_t code) {
+    return (code & 0x7F) >= kPowerOnTextMinimum;
+}
 /// The ten range-tested 16-bit values at 0x9C..0xAF, low byte first, must be below the limit.
 constexpr int kOffRangeValues = 0x9C;
 constexpr int kRangeValueCount = 10;
@@ -131,9 +148,19 @@ inline unsigned rangeValue(const CodeplugImage& image, int i) {
     const int off = kOffRangeValues + 2 * i;
     return image[off] | unsigned{image[off + 1]} << 8;
 }
+inline bool isValidRangeValue(const CodeplugImage& image, int i) {
+    return rangeValue(image, i) < kRangeLimit;
+}
 
 /// The fixed bits and ranges a received image must hold.
 bool ValidityTest(const CodeplugImage& image);
+/// What a read takes: an image that passes the validity test and holds its own checksum.
+bool passesValidityAndChecksum(const CodeplugImage& image);
+
+/// The read-back after a write compares bytes 0x00 to this one with what was written.
+constexpr int kLastComparedByte = 0xEE;
+/// The first compared byte in which the read-back differs from what was written; -1 if none.
+int firstReadBackDifference(const CodeplugImage& written, const CodeplugImage& readBack);
 
 // Copies between the three images.
 /// Start-up and "New Code plug": all 256 bytes.

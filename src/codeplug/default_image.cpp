@@ -66,9 +66,7 @@ constexpr CodeplugImage buildDefaultImage() {
     img.bytes[0xFC] = 0xFF;
     img.bytes[0xFD] = 0xFF;
     img.bytes[0xFE] = 0xFF;
-    std::uint8_t sum = 0xBD;
-    for (int i = 0; i < kOffChecksum; ++i) sum = static_cast<std::uint8_t>(sum + img.bytes[i]);
-    img.bytes[kOffChecksum] = sum;
+    img.bytes[kOffChecksum] = ImageChecksum(img);
     return img;
 }
 

@@ -77,7 +77,7 @@ int checkCommand(const CommandArgs& args, ToolContext& ctx) {
     CodeplugImage image;
     if (!load(ctx, args.files[0], &image)) return kExitBadFile;
     ctx.out << verdictText(image);
-    return imagePasses(image) ? kExitOk : kExitBadFile;
+    return passesValidityAndChecksum(image) ? kExitOk : kExitBadFile;
 }
 
 int diffCommand(const CommandArgs& args, ToolContext& ctx) {

@@ -115,14 +115,14 @@ std::vector<std::string> validityFailures(const CodeplugImage& image) {
     std::vector<std::string> out;
     char buf[160];
     for (const FixedBits& f : kFixedBits)
-        if ((image[f.offset] & f.mask) != f.value) {
+        if (!f.holdIn(image)) {
             std::snprintf(buf, sizeof buf, "byte 0x%02X is 0x%02X; AND 0x%02X must give 0x%02X", f.offset,
                           image[f.offset], f.mask, f.value);
             out.emplace_back(buf);
         }
     for (int i = 0; i < kPowerOnTextLength; ++i) {
         const int off = kOffPowerOnText + i;
-        if ((image[off] & 0x7F) < kPowerOnTextMinimum) {
+        if (!isValidTitleCode(image[off])) {
             std::snprintf(buf, sizeof buf,
                           "power-on title character %d (byte 0x%02X) is 0x%02X; bit 7 ignored, it must be "
                           "0x%02X or more",
@@ -131,8 +131,8 @@ std::vector<std::string> validityFailures(const CodeplugImage& image) {
         }
     }
     for (int i = 0; i < kRangeValueCount; ++i) {
-        const unsigned v = rangeValue(image, i);
-        if (v >= kRangeLimit) {
+        if (!isValidRangeValue(image, i)) {
+            const unsigned v = rangeValue(image, i);
             const int off = kOffRangeValues + 2 * i;
             std::snprintf(
                 buf, sizeof buf,
@@ -143,10 +143,6 @@ std::vector<std::string> validityFailures(const CodeplugImage& image) {
         }
     }
     return out;
-}
-
-bool imagePasses(const CodeplugImage& image) {
-    return ValidityTest(image) && image[kOffChecksum] == ImageChecksum(image);
 }
 
 std::string verdictText(const CodeplugImage& image) {

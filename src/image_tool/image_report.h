@@ -14,7 +14,6 @@ std::string showText(const CodeplugImage& image);
 std::vector<std::string> validityFailures(const CodeplugImage& image);
 /// The validity test and the checksum, two lines.
 std::string verdictText(const CodeplugImage& image);
-bool imagePasses(const CodeplugImage& image);
 
 struct SettingDifference {
     std::string name, a, b;

@@ -35,6 +35,17 @@ struct ProgressTerminal : Terminal {
     std::string last_;
 };
 
+namespace {
+/// The stage label as the status area shows it, without its padding.
+std::string stageName(bool write, LinkStage stage) {
+    const std::span<const std::uint8_t, 7> label = write ? writeStageLabel(stage) : readStageLabel(stage);
+    std::string name(label.begin(), label.end());
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+    return name;
+}
+}  // namespace
+
 PagerSession::PagerSession() = default;
 PagerSession::~PagerSession() = default;
 
@@ -86,21 +97,18 @@ bool PagerSession::open(const LinkEnvironment& env, const CommandLine& link, std
     return true;
 }
 
-std::string PagerSession::failureText(const char* what) const {
-    // The stage label that the failed step left beside "Error!" says how far the run came.
-    std::string stage;
-    for (int col = 72; col < 79; ++col) stage += static_cast<char>(app_->screen.text.ch({1, col}));
-    while (!stage.empty() && stage.back() == ' ') stage.pop_back();
-    while (!stage.empty() && stage.front() == ' ') stage.erase(stage.begin());
+std::string PagerSession::failureText(const char* what, bool write) const {
+    // The stage the failed run had reached says how far it came.
+    const LinkStage stage = app_->link.stage;
     std::string text = what;
-    if (stage == "Check-B")
+    if (stage == LinkStage::check && !write)
         text += ": the image received failed the validity test or the checksum";
-    else if (stage == "-CheckB")
+    else if (stage == LinkStage::check)
         text += ": the pager did not confirm the checksum of what it received";
-    else if (stage.find("Start") != std::string::npos || stage.empty())
+    else if (stage == LinkStage::start)
         text += ": the pager did not answer (its line never rose); is it on the cable and switched on?";
     else
-        text += ": the pager stopped answering at stage " + stage;
+        text += ": the pager stopped answering at stage " + stageName(write, stage);
     return text;
 }
 
@@ -114,7 +122,7 @@ LinkOutcome PagerSession::runRead(bool beforeWrite, const char* what, std::strin
         *err = linkPortError(app);
         return LinkOutcome::noPort;
     }
-    *err = failureText(what);
+    *err = failureText(what, false);
     return LinkOutcome::noAnswer;
 }
 
@@ -142,19 +150,18 @@ LinkOutcome PagerSession::writeImage(const CodeplugImage& image, Backup backup, 
             *err = linkPortError(app);
             return LinkOutcome::noPort;
         }
-        *err = failureText("write failed");
+        *err = failureText("write failed", true);
         return LinkOutcome::noAnswer;
     }
     if (LinkOutcome o = runRead(true, "read-back failed", err); o != LinkOutcome::ok) return o;
-    for (int i = 0; i <= 0xEE; ++i)
-        if (app.receive[i] != app.working[i]) {
-            char buf[120];
-            std::snprintf(
-                buf, sizeof buf,
-                "the read-back differs from what was written, first at byte 0x%02X (0x%02X, not 0x%02X)", i,
-                app.receive[i], app.working[i]);
-            *err = buf;
-            return LinkOutcome::differs;
-        }
+    if (const int i = firstReadBackDifference(app.working, app.receive); i >= 0) {
+        char buf[120];
+        std::snprintf(
+            buf, sizeof buf,
+            "the read-back differs from what was written, first at byte 0x%02X (0x%02X, not 0x%02X)", i,
+            app.receive[i], app.working[i]);
+        *err = buf;
+        return LinkOutcome::differs;
+    }
     return LinkOutcome::ok;
 }

@@ -64,7 +64,7 @@ class PagerSession {
 
   private:
     LinkOutcome runRead(bool beforeWrite, const char* what, std::string* err);
-    std::string failureText(const char* what) const;
+    std::string failureText(const char* what, bool write) const;
 
     std::unique_ptr<App> app_;
     std::unique_ptr<LinkClock> ownClock_;

@@ -3,7 +3,11 @@
 #include <array>
 #include <ostream>
 
+#include "codeplug/codeplug_image.h"
 #include "image_tool/command_args.h"
+
+// The help of `write` names the bytes that the read-back compares.
+static_assert(kLastComparedByte == 0xEE);
 
 namespace {
 

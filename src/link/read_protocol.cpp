@@ -1,5 +1,7 @@
 #include "link/read_protocol.h"
 
+#include <cassert>
+
 #include "codeplug/codeplug_image.h"
 #include "link/link_timing.h"
 #include "link/status_area.h"
@@ -21,25 +23,35 @@ constexpr auto kStageSynch = cp437Row<7>("Synch. ");
 constexpr auto kStageControl = cp437Row<7>("Contrl1");
 constexpr auto kStageData = cp437Row<7>("DataBit");
 constexpr auto kStageCheck = cp437Row<7>("Check-B");
+constexpr StageLabels kStageLabels{kStageConnect,
+                                   kStageSynch,
+                                   kStageControl,
+                                   withStepDigit(kStageControl, '2'),
+                                   withStepDigit(kStageControl, '3'),
+                                   kStageData,
+                                   kStageCheck};
+
+void enterStage(App& app, LinkStage stage) {
+    enterLinkStage(app, stage, readStageLabel(stage));
+}
 
 constexpr int kBitCycleHalf = 4;  // ticks with the PC line high, then low, per bit
 
 /// Read steps 4 to 9: false when the pager missed a budget.
 bool handshake(App& app) {
-    Screen& s = app.screen;
     if (!handshakeStep(app, 10, PcDrive::none, PagerAwait::high)) return false;
-    showLinkStage(s, kStageConnect);
+    enterStage(app, LinkStage::connect);
     setTickCountdown(app, 10000);
     setPcLine(app, true);
     presentLinkScreen(app);  // the pager holds its answer until the PC moves: safe to show now
     if (!awaitPagerLevel(app, false)) return false;
-    showLinkStage(s, kStageSynch);
+    enterStage(app, LinkStage::sync);
     if (!handshakeStep(app, 8, PcDrive::low, PagerAwait::high)) return false;
-    showLinkStage(s, kStageControl);
+    enterStage(app, LinkStage::control1);
     if (!handshakeStep(app, 8, PcDrive::high, PagerAwait::pulse)) return false;
-    showStepDigit(s, '2');
+    enterStage(app, LinkStage::control2);
     if (!handshakeStep(app, 8, PcDrive::low, PagerAwait::pulse)) return false;
-    showStepDigit(s, '3');
+    enterStage(app, LinkStage::control3);
     return handshakeStep(app, 2500, PcDrive::none, PagerAwait::pulse);
 }
 
@@ -67,6 +79,11 @@ void showTitleNumbers(App& app) {
 }
 }  // namespace
 
+std::span<const std::uint8_t, 7> readStageLabel(LinkStage stage) {
+    assert(stage != LinkStage::start);
+    return kStageLabels[static_cast<std::size_t>(stage) - 1];
+}
+
 void readCommand(App& app) {
     Screen& s = app.screen;
     saveReadBoxArea(s, app.areas);
@@ -78,6 +95,7 @@ void readCommand(App& app) {
 void readPager(App& app) {
     Screen& s = app.screen;
     const bool beforeWrite = app.link.state == LinkState::readBeforeWrite;
+    app.link.stage = LinkStage::start;
     showWaitMark(s);
     showLinkMessage(s, kReadStart);
     presentLinkScreen(app);
@@ -89,13 +107,12 @@ void readPager(App& app) {
     waitCountdown(app);
     if (!handshake(app)) return failLink(app);
 
-    showLinkStage(s, kStageData);
+    enterStage(app, LinkStage::data);
     presentLinkScreen(app);  // no budget runs between the handshake and the first bit cycle
     receiveData(app);
 
-    showLinkStage(s, kStageCheck);
-    if (!ValidityTest(app.receive)) return failLink(app);
-    if (ImageChecksum(app.receive) != app.receive[kOffChecksum]) return failLink(app);
+    enterStage(app, LinkStage::check);
+    if (!passesValidityAndChecksum(app.receive)) return failLink(app);
 
     showLinkMessage(s, kReadOk);
     if (beforeWrite) {

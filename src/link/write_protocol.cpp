@@ -1,5 +1,7 @@
 #include "link/write_protocol.h"
 
+#include <cassert>
+
 #include "codeplug/codeplug_image.h"
 #include "link/link_timing.h"
 #include "link/read_protocol.h"
@@ -30,26 +32,31 @@ constexpr auto kStageSync = cp437Row<7>("-Sync.B");
 constexpr auto kStageSet = cp437Row<7>("-SetB-0");
 constexpr auto kStageData = cp437Row<7>("-DataB ");
 constexpr auto kStageCheck = cp437Row<7>("-CheckB");
+constexpr StageLabels kStageLabels{
+    kStageConnect, kStageSync, kStageSet, withStepDigit(kStageSet, '2'), withStepDigit(kStageSet, '3'),
+    kStageData,    kStageCheck};
+
+void enterStage(App& app, LinkStage stage) {
+    enterLinkStage(app, stage, writeStageLabel(stage));
+}
 
 constexpr std::uint16_t kBitTicks = 65;
-constexpr int kLastComparedByte = 0xEE;
 
 /// Write steps 2 to 7: false when the pager missed a budget.
 bool handshake(App& app) {
-    Screen& s = app.screen;
     if (!handshakeStep(app, 10, PcDrive::low, PagerAwait::high)) return false;
-    showLinkStage(s, kStageConnect);
+    enterStage(app, LinkStage::connect);
     setTickCountdown(app, 10000);
     setPcLine(app, true);
     presentLinkScreen(app);  // the pager holds its answer until the PC moves: safe to show now
     if (!awaitPagerLevel(app, false)) return false;
-    showLinkStage(s, kStageSync);
+    enterStage(app, LinkStage::sync);
     if (!handshakeStep(app, 8, PcDrive::low, PagerAwait::high)) return false;
-    showLinkStage(s, kStageSet);
+    enterStage(app, LinkStage::control1);
     if (!handshakeStep(app, 8, PcDrive::high, PagerAwait::pulse)) return false;
-    showStepDigit(s, '2');
+    enterStage(app, LinkStage::control2);
     if (!handshakeStep(app, 8, PcDrive::low, PagerAwait::pulse)) return false;
-    showStepDigit(s, '3');
+    enterStage(app, LinkStage::control3);
     // Unlike a read, the PC line goes high: the pager sees a write coming.
     return handshakeStep(app, 2500, PcDrive::high, PagerAwait::pulse);
 }
@@ -99,8 +106,7 @@ void attemptWrite(App& app) {
     readCommand(app);
     if (app.link.state != LinkState::readBeforeWriteAccepted) return showFailureBox(app);
 
-    for (int i = 0; i <= kLastComparedByte; ++i)
-        if (app.receive[i] != app.working[i]) return showFailureBox(app);
+    if (firstReadBackDifference(app.working, app.receive) >= 0) return showFailureBox(app);
 
     clearMark(s, 63);
     for (int i = 0; i < 4; ++i) s.text.putChar({1, 64 + i}, kSave[static_cast<std::size_t>(i)]);
@@ -108,6 +114,11 @@ void attemptWrite(App& app) {
     finishCommand(app);
 }
 }  // namespace
+
+std::span<const std::uint8_t, 7> writeStageLabel(LinkStage stage) {
+    assert(stage != LinkStage::start);
+    return kStageLabels[static_cast<std::size_t>(stage) - 1];
+}
 
 void writeCommand(App& app, ResumePoint resume) {
     app.link.resume = resume;
@@ -136,6 +147,7 @@ void transferFailedHandler(App& app, Key key) {
 void writePager(App& app) {
     Screen& s = app.screen;
     app.working[kOffChecksum] = ImageChecksum(app.working);
+    app.link.stage = LinkStage::start;
     showLinkMessage(s, kWriteStart);
     presentLinkScreen(app);
     beginLinkRun(app);
@@ -146,10 +158,10 @@ void writePager(App& app) {
     waitCountdown(app);
     if (!handshake(app)) return failLink(app);
 
-    showLinkStage(s, kStageData);
+    enterStage(app, LinkStage::data);
     if (!sendData(app)) return failLink(app);
 
-    showLinkStage(s, kStageCheck);
+    enterStage(app, LinkStage::check);
     setTickCountdown(app, 10000);  // the PC line keeps the level of the last bit
     if (!awaitPagerPulse(app)) return failLink(app);
 

@@ -1,14 +1,12 @@
 #include "sim/simulated_pager.h"
 
+#include "codeplug/codeplug_image.h"
+
 namespace {
 constexpr int kDataBits = kPagerEepromSize * 8;
-constexpr int kTailFirst = 0xEF, kChecksumByte = 0xFF;
-
-std::uint8_t checksumOf(const PagerEeprom& e) {
-    unsigned sum = 0xBD;
-    for (int i = 0; i < kChecksumByte; ++i) sum += e[static_cast<std::size_t>(i)];
-    return static_cast<std::uint8_t>(sum);
-}
+// The tail that keepTail leaves as it was: the bytes the read-back after a write does not compare.
+constexpr int kTailFirst = kLastComparedByte + 1, kChecksumByte = kOffChecksum;
+static_assert(kPagerEepromSize == kImageSize);
 }  // namespace
 
 SimulatedPager::SimulatedPager(PagerFault fault, int stopAckBits)
@@ -120,7 +118,7 @@ void SimulatedPager::run(const Timed& a) {
             // Only an image that carries its own checksum is kept and acknowledged.
             phase_ = Phase::idle;
             bit_ = 0;
-            if (checksumOf(received_) == received_[kChecksumByte]) {
+            if (ImageChecksum(received_) == received_[kChecksumByte]) {
                 keepWrite();
                 pulse(a.t, timing.pulseWidth);
             }
@@ -139,7 +137,7 @@ void SimulatedPager::keepWrite() {
         case PagerFault::keepTail:
             for (int i = 0; i < kTailFirst; ++i)
                 eeprom[static_cast<std::size_t>(i)] = received_[static_cast<std::size_t>(i)];
-            eeprom[kChecksumByte] = checksumOf(eeprom);
+            eeprom[kChecksumByte] = ImageChecksum(eeprom);
             break;
         default:
             eeprom = received_;

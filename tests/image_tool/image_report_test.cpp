@@ -65,7 +65,7 @@ TEST(ImageDiff, TextNamesTheSettingWithBothValues) {
 
 TEST(ImageVerdict, NamesEveryBrokenConditionAndTheChecksum) {
     CodeplugImage img = defaultImage();
-    EXPECT_TRUE(imagePasses(img));
+    EXPECT_TRUE(passesValidityAndChecksum(img));
     EXPECT_EQ(verdictText(img), "Validity test  passed\nChecksum       0x56, correct\n");
 
     img[0x8B] = 0xFE;
@@ -77,14 +77,14 @@ TEST(ImageVerdict, NamesEveryBrokenConditionAndTheChecksum) {
     EXPECT_NE(failures[0].find("byte 0x8B is 0xFE"), std::string::npos) << failures[0];
     EXPECT_NE(failures[1].find("character 3 (byte 0x90) is 0x9E"), std::string::npos) << failures[1];
     EXPECT_NE(failures[2].find("0x9C..0x9D (low byte first) is 0x0B00"), std::string::npos) << failures[2];
-    EXPECT_FALSE(imagePasses(img));
+    EXPECT_FALSE(passesValidityAndChecksum(img));
     EXPECT_NE(verdictText(img).find("Checksum       WRONG: byte 0xFF holds 0x56, the image's checksum is "),
               std::string::npos);
 
     img = defaultImage();
     img[kOffChecksum] ^= 1;  // a checksum alone fails too
     EXPECT_TRUE(validityFailures(img).empty());
-    EXPECT_FALSE(imagePasses(img));
+    EXPECT_FALSE(passesValidityAndChecksum(img));
 }
 
 // The groups carry the names of the Options menu's items, so that a dealer finds them there.

@@ -70,25 +70,34 @@ struct BudgetCase {
     int index;  ///< countdown of the run under test
     Answer answer;
     const char* failText;  ///< status area, columns 64..79, when the budget is missed
+    LinkStage stage;       ///< the stage the run records for it
 };
 
+/// The recorded stage names the label that the status area shows.
+void expectStageShown(ScriptedApp& t, bool write, LinkStage stage) {
+    EXPECT_EQ(t->link.stage, stage);
+    if (stage == LinkStage::start) return;
+    const auto label = write ? writeStageLabel(stage) : readStageLabel(stage);
+    EXPECT_EQ(t.rowText(1, 72, 7), std::string(label.begin(), label.end()));
+}
+
 const BudgetCase kBudgetCases[] = {
-    {"read step 4, pager line high in 10", false, 1, Answer::high, "   Read-Start   "},
-    {"read step 5, Connect in 10000", false, 2, Answer::low, "   Read-Connect "},
-    {"read step 6, Synch. in 8", false, 3, Answer::high, "   Read-Synch.  "},
-    {"read step 7, Contrl1 pulse in 8", false, 4, Answer::pulse, "   Read-Contrl1 "},
-    {"read step 8, Contrl2 pulse in 8", false, 5, Answer::pulse, "   Read-Contrl2 "},
-    {"read step 9, Contrl3 pulse in 2500", false, 6, Answer::pulse, "   Read-Contrl3 "},
-    {"write step 2, pager line high in 10", true, 1, Answer::high, "   Write-Start  "},
-    {"write step 3, -Cont-B in 10000", true, 2, Answer::low, "   Write-Cont-B "},
-    {"write step 4, -Sync.B in 8", true, 3, Answer::high, "   Write-Sync.B "},
-    {"write step 5, -SetB-0 pulse in 8", true, 4, Answer::pulse, "   Write-SetB-0 "},
-    {"write step 6, -SetB-2 pulse in 8", true, 5, Answer::pulse, "   Write-SetB-2 "},
-    {"write step 7, -SetB-3 pulse in 2500", true, 6, Answer::pulse, "   Write-SetB-3 "},
-    {"write, first data bit in 65", true, 7, Answer::pulse, "   Write-DataB  "},
-    {"write, ninth data bit in 65", true, 15, Answer::pulse, "   Write-DataB  "},
-    {"write, last data bit in 65", true, 7 + 2047, Answer::pulse, "   Write-DataB  "},
-    {"write step 9, -CheckB pulse in 10000", true, 2055, Answer::pulse, "   Write-CheckB "},
+    {"read step 4, pager line high in 10", false, 1, Answer::high, "   Read-Start   ", LinkStage::start},
+    {"read step 5, Connect in 10000", false, 2, Answer::low, "   Read-Connect ", LinkStage::connect},
+    {"read step 6, Synch. in 8", false, 3, Answer::high, "   Read-Synch.  ", LinkStage::sync},
+    {"read step 7, Contrl1 pulse in 8", false, 4, Answer::pulse, "   Read-Contrl1 ", LinkStage::control1},
+    {"read step 8, Contrl2 pulse in 8", false, 5, Answer::pulse, "   Read-Contrl2 ", LinkStage::control2},
+    {"read step 9, Contrl3 pulse in 2500", false, 6, Answer::pulse, "   Read-Contrl3 ", LinkStage::control3},
+    {"write step 2, pager line high in 10", true, 1, Answer::high, "   Write-Start  ", LinkStage::start},
+    {"write step 3, -Cont-B in 10000", true, 2, Answer::low, "   Write-Cont-B ", LinkStage::connect},
+    {"write step 4, -Sync.B in 8", true, 3, Answer::high, "   Write-Sync.B ", LinkStage::sync},
+    {"write step 5, -SetB-0 pulse in 8", true, 4, Answer::pulse, "   Write-SetB-0 ", LinkStage::control1},
+    {"write step 6, -SetB-2 pulse in 8", true, 5, Answer::pulse, "   Write-SetB-2 ", LinkStage::control2},
+    {"write step 7, -SetB-3 pulse in 2500", true, 6, Answer::pulse, "   Write-SetB-3 ", LinkStage::control3},
+    {"write, first data bit in 65", true, 7, Answer::pulse, "   Write-DataB  ", LinkStage::data},
+    {"write, ninth data bit in 65", true, 15, Answer::pulse, "   Write-DataB  ", LinkStage::data},
+    {"write, last data bit in 65", true, 7 + 2047, Answer::pulse, "   Write-DataB  ", LinkStage::data},
+    {"write step 9, -CheckB pulse in 10000", true, 2055, Answer::pulse, "   Write-CheckB ", LinkStage::check},
 };
 
 TEST(LinkBudget, AnAnswerOnTheLastTickPassesAndOneTickLaterFails) {
@@ -118,12 +127,15 @@ TEST(LinkBudget, AnAnswerOnTheLastTickPassesAndOneTickLaterFails) {
                     EXPECT_EQ(t->link.state, LinkState::failed);
                     EXPECT_EQ(t.rowText(1, 57, 6), "Error!");
                     EXPECT_EQ(t.rowText(1, 64, 16), c.failText);
+                    expectStageShown(t, c.write, c.stage);
                 } else if (c.write) {
                     EXPECT_EQ(t->link.state, LinkState::idle);
                     EXPECT_EQ(t.rowText(1, 64, 16), "Write code OK !!");
+                    EXPECT_EQ(t->link.stage, LinkStage::check);
                 } else {
                     // Past the handshake: the scripted data (all ones) fails the tests.
                     EXPECT_EQ(t.rowText(1, 64, 16), "   Read-Check-B ");
+                    expectStageShown(t, false, LinkStage::check);
                 }
                 EXPECT_EQ(t.lines->releases, t.lines->claims);
             }
