@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     app->platform.files = &files;
     app->platform.clock = &linkClock;
     app->platform.ports = &ports;
-    const std::unique_ptr<Speaker> speaker = openSpeaker(&terminal);
+    const std::unique_ptr<Speaker> speaker = openSpeaker(terminal);
     app->platform.speaker = speaker.get();
 
     startUp(*app, switches);

@@ -61,5 +61,4 @@ struct App {
     /// The shell's painters, handler lookups and hot keys; set by start-up (and by whoever
     /// drives the screens without it).
     const ScreenRoutines* routines = nullptr;
-    bool quit = false;
 };

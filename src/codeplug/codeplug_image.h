@@ -70,9 +70,6 @@ inline std::uint32_t readWord(const CodeplugImage& image, int offset, int length
 inline void writeWord(CodeplugImage& image, int offset, int length, std::uint32_t word) {
     for (int i = length - 1; i >= 0; --i, word >>= 8) image[offset + i] = static_cast<std::uint8_t>(word);
 }
-inline std::uint32_t readWord24(const CodeplugImage& image, int offset) {
-    return readWord(image, offset, 3);
-}
 inline void writeWord24(CodeplugImage& image, int offset, std::uint32_t word) {
     writeWord(image, offset, 3, word);
 }

@@ -16,7 +16,6 @@ struct CommandArgs {
     std::optional<std::string> count;   ///< --count N
     std::optional<std::string> log;     ///< --log CSV
     CommandLine link;                   ///< /Pn and /Sn, as the screen program takes them
-    bool linkGiven = false;
 };
 
 int showCommand(const CommandArgs& args, ToolContext& ctx);

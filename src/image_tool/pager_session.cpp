@@ -28,7 +28,6 @@ struct ProgressTerminal : Terminal {
         last_ = text;
         out_ << "  [" << text << "]\n" << std::flush;
     }
-    void forget() { last_.clear(); }
 
   private:
     std::ostream& out_;

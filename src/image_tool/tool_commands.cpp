@@ -215,7 +215,6 @@ int runImageTool(std::span<const std::string_view> args, ToolContext& ctx) {
             if (!value(into)) return usage(ctx, *c, std::string(a) + " needs a value");
         } else if (c->link && isLinkSwitch(a)) {
             switches += std::string(a) + " ";
-            parsed.linkGiven = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return usage(ctx, *c, "unknown option " + std::string(a));
         } else {

@@ -55,14 +55,12 @@ class InputSpeaker : public Speaker {
 
 class BellSpeaker : public Speaker {
   public:
-    explicit BellSpeaker(Terminal* t) : terminal_(t) {}
-    void toneOn(std::uint16_t) override {
-        if (terminal_) terminal_->beep();
-    }
+    explicit BellSpeaker(Terminal& t) : terminal_(t) {}
+    void toneOn(std::uint16_t) override { terminal_.beep(); }
     void toneOff() override {}
 
   private:
-    Terminal* terminal_;
+    Terminal& terminal_;
 };
 
 bool playsTones(int fd) {
@@ -86,7 +84,7 @@ std::unique_ptr<Speaker> adoptInputSpeaker(int fd) {
     return std::make_unique<InputSpeaker>(fd);
 }
 
-std::unique_ptr<Speaker> openSpeaker(Terminal* bell) {
+std::unique_ptr<Speaker> openSpeaker(Terminal& bell) {
     if (auto s = openInputSpeaker(kPcSpeakerDevice)) return s;
     for (int i = 0; i < kEventDevicesScanned; ++i)
         if (auto s = openInputSpeaker("/dev/input/event" + std::to_string(i))) return s;

@@ -11,7 +11,7 @@ struct Terminal;
 
 /// Looks for an input device that plays tones (the pcspkr driver); without one, a tone
 /// rings the terminal's bell instead.
-std::unique_ptr<Speaker> openSpeaker(Terminal* bell);
+std::unique_ptr<Speaker> openSpeaker(Terminal& bell);
 /// An input event device at a known path; null when it
 /// cannot be opened for writing or plays no tones.
 std::unique_ptr<Speaker> openInputSpeaker(const std::string& device);

@@ -28,8 +28,9 @@ struct SaveArea {
     bool holding = false;
 };
 
+// The screen the program started on needs no area here: the terminal keeps it (its
+// alternate screen).
 struct SaveAreas {
-    SaveArea<4000> savedScreen;
     SaveArea<1600> menu;
     SaveArea<1600> browser;
     SaveArea<912> readBox;
@@ -38,7 +39,7 @@ struct SaveAreas {
 };
 // Held by value in the App: fixed buffers, nothing to allocate or free.
 static_assert(std::is_trivially_copyable_v<SaveAreas>);
-static_assert(sizeof(SaveAreas) >= 4000 + 1600 + 1600 + 912 + 912 + 1312);
+static_assert(sizeof(SaveAreas) >= 1600 + 1600 + 912 + 912 + 1312);
 
 namespace save_area_detail {
 void copyOut(const TextScreen& screen, std::span<std::uint8_t> area, Rect r);

@@ -37,6 +37,3 @@ constexpr bool isMapScreen(ScreenId id) {
 constexpr ScreenId mapScreen(int map) {
     return static_cast<ScreenId>(map);
 }
-constexpr int mapOf(ScreenId id) {
-    return static_cast<int>(id);
-}

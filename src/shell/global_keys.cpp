@@ -16,7 +16,7 @@ using HotKeyAction = void (*)(App&);
 
 struct HotKey {
     Key key;
-    HotKeyAction action;  ///< nullptr: the key does nothing yet
+    HotKeyAction action;
 };
 
 template <int Menu>
@@ -71,7 +71,7 @@ void globalKeys(App& app, Key key) {
     }
     for (const HotKey& h : kHotKeys) {
         if (scanOf(h.key) != scanOf(key)) continue;
-        if (h.action) h.action(app);
+        h.action(app);
         return;
     }
 }

@@ -38,7 +38,7 @@ void startUp(App& app, const CommandLine& switches) {
 }
 
 void keyLoop(App& app) {
-    while (!app.quit) {
+    for (;;) {
         if (app.platform.terminal) app.platform.terminal->present(app.screen.text.bytes);
         Key key = 0;
         if (!app.platform.keys->waitKey(&key)) break;

@@ -48,10 +48,6 @@ const ScreenInfo* screenInfo(ScreenId screen) {
     return isScreen(screen) ? &kScreens[screenIndex(screen)] : nullptr;
 }
 
-std::span<const ScreenInfo> screenTable() {
-    return kScreens;
-}
-
 namespace {
 ScreenPainter painterOf(ScreenId screen) {
     const ScreenInfo* s = screenInfo(screen);

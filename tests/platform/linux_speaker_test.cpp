@@ -25,7 +25,7 @@ TEST(LinuxSpeaker, TakesOnlyInputDevicesThatPlayTones) {
 TEST(LinuxSpeaker, RingsTheTerminalBellWithoutAPcSpeaker) {
     if (std::filesystem::exists("/dev/input")) GTEST_SKIP() << "this machine has input devices";
     FakeTerminal terminal;
-    const auto speaker = openSpeaker(&terminal);
+    const auto speaker = openSpeaker(terminal);
     ASSERT_NE(speaker, nullptr);
     speaker->toneOn(1193);
     speaker->toneOff();
