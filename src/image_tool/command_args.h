@@ -1,5 +1,5 @@
 #pragma once
-// The arguments of one sub-command, parsed, and the commands that run on them.
+// The arguments of one sub-command, parsed, and how a command reports a failure.
 
 #include <optional>
 #include <string>
@@ -17,17 +17,6 @@ struct CommandArgs {
     std::optional<std::string> log;     ///< --log CSV
     CommandLine link;                   ///< /Pn and /Sn, as the screen program takes them
 };
-
-int showCommand(const CommandArgs& args, ToolContext& ctx);
-int exportCommand(const CommandArgs& args, ToolContext& ctx);
-int importCommand(const CommandArgs& args, ToolContext& ctx);
-int newCommand(const CommandArgs& args, ToolContext& ctx);
-int checkCommand(const CommandArgs& args, ToolContext& ctx);
-int diffCommand(const CommandArgs& args, ToolContext& ctx);
-int pagerReadCommand(const CommandArgs& args, ToolContext& ctx);
-int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx);
-int seriesCommand(const CommandArgs& args, ToolContext& ctx);
-int doctorCommand(const CommandArgs& args, ToolContext& ctx);
 
 /// Prints "rv417k-image: MESSAGE" on the error stream and returns the code.
 int fail(ToolContext& ctx, int code, const std::string& message);

@@ -1,4 +1,4 @@
-// doctor: what stands behind LPT1..LPT3 and whether this user may use it.
+#include "image_tool/doctor_command.h"
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -11,7 +11,6 @@
 #include <sstream>
 #include <vector>
 
-#include "image_tool/command_args.h"
 #include "image_tool/number_text.h"
 #include "image_tool/pager_session.h"
 #include "platform/ppdev_port_lines.h"

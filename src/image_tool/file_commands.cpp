@@ -1,17 +1,12 @@
-#include <cstdio>
+#include "image_tool/file_commands.h"
+
 #include <ostream>
 
 #include "codeplug/default_image.h"
-#include "image_tool/command_args.h"
 #include "image_tool/image_file.h"
 #include "image_tool/image_report.h"
 #include "image_tool/image_text.h"
 #include "image_tool/number_text.h"
-
-int fail(ToolContext& ctx, int code, const std::string& message) {
-    ctx.err << "rv417k-image: " << message << "\n";
-    return code;
-}
 
 namespace {
 

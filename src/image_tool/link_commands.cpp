@@ -1,11 +1,10 @@
-// read, write and series: the programming program's read and write protocols from the command line.
+#include "image_tool/link_commands.h"
 
 #include <ctime>
 #include <istream>
 #include <ostream>
 
 #include "image_tool/cap_code_step.h"
-#include "image_tool/command_args.h"
 #include "image_tool/image_file.h"
 #include "image_tool/image_report.h"
 #include "image_tool/number_text.h"

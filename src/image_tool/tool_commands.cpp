@@ -4,7 +4,9 @@
 #include <ostream>
 
 #include "codeplug/codeplug_image.h"
-#include "image_tool/command_args.h"
+#include "image_tool/doctor_command.h"
+#include "image_tool/file_commands.h"
+#include "image_tool/link_commands.h"
 
 // The help of `write` names the bytes that the read-back compares.
 static_assert(kLastComparedByte == 0xEE);
