@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "codeplug/codeplug_fields.h"
 #include "codeplug/display_mode.h"
 #include "forms/form_window.h"
 #include "forms/four_line_screen.h"
@@ -94,7 +95,9 @@ std::vector<std::string> widthNames(const std::vector<std::string>& texts) {
 std::vector<std::string> rateTexts(std::size_t) {
     const std::vector<std::string> t = screenRows(kRateTexts);
     std::vector<std::string> out;
-    for (std::size_t code = 0; code < 8; ++code) out.push_back(t[code & 3]);
+    static_assert(kBaudRateShownField.shift == kBaudRateField.shift);
+    for (std::size_t code = 0; code <= kBaudRateField.mask(); ++code)
+        out.push_back(t[code & kBaudRateShownField.mask()]);
     return out;
 }
 // The codes the width tables take as a baud rate; the screen's texts repeat for the others.
@@ -305,7 +308,7 @@ bool parseDisplayMode(const Setting& s, std::string_view text, CodeplugImage& im
 }
 
 std::string writeFrequency(const Setting& s, const CodeplugImage& image) {
-    const std::uint32_t v = settingCode(s, image) + 1'000'000;  // in units of 100 Hz
+    const std::uint32_t v = settingCode(s, image) + kFrequencyBase;  // in units of 100 Hz
     char buf[32];
     std::snprintf(buf, sizeof buf, "%u.%04u MHz", static_cast<unsigned>(v / 10000),
                   static_cast<unsigned>(v % 10000));
@@ -321,11 +324,11 @@ bool parseFrequency(const Setting& s, std::string_view text, CodeplugImage& imag
     std::uint32_t f = mhz.fraction;
     for (int i = mhz.decimals; i < 4; ++i) f *= 10;
     const std::uint64_t units = std::uint64_t{mhz.whole} * 10000 + f;  // 100 Hz
-    if (units < 1'000'000 || units > 1'000'000 + kMaxFrequencyN) {
+    if (units < kFrequencyBase || units > kFrequencyBase + kMaxFrequencyN) {
         *why = "the frequency must lie from 100.0000 to 519.4303 MHz";
         return false;
     }
-    setSettingCode(s, image, static_cast<std::uint32_t>(units - 1'000'000));
+    setSettingCode(s, image, static_cast<std::uint32_t>(units - kFrequencyBase));
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "codeplug/codeplug_fields.h"
+
 namespace {
 
 // Packed BCD addition with decimal adjustment, as the conversion tables are added.
@@ -86,7 +88,8 @@ void putHex4(Screen& s, Cell at, std::uint16_t value) {
 }
 
 void putFlagText(Screen& s, Cell at, std::uint8_t byte, std::uint8_t attribute) {
-    const std::string_view text = kFlagTexts[byte & 1];
+    // The flag sits in the low bits of the third byte, alike in every slot.
+    const std::string_view text = kFlagTexts[capCodeDisableField(0, 0).read(byte)];
     for (int i = 0; i < 3; ++i)
         s.text.put({at.row, at.col + i}, static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]),
                    attribute);
@@ -100,14 +103,14 @@ void putLabel(Screen& s, Cell at, std::span<const std::uint8_t> table, int offse
 
 void putCapCode(Screen& s, Cell at) {
     putFlagText(s, at, s.reg.bytes[2], s.attr(kAttrChosen));
-    shiftRegisterRight(s, 3);
+    shiftRegisterRight(s, capCodeAddressField(0, 0).shift);
     toDecimal(s);
     putDecimal7(s, {at.row, at.col + 3}, s.attr(kAttrValue));
 }
 
 void showSerialNumber(Screen& s, const CodeplugImage& image, Cell at, std::uint8_t attribute) {
     loadRegister(s, image, kOffSerialNumber);
-    shiftRegisterRight(s, 2);
+    shiftRegisterRight(s, kSerialNumberField.shift);
     toDecimal(s);
     putDecimal7(s, at, attribute);
 }
