@@ -26,6 +26,7 @@
 #include "charset/cp437.h"
 #include "platform/cga_attributes.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_profile.h"
 #include "platform/terminal_signals.h"
 
 namespace {
@@ -59,12 +60,14 @@ struct NcursesTerminal::Impl {
     bool haveLast = false;
     bool shownValid = false;
     bool tooSmall = false;
+    int rowsShown = kScreenRows;  // 24 leaves out the function-key bar
 
     bool cursorVisible = false;
     int cursorRow = 0, cursorCol = 0;
     bool cursorShapeSet = false;
 
     KeyDecoder decoder;
+    int heldF10 = 0;  // F10s typed while the notice stood: every other key then is dropped
     int escapeDelay = 25;
     Clock::time_point lastByte{};
     bool inputEnded = false;
@@ -113,7 +116,7 @@ struct NcursesTerminal::Impl {
     }
 
     void drawChanged(bool all) {
-        for (int r = 0; r < kScreenRows; ++r)
+        for (int r = 0; r < rowsShown; ++r)
             for (int c = 0; c < kScreenCols; ++c) {
                 const int i = r * kScreenCols * 2 + c * 2;
                 if (all || !shownValid || last[i] != shown[i] || last[i + 1] != shown[i + 1])
@@ -132,7 +135,7 @@ struct NcursesTerminal::Impl {
             return;
         }
         leaveok(stdscr, FALSE);
-        wmove(stdscr, cursorRow, cursorCol);
+        wmove(stdscr, std::min(cursorRow, rowsShown - 1), cursorCol);
         wnoutrefresh(stdscr);
         doupdate();
         if (!cursorShapeSet) {
@@ -146,18 +149,24 @@ struct NcursesTerminal::Impl {
 
     void showNotice() {
         werase(stdscr);
-        char text[128];
-        std::snprintf(text, sizeof text, "rv417k needs a terminal of at least 80 x 25; this one is %d x %d.",
-                      COLS, LINES);
-        const int width = std::max(COLS, 1);
-        const int len = static_cast<int>(std::strlen(text));
-        for (int at = 0, row = 0; at < len && row < LINES; at += width, ++row)
-            mvwaddnstr(stdscr, row, 0, text + at, std::min(width, len - at));
+        int row = 0;
+        for (const std::string& line : smallTerminalNotice(LINES, COLS))
+            mvwaddnstr(stdscr, row++, 0, line.c_str(), static_cast<int>(line.size()));
         shownValid = false;  // stdscr no longer holds the screen
         update();
     }
 
-    void checkSize() { tooSmall = LINES < kScreenRows || COLS < kScreenCols; }
+    void checkSize() {
+        rowsShown = shownScreenRows(LINES, COLS);
+        tooSmall = rowsShown == 0;
+    }
+
+    // While the notice hides the screen nothing may act unseen: every key but F10 goes.
+    void dropUnseenKeys() {
+        if (!tooSmall) return;
+        for (Key k = 0; decoder.next(&k);)
+            if (k == kKeyF10) ++heldF10;
+    }
 
     void redrawWhole() {
         clearok(curscr, TRUE);
@@ -206,12 +215,10 @@ struct NcursesTerminal::Impl {
         if (n < 0) return errno == EINTR || errno == EAGAIN;
         if (n == 0) {
             if (decoder.incomplete() && msSinceLastByte() >= decoder.waitMs(escapeDelay)) decoder.expire();
+            dropUnseenKeys();
             return true;
         }
-        if (wake[0] >= 0 && (fds[1].revents & POLLIN)) {
-            drainWake();
-            onResize();
-        }
+        // Keys first: those typed before a resize are judged by the size they were typed at.
         if (fds[0].revents & POLLNVAL) {
             inputEnded = true;
         } else if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -224,11 +231,13 @@ struct NcursesTerminal::Impl {
                 inputEnded = true;
             }
         }
-        if (inputEnded) {
-            decoder.expire();  // what was typed before the end still counts
-            return false;
+        if (inputEnded) decoder.expire();  // what was typed before the end still counts
+        dropUnseenKeys();
+        if (wake[0] >= 0 && (fds[1].revents & POLLIN)) {
+            drainWake();
+            onResize();
         }
-        return true;
+        return !inputEnded;
     }
 };
 
@@ -397,7 +406,7 @@ void NcursesTerminal::setCursor(bool visible, int row, int col) {
     Impl& m = *impl_;
     if (visible == m.cursorVisible && (!visible || (row == m.cursorRow && col == m.cursorCol))) return;
     m.cursorVisible = visible;
-    m.cursorRow = std::clamp(row, 0, kScreenRows - 1);
+    m.cursorRow = std::clamp(row, 0, kScreenRows - 1);  // shown rows: in update()
     m.cursorCol = std::clamp(col, 0, kScreenCols - 1);
     if (!m.isOpen || m.tooSmall) return;
     set_term(m.screen);
@@ -414,6 +423,11 @@ void NcursesTerminal::beep() {
 bool NcursesTerminal::waitKey(Key* key) {
     Impl& m = *impl_;
     for (;;) {
+        if (m.heldF10 > 0) {
+            --m.heldF10;
+            *key = kKeyF10;
+            return true;
+        }
         if (m.decoder.next(key)) return true;
         if (m.inputEnded || !m.isOpen) return false;
         m.pump(-1);
@@ -422,9 +436,9 @@ bool NcursesTerminal::waitKey(Key* key) {
 
 bool NcursesTerminal::keyWaiting() {
     Impl& m = *impl_;
-    if (m.decoder.hasKey()) return true;
+    if (m.decoder.hasKey() || m.heldF10 > 0) return true;
     if (m.isOpen) m.pump(0);
-    return m.decoder.hasKey();
+    return m.decoder.hasKey() || m.heldF10 > 0;
 }
 
 void NcursesTerminal::discardPending() {
@@ -443,6 +457,7 @@ void NcursesTerminal::discardPending() {
         }
     }
     m.decoder.clear();
+    m.heldF10 = 0;
 }
 
 #if defined(__SANITIZE_ADDRESS__)

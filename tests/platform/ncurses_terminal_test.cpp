@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "support/startup_like_screen.h"
 #include "support/visible_bytes.h"
@@ -292,18 +293,67 @@ TEST(NcursesTerminal, UsesMonochromeAttributesWithoutColour) {
     EXPECT_EQ(out.find('y'), std::string::npos) << visible(out);
 }
 
-TEST(NcursesTerminal, ShowsANoticeOnASmallTerminal) {
-    MemoryTerminal f("xterm-256color", 24, 80);
+TEST(NcursesTerminal, ShowsANoticeOnATerminalBelowEightyByTwentyFour) {
+    static const struct {
+        int rows, cols;
+        const char* line;  // one line of the notice as it must stand
+    } kCases[] = {
+        {23, 80, "rv417k needs a window of 80 x 24 or more; this one is 80 x 23. F10 quits."},
+        {25, 79, "rv417k needs a window of 80 x 24 or more; this one is 79 x 25. F10 quits."},
+        {12, 30, "80 x 24 or more; this one is"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.line);
+        MemoryTerminal f("xterm-256color", c.rows, c.cols);
+        ASSERT_TRUE(f.open());
+        TextScreen s = startupLikeScreen();
+        f.terminal->present(s.bytes);
+        EXPECT_EQ(visible(f.written()), "") << "nothing of the screen while it does not fit";
+        f.terminal->repaintAll();
+        const std::string out = f.written();
+        EXPECT_NE(out.find(c.line), std::string::npos) << visible(out);
+        EXPECT_EQ(out.find("Brindlecot"), std::string::npos) << visible(out);
+    }
+}
+
+TEST(NcursesTerminal, ShowsTwentyFourRowsWithoutTheFunctionKeyBar) {
+    static const struct {
+        int rows;
+        bool keyBar;
+    } kCases[] = {{24, false}, {25, true}, {30, true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows");
+        MemoryTerminal f("xterm-256color", c.rows, 80);
+        ASSERT_TRUE(f.open());
+        TextScreen s = startupLikeScreen();
+        putText(s, {23, 0}, "ROW 23", 0x07);
+        f.terminal->present(s.bytes);
+        const std::string out = f.written();
+        EXPECT_NE(out.find("Brindlecot"), std::string::npos) << visible(out);
+        EXPECT_NE(out.find("ROW 23"), std::string::npos) << visible(out);
+        EXPECT_EQ(out.find("Save+1") != std::string::npos, c.keyBar) << visible(out);
+    }
+}
+
+TEST(NcursesTerminal, DropsEveryKeyButF10WhileTheNoticeStands) {
+    MemoryTerminal f("xterm-256color", 20, 80);
     ASSERT_TRUE(f.open());
-    f.mark();
-    TextScreen s = startupLikeScreen();
-    f.terminal->present(s.bytes);
-    EXPECT_EQ(visible(f.written()), "") << "nothing of the screen while it does not fit";
-    f.terminal->repaintAll();
-    const std::string out = f.written();
-    EXPECT_NE(out.find("rv417k needs a terminal of at least 80 x 25; this one is 80 x 24."),
-              std::string::npos)
-        << visible(out);
+    // a, Enter, Alt-F, Shift-F10, Ctrl-F10, F2, Esc, F10, z, F10
+    f.type(
+        "a\r\x1b"
+        "f\x1b[21;2~\x1b[21;5~\x1bOQ\x1b");
+    EXPECT_FALSE(f.terminal->keyWaiting());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the Esc stands alone
+    EXPECT_FALSE(f.terminal->keyWaiting());
+    f.type("\x1b[21~z\x1b[21~");
+    Key k = 0;
+    ASSERT_TRUE(f.terminal->waitKey(&k));
+    EXPECT_EQ(k, kKeyF10);
+    ASSERT_TRUE(f.terminal->waitKey(&k));
+    EXPECT_EQ(k, kKeyF10);
+    EXPECT_FALSE(f.terminal->keyWaiting());
+    f.endInput();
+    EXPECT_FALSE(f.terminal->waitKey(&k));
 }
 
 TEST(NcursesTerminal, PlacesTheVisibleCursorAndHidesItAgain) {

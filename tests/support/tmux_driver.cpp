@@ -242,9 +242,13 @@ bool TmuxSession::start(const std::string& command, std::string* err) {
     // The script keeps the pane open after the program, so that the screen it leaves behind
     // can be read, and records the exit status where the test can find it.
     const std::string script = dir_ + "/run.sh";
+    const std::string go = dir_ + "/go";
     {
         std::ofstream s(script);
+        // What the test's own terminal says of itself is not the pane's.
+        s << "unset COLORTERM XTERM_VERSION NO_COLOR\n";
         for (const std::string& e : options_.env) s << "export " << shellQuote(e) << "\n";
+        if (options_.recordOutput) s << "while [ ! -e " << shellQuote(go) << " ]; do sleep 0.02; done\n";
         s << "printf '%s\\n' " << shellQuote(options_.banner) << "\n";
         s << command << "\n";
         s << "echo $? > " << shellQuote(dir_ + "/status.tmp") << "\n";
@@ -260,7 +264,19 @@ bool TmuxSession::start(const std::string& command, std::string* err) {
         return false;
     }
     started_ = true;
+    if (options_.recordOutput) {
+        // The program waits for the go file, so that the pipe is there before its first byte.
+        tmux({"pipe-pane", "-O", "-t", "e2e", "cat > " + shellQuote(dir_ + "/output")});
+        std::ofstream{go};
+    }
     return true;
+}
+
+std::string TmuxSession::rawOutput() const {
+    std::ifstream f(dir_ + "/output", std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
 }
 
 void TmuxSession::sendKeys(const std::vector<std::string>& keys) {

@@ -48,6 +48,9 @@ class TmuxSession {
         std::vector<std::string> env;
         /// A line printed before the program starts, to see the shell's screen come back.
         std::string banner = "rv417k-e2e-shell-screen";
+        /// Keep every byte the program writes to the pane (tmux's pipe-pane), to be read with
+        /// rawOutput(): for sequences that leave no trace on the screen.
+        bool recordOutput = false;
     };
 
     /// True when tmux can be run.
@@ -82,6 +85,8 @@ class TmuxSession {
 
     /// Resizes the window, as a user dragging the terminal's corner would.
     void resize(int cols, int rows);
+    /// What the pane was sent since the start, when Options::recordOutput is set.
+    std::string rawOutput() const;
     /// A path in the session's private temporary folder (for a pid file, say).
     std::string scratchPath(const std::string& name) const { return dir_ + "/" + name; }
 

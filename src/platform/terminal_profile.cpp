@@ -1,0 +1,61 @@
+#include "platform/terminal_profile.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int kScreenRows = 25, kScreenCols = 80;
+}  // namespace
+
+int shownScreenRows(int lines, int cols) {
+    if (cols < kScreenCols || lines < kScreenRows - 1) return 0;
+    return std::min(lines, kScreenRows);
+}
+
+std::vector<std::string> smallTerminalNotice(int lines, int cols) {
+    const std::string size = std::to_string(cols) + " x " + std::to_string(lines) + ".";
+    // A size stays on one line.
+    const std::vector<std::string> words{"rv417k", "needs", "a",   "window", "of", "80 x 24", "or",
+                                         "more;",  "this",  "one", "is",     size, "F10",     "quits."};
+    const auto width = static_cast<std::size_t>(std::max(cols, 1));
+    std::vector<std::string> out;
+    std::string line;
+    auto finish = [&] {
+        if (!line.empty()) out.push_back(line);
+        line.clear();
+    };
+    for (std::string word : words) {
+        if (!line.empty() && line.size() + 1 + word.size() > width) finish();
+        while (word.size() > width) {  // only where not even a word fits
+            finish();
+            out.push_back(word.substr(0, width));
+            word.erase(0, width);
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+    }
+    finish();
+    if (out.size() > static_cast<std::size_t>(std::max(lines, 0)))
+        out.resize(static_cast<std::size_t>(std::max(lines, 0)));
+    return out;
+}
+
+std::string refusalReason(const TerminalTraits& t) {
+    if (!t.cursorAddress)
+        return "TERM=" + t.term +
+               ": the terminal cannot move its cursor; rv417k needs a full-screen terminal";
+    return {};
+}
+
+bool askForMetaSendsEscape(const TerminalTraits& t) {
+    return t.xtermVersion || t.term.rfind("xterm", 0) == 0;
+}
+
+std::vector<std::string> colourfulAlternatives(const TerminalTraits& t) {
+    if (t.noColor || t.colours >= 16 || t.colours < 8 || !(t.xtermVersion || t.colorTerm)) return {};
+    std::vector<std::string> names{t.term + "-16color", t.term + "-256color"};
+    // An xterm's own entries come with every ncurses; a look-alike of xterm is one.
+    if (t.xtermVersion || t.term.rfind("xterm", 0) == 0)
+        for (const char* name : {"xterm-16color", "xterm-256color"})
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+    return names;
+}

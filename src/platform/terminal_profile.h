@@ -1,0 +1,40 @@
+#pragma once
+// What the terminal layer decides from the terminal's size, its terminfo entry and the
+// environment, as plain functions: how much of the screen fits, the notice when it does not,
+// and what a terminal type can and cannot do. Nothing here talks to a terminal.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// Rows of the 25-row screen that a terminal of `lines` x `cols` shows: all 25, the 24 above
+/// the function-key bar, or 0 when the screen does not fit and the notice stands instead.
+int shownScreenRows(int lines, int cols);
+
+/// The notice of a terminal too small for the screen, broken at words to lines of at most
+/// `cols` characters, at most `lines` of them.
+std::vector<std::string> smallTerminalNotice(int lines, int cols);
+
+/// What the terminfo entry offers, and what the environment says about the terminal.
+struct TerminalTraits {
+    std::string term;           ///< the terminal type as TERM names it
+    bool cursorAddress = true;  ///< cup
+    bool alternateScreen = true;
+    bool hideCursor = true;  ///< civis
+    int colours = 0;
+    bool xtermVersion = false;  ///< XTERM_VERSION is set
+    bool colorTerm = false;     ///< COLORTERM is set
+    bool noColor = false;       ///< NO_COLOR is set and not empty
+};
+
+/// Why the terminal cannot show the screen at all (no cursor addressing), or empty.
+std::string refusalReason(const TerminalTraits& t);
+
+/// True for an xterm or a terminal that says it is one: xterm's "meta sends escape" mode is
+/// then asked for, and given back at the end.
+bool askForMetaSendsEscape(const TerminalTraits& t);
+
+/// Terminal types with 16 colours or more to use in place of `t.term`, best first, when the
+/// environment says the terminal shows more colours than its entry declares (XTERM_VERSION,
+/// COLORTERM). Empty when the entry is good as it is or colour is not wanted.
+std::vector<std::string> colourfulAlternatives(const TerminalTraits& t);

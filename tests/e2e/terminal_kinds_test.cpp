@@ -1,0 +1,131 @@
+// The real program on the terminals a dealer may have: sizes from 80 x 24, xterm and its Alt key,
+// 8 colours, monochrome, and terminals that cannot show the screen at all.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/scratch_folder.h"
+#include "support/tmux_driver.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kStartTimeout = 10s;
+constexpr const char* kTitle = "Brindlecot RV417K Pager Programming   Ver 6.07bate";
+
+std::string program() {
+    return "'" RV417K_BINARY "'";
+}
+
+[[maybe_unused]] std::string describe(const PaneCell& c) {
+    std::string s = "'" + c.ch + "' " + colourName(c.fg) + " on " + colourName(c.bg);
+    if (c.bold) s += ", bold";
+    if (c.reverse) s += ", reverse";
+    if (c.underline) s += ", underline";
+    return s;
+}
+
+// The cell where `ascii` starts, searched row by row; false when it is not on the screen.
+[[maybe_unused]] bool findOnScreen(const PaneScreen& s, std::string_view ascii, int* row, int* col) {
+    for (int r = 0; r < static_cast<int>(s.rows.size()); ++r) {
+        const std::string text = s.text(r);
+        // Cells hold one glyph each, so a column is counted over the cells.
+        const auto& cells = s.rows[static_cast<std::size_t>(r)];
+        for (std::size_t c = 0; c + ascii.size() <= cells.size(); ++c) {
+            bool match = true;
+            for (std::size_t i = 0; i < ascii.size() && match; ++i)
+                match = cells[c + i].ch == std::string(1, ascii[i]);
+            if (match) {
+                *row = r;
+                *col = static_cast<int>(c);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+class TerminalKinds : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    }
+
+    void startProgram(TmuxSession& tmux, const std::string& command = program()) {
+        std::string err;
+        ASSERT_TRUE(tmux.start(command, &err)) << err;
+        PaneScreen seen;
+        ASSERT_TRUE(tmux.waitForSettled(kTitle, kStartTimeout, &seen)) << "no title line:\n" << seen.dump();
+    }
+
+    void quit(TmuxSession& tmux) {
+        tmux.sendKeys({"F10"});
+        int status = -1;
+        ASSERT_TRUE(tmux.waitForExit(5s, &status)) << "F10 did not end the program\n"
+                                                   << tmux.capture().dump();
+        EXPECT_EQ(status, 0);
+    }
+};
+
+TmuxSession::Options terminal(std::vector<std::string> env, int cols = 80, int rows = 25) {
+    TmuxSession::Options o;
+    o.env = std::move(env);
+    o.cols = cols;
+    o.rows = rows;
+    return o;
+}
+
+}  // namespace
+
+TEST_F(TerminalKinds, EightyByTwentyFourShowsTheFrameWithoutTheFunctionKeyBar) {
+    TmuxSession tmux(terminal({"TERM=xterm-256color"}, 80, 24));
+    startProgram(tmux);
+    const PaneScreen s = tmux.capture();
+    EXPECT_NE(s.text(0).find(kTitle), std::string::npos) << s.dump();
+    EXPECT_EQ(s.text(1).substr(0, 31), " File  Options  Program  System") << s.dump();
+    EXPECT_TRUE(s.contains("╔═[C-F1]")) << s.dump();
+    EXPECT_FALSE(s.contains("F10 Quit")) << s.dump();
+    EXPECT_FALSE(s.contains("needs a window")) << s.dump();
+    // The keys work as at 25 rows: a menu opens, F10 quits.
+    tmux.sendKeys({"M-f"});
+    PaneScreen menu;
+    EXPECT_TRUE(tmux.waitForSettled("New Code plug", 5s, &menu)) << menu.dump();
+    quit(tmux);
+}
+
+TEST_F(TerminalKinds, NoKeyButF10ActsWhileTheNoticeHidesTheScreen) {
+    ScratchFolder folder;
+    const std::string pagerFile = folder.path() + "/pager.eeprom";
+    TmuxSession tmux(terminal({"TERM=xterm-256color", "RV417K_LPT1=sim:" + pagerFile}));
+    startProgram(tmux);
+    const PaneScreen before = tmux.capture();
+    const std::string pagerBefore = ScratchFolder::readFile(pagerFile);
+    ASSERT_EQ(pagerBefore.size(), 256u) << "the simulated pager's file";
+
+    tmux.resize(80, 20);
+    PaneScreen notice;
+    ASSERT_TRUE(tmux.waitForSettled("F10 quits.", 5s, &notice)) << notice.dump();
+    EXPECT_TRUE(notice.contains("rv417k needs a window of 80 x 24 or more; this one is 80 x 20."))
+        << notice.dump();
+    // Edits on Map1, a read, a write, a menu, a window switch, the title screen typed into.
+    tmux.sendKeys({"+", "Insert", "Right", "7", "F4", "F2", "F3", "M-f", "Enter", "C-F8", "x", "y", "M-z"});
+    tmux.sendText("12345");
+    std::this_thread::sleep_for(500ms);  // long enough for any of them to have acted
+    tmux.resize(80, 25);
+    PaneScreen after;
+    ASSERT_TRUE(tmux.waitForSettled(kTitle, 5s, &after)) << after.dump();
+    for (int r = 0; r < 25; ++r)
+        EXPECT_EQ(after.text(r), before.text(r)) << "row " << r << "\n" << after.dump();
+    EXPECT_EQ(after.rows, before.rows) << "colours as before\n" << after.dump();
+    EXPECT_EQ(ScratchFolder::readFile(pagerFile), pagerBefore) << "the pager was written";
+
+    // F10 still ends the program from behind the notice.
+    tmux.resize(60, 20);
+    ASSERT_TRUE(tmux.waitForSettled("F10 quits.", 5s, &notice)) << notice.dump();
+    quit(tmux);
+}
