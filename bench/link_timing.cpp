@@ -31,6 +31,7 @@
 
 #include "link/link_timing.h"
 #include "link/read_protocol.h"
+#include "link/status_area.h"
 #include "link/write_protocol.h"
 #include "platform/monotonic_link_clock.h"
 #include "platform/port_table.h"
@@ -117,7 +118,7 @@ Run runOnce(LinkClock* clock, Kind kind, std::uint8_t speed) {
         r.ok = app.link.state == LinkState::idle;
     }
     r.length = clock->now() - start;
-    for (int c = 57; c < 80; ++c) r.status += static_cast<char>(app.screen.text.ch({1, c}));
+    r.status = statusAreaText(app.screen.text.bytes);
 
     const auto& pc = pager.pcEdges();
     if (kind == Kind::read) {

@@ -7,6 +7,7 @@
 #include "image_tool/tool_commands.h"
 #include "link/port_choice.h"
 #include "link/read_protocol.h"
+#include "link/status_area.h"
 #include "link/write_protocol.h"
 #include "platform/monotonic_link_clock.h"
 #include "platform/terminal.h"
@@ -20,9 +21,7 @@ struct ProgressTerminal : Terminal {
     bool monochrome() const override { return true; }
     void setCursor(bool, int, int) override {}
     void present(std::span<const std::uint8_t, 4000> cells) override {
-        std::string text;
-        for (int col = 57; col < 80; ++col)
-            text += static_cast<char>(cells[static_cast<std::size_t>(2 * (80 + col))]);
+        std::string text = statusAreaText(cells);
         while (!text.empty() && text.back() == ' ') text.pop_back();
         if (text == last_) return;
         last_ = text;

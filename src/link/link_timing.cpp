@@ -11,7 +11,6 @@
 #include "platform/port_table.h"
 #include "platform/speaker.h"
 #include "platform/terminal.h"
-#include "screen/number_writers.h"
 
 namespace {
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
@@ -154,10 +153,7 @@ void releaseLink(App& app) {
 
 void enterLinkStage(App& app, LinkStage stage, std::span<const std::uint8_t, 7> label) {
     app.link.stage = stage;
-    if (stage == LinkStage::control2 || stage == LinkStage::control3)
-        showStepDigit(app.screen, static_cast<char>(label.back()));
-    else
-        showLinkStage(app.screen, label);
+    showLinkStage(app.screen, label, stage);
 }
 
 void failLink(App& app) {

@@ -53,18 +53,7 @@ bool handshakeStep(App& app, std::uint16_t ticks, PcDrive drive, PagerAwait awai
 void endLinkRun(App& app, std::uint16_t toneDivisor);
 /// PC line low, the port and the clock given back; keys typed during the run dropped.
 void releaseLink(App& app);
-using StageLabel = std::array<std::uint8_t, 7>;
-/// The label of a later control step: the first one's with another step digit.
-constexpr StageLabel withStepDigit(StageLabel label, char digit) {
-    label.back() = static_cast<std::uint8_t>(digit);
-    return label;
-}
-/// The stage labels of a run by LinkStage, from connect on.
-using StageLabels = std::array<StageLabel, 7>;
-static_assert(static_cast<int>(LinkStage::check) == StageLabels{}.size());
-
-/// Records the stage of the run and shows its label; the later control steps show only the
-/// step digit, the last character of their label.
+/// Records the stage of the run and shows its label in the status area.
 void enterLinkStage(App& app, LinkStage stage, std::span<const std::uint8_t, 7> label);
 /// "Error!", LinkState failed, and endLinkRun with the error tone.
 void failLink(App& app);

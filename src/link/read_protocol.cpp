@@ -1,7 +1,5 @@
 #include "link/read_protocol.h"
 
-#include <cassert>
-
 #include "codeplug/codeplug_image.h"
 #include "link/link_timing.h"
 #include "link/status_area.h"
@@ -15,21 +13,6 @@ constexpr auto kReadBoxText = textBlock<popupGeometry(PopupKind::readBox).cols>(
     "Warning: At this monent the pager is",                                       //
     "         being read with message.",                                          //
     "************************************");
-
-constexpr auto kReadStart = cp437Row<16>("   Read-Start   ");
-constexpr auto kReadOk = cp437Row<16>("Read code OK !!!");
-constexpr auto kStageConnect = cp437Row<7>("Connect");
-constexpr auto kStageSynch = cp437Row<7>("Synch. ");
-constexpr auto kStageControl = cp437Row<7>("Contrl1");
-constexpr auto kStageData = cp437Row<7>("DataBit");
-constexpr auto kStageCheck = cp437Row<7>("Check-B");
-constexpr StageLabels kStageLabels{kStageConnect,
-                                   kStageSynch,
-                                   kStageControl,
-                                   withStepDigit(kStageControl, '2'),
-                                   withStepDigit(kStageControl, '3'),
-                                   kStageData,
-                                   kStageCheck};
 
 void enterStage(App& app, LinkStage stage) {
     enterLinkStage(app, stage, readStageLabel(stage));
@@ -79,11 +62,6 @@ void showTitleNumbers(App& app) {
 }
 }  // namespace
 
-std::span<const std::uint8_t, 7> readStageLabel(LinkStage stage) {
-    assert(stage != LinkStage::start);
-    return kStageLabels[static_cast<std::size_t>(stage) - 1];
-}
-
 void readCommand(App& app) {
     Screen& s = app.screen;
     saveReadBoxArea(s, app.areas);
@@ -97,7 +75,7 @@ void readPager(App& app) {
     const bool beforeWrite = app.link.state == LinkState::readBeforeWrite;
     app.link.stage = LinkStage::start;
     showWaitMark(s);
-    showLinkMessage(s, kReadStart);
+    showLinkMessage(s, LinkMessage::readStart);
     presentLinkScreen(app);
     beginLinkRun(app);
     if (!linkHasPort(app)) return failLink(app);
@@ -114,14 +92,14 @@ void readPager(App& app) {
     enterStage(app, LinkStage::check);
     if (!passesValidityAndChecksum(app.receive)) return failLink(app);
 
-    showLinkMessage(s, kReadOk);
+    showLinkMessage(s, LinkMessage::readOk);
     if (beforeWrite) {
         takeOverPagerBytes(app.working, app.receive);
         showTitleNumbers(app);
         app.link.state = LinkState::readBeforeWriteAccepted;
         endLinkRun(app, kToneReadBeforeWrite);
     } else {
-        clearMark(s, 62);
+        clearWaitMark(s);
         acceptReadImage(app.working, app.receive);
         showTitleNumbers(app);
         app.link.state = LinkState::readAccepted;

@@ -1,12 +1,9 @@
 #include "link/write_protocol.h"
 
-#include <cassert>
-
 #include "codeplug/codeplug_image.h"
 #include "link/link_timing.h"
 #include "link/read_protocol.h"
 #include "link/status_area.h"
-#include "screen/number_writers.h"
 #include "screen/popup_windows.h"
 #include "screen/text_block.h"
 
@@ -23,18 +20,6 @@ constexpr auto kFailureBoxText = textBlock<kWriteBoxCols>(  //
     "       │  Cancel  │         │  Retry  │       ",       //
     "       └──────────┘         └─────────┘       ");
 constexpr Cell kCancelLetter{19, 28}, kRetryLetter{19, 49};
-
-constexpr auto kWriteStart = cp437Row<16>("   Write-Start  ");
-constexpr auto kWriteOk = cp437Row<16>("Write code OK !!");
-constexpr auto kSave = cp437Row<4>("Save");
-constexpr auto kStageConnect = cp437Row<7>("-Cont-B");
-constexpr auto kStageSync = cp437Row<7>("-Sync.B");
-constexpr auto kStageSet = cp437Row<7>("-SetB-0");
-constexpr auto kStageData = cp437Row<7>("-DataB ");
-constexpr auto kStageCheck = cp437Row<7>("-CheckB");
-constexpr StageLabels kStageLabels{
-    kStageConnect, kStageSync, kStageSet, withStepDigit(kStageSet, '2'), withStepDigit(kStageSet, '3'),
-    kStageData,    kStageCheck};
 
 void enterStage(App& app, LinkStage stage) {
     enterLinkStage(app, stage, writeStageLabel(stage));
@@ -108,17 +93,11 @@ void attemptWrite(App& app) {
 
     if (firstReadBackDifference(app.working, app.receive) >= 0) return showFailureBox(app);
 
-    clearMark(s, 63);
-    for (int i = 0; i < 4; ++i) s.text.putChar({1, 64 + i}, kSave[static_cast<std::size_t>(i)]);
+    showSaveMark(s);
     restoreWriteBoxArea(s, app.areas);
     finishCommand(app);
 }
 }  // namespace
-
-std::span<const std::uint8_t, 7> writeStageLabel(LinkStage stage) {
-    assert(stage != LinkStage::start);
-    return kStageLabels[static_cast<std::size_t>(stage) - 1];
-}
 
 void writeCommand(App& app, ResumePoint resume) {
     app.link.resume = resume;
@@ -148,7 +127,7 @@ void writePager(App& app) {
     Screen& s = app.screen;
     app.working[kOffChecksum] = ImageChecksum(app.working);
     app.link.stage = LinkStage::start;
-    showLinkMessage(s, kWriteStart);
+    showLinkMessage(s, LinkMessage::writeStart);
     presentLinkScreen(app);
     beginLinkRun(app);
     if (!linkHasPort(app)) return failLink(app);
@@ -165,7 +144,7 @@ void writePager(App& app) {
     setTickCountdown(app, 10000);  // the PC line keeps the level of the last bit
     if (!awaitPagerPulse(app)) return failLink(app);
 
-    showLinkMessage(s, kWriteOk);
+    showLinkMessage(s, LinkMessage::writeOk);
     setTickCountdown(app, 11000);
     presentLinkScreen(app);  // a fixed pause: nothing to miss while the screen is shown
     waitCountdown(app);

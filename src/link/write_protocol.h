@@ -2,9 +2,6 @@
 // Writing the pager: read before write, write, read back and compare, and the failure box
 // with Cancel and Retry.
 
-#include <cstdint>
-#include <span>
-
 #include "app/app.h"
 
 /// Runs the whole write command. On success the resume point runs at once; on failure
@@ -14,5 +11,3 @@ void writeCommand(App& app, ResumePoint resume);
 void transferFailedHandler(App& app, Key key);
 /// One write link run of the working image; LinkState stays idle on success, failed else.
 void writePager(App& app);
-/// The status area's label of a write's stage from connect on, as the run shows it.
-std::span<const std::uint8_t, 7> writeStageLabel(LinkStage stage);

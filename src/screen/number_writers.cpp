@@ -124,11 +124,3 @@ void showDealerNumber(Screen& s, const CodeplugImage& image, Cell at) {
         s.text.putChar({at.row, at.col + i}, image[kOffDealerNumber + i]);
     showDealerNumberInTitle(s, image);
 }
-
-void showLinkMessage(Screen& s, std::span<const std::uint8_t, 16> text) {
-    for (int i = 0; i < 16; ++i) s.text.putChar({1, 64 + i}, text[static_cast<std::size_t>(i)]);
-}
-
-void showLinkStage(Screen& s, std::span<const std::uint8_t, 7> text) {
-    for (int i = 0; i < 7; ++i) s.text.putChar({1, 72 + i}, text[static_cast<std::size_t>(i)]);
-}

@@ -37,8 +37,3 @@ void showSerialNumber(Screen& s, const CodeplugImage& image, Cell at, std::uint8
 void showDealerNumber(Screen& s, const CodeplugImage& image, Cell at);
 /// The dealer characters in the title line only (row 0, columns 73..79).
 void showDealerNumberInTitle(Screen& s, const CodeplugImage& image);
-
-/// Row 1, columns 64..79, characters only.
-void showLinkMessage(Screen& s, std::span<const std::uint8_t, 16> text);
-/// Row 1, columns 72..78, characters only.
-void showLinkStage(Screen& s, std::span<const std::uint8_t, 7> text);

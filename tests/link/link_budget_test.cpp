@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "link/read_protocol.h"
+#include "link/status_area.h"
 #include "link/write_protocol.h"
 #include "platform/port_table.h"
 #include "support/scripted_lines.h"

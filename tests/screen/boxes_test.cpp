@@ -108,18 +108,11 @@ TEST(PutCapCode, ShowsFlagAndAddress) {
     EXPECT_EQ(s.text.attr({7, 13}), 0x3F);
 }
 
-TEST(NumberWriters, HexFlagAndLinkTextsKeepAttributes) {
+TEST(NumberWriters, HexDigitsKeepAttributes) {
     Screen s = desktop();
     putHex4(s, {2, 0}, 0x03BC);
     EXPECT_EQ(chars(s, 2, 0, 4), "03BC");
     EXPECT_EQ(s.text.attr({2, 0}), 0x80);
-    for (int c = 57; c < 80; ++c) s.text.put({1, c}, ' ', 0x70);
-    constexpr auto msg = cp437Row<16>("   Read-Start   ");
-    constexpr auto stage = cp437Row<7>("Connect");
-    showLinkMessage(s, msg);
-    showLinkStage(s, stage);
-    EXPECT_EQ(chars(s, 1, 64, 16), "   Read-Connect ");
-    EXPECT_EQ(s.text.attr({1, 72}), 0x70);
 }
 
 TEST(MainFrame, PaintsTitleMenuDesktopAndKeyBar) {
