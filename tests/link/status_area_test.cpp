@@ -5,7 +5,6 @@
 #include <string>
 
 #include "screen/main_frame.h"
-#include "support/test_app.h"
 
 namespace {
 
