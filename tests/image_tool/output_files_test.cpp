@@ -17,6 +17,7 @@
 #include "codeplug/default_image.h"
 #include "image_tool/tool_commands.h"
 #include "image_tool/tool_run.h"
+#include "support/child_run.h"
 
 namespace {
 
@@ -71,23 +72,17 @@ TEST(ImageToolOutput, WritesThroughASymbolicLinkAndTakesTheLongestName) {
 TEST(ImageToolOutput, AFileSizeLimitFailsTheExportWithItsReason) {
     ToolFolder dir;
     dir.writeImage("a.eeprom", defaultImage());
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const ChildOutcome outcome = runInChild([&dir] {
         // The text form is several kilobytes; the message on stderr fits under the limit.
         std::signal(SIGXFSZ, SIG_DFL);
         const rlimit limit{1024, 1024};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(kChildSkip);
         const ToolRun run = runToolBinary({"export", dir.path("a.eeprom"), "-o", dir.path("a.txt")});
         EXPECT_EQ(run.code, kExitBadFile) << "128 + signal: " << run.code;
         EXPECT_NE(run.err.find("cannot write " + dir.path("a.txt") + ": File too large"), std::string::npos)
             << run.err;
-        ::_exit(testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    });
+    EXPECT_EQ(outcome, ChildOutcome::passed);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"a.eeprom"}) << "a temporary file was left behind";
 }
 

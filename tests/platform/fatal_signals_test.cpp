@@ -1,13 +1,13 @@
 #include "platform/fatal_signals.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <string>
 
 #include "platform/file_replace.h"
+#include "support/child_run.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -26,39 +26,32 @@ TEST(FatalSignals, EverySignalThatEndsTheProgramRemovesATemporaryFileUnderWay) {
     ScratchFolder folder;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.label);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::signal(c.signal, SIG_DFL);
-            holdFatalSignals();
-            Replacement r;
-            if (beginReplacement("image.eeprom", ReplaceRules{}, &r, nullptr) != ReplaceOutcome::done)
-                ::_exit(2);
-            if (ScratchFolder::listNames().empty()) ::_exit(3);
-            ::kill(::getpid(), c.signal);
-            ::_exit(4);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-        EXPECT_EQ(WTERMSIG(status), c.signal);
+        int ended = 0;
+        const ChildOutcome outcome = runInChild(
+            [&c] {
+                std::signal(c.signal, SIG_DFL);
+                holdFatalSignals();
+                Replacement r;
+                if (beginReplacement("image.eeprom", ReplaceRules{}, &r, nullptr) != ReplaceOutcome::done)
+                    ::_exit(2);
+                if (ScratchFolder::listNames().empty()) ::_exit(3);
+                ::kill(::getpid(), c.signal);
+            },
+            &ended);
+        ASSERT_EQ(outcome, ChildOutcome::signalled);
+        EXPECT_EQ(ended, c.signal);
         EXPECT_EQ(ScratchFolder::listNames(), "") << "a temporary file was left behind";
     }
 }
 
 TEST(FatalSignals, ASignalIgnoredWhenTheyAreTakenStaysIgnored) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const ChildOutcome outcome = runInChild([] {
         std::signal(SIGHUP, SIG_IGN);  // as nohup starts it
         holdFatalSignals();
         ::kill(::getpid(), SIGHUP);
         releaseFatalSignals();
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    });
+    EXPECT_EQ(outcome, ChildOutcome::passed);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "sim/pager_file.h"
+#include "support/child_run.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -93,11 +94,9 @@ TEST(FileReplace, RefusesAWriteProtectedFileUnlessForced) {
     ScratchFolder::writeFile("kept", "old");
     ASSERT_EQ(::chmod("kept", 0444), 0);
     ASSERT_EQ(::chmod(".", 0777), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const ChildOutcome outcome = runInChild([] {
         // Root may write any file, as cp would: the check runs as an ordinary user.
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(kChildSkip);
         std::string err;
         EXPECT_EQ(replaceFile("kept", bytesOf("new"), ReplaceRules{}, &err), ReplaceOutcome::writeProtected);
         EXPECT_EQ(err, "kept: the file is write-protected");
@@ -106,13 +105,9 @@ TEST(FileReplace, RefusesAWriteProtectedFileUnlessForced) {
                   ReplaceOutcome::done)
             << err;
         EXPECT_EQ(ScratchFolder::readFile("kept"), "new");
-        ::_exit(testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot run as an ordinary user here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    });
+    if (outcome == ChildOutcome::skipped) GTEST_SKIP() << "cannot run as an ordinary user here";
+    EXPECT_EQ(outcome, ChildOutcome::passed);
 }
 
 TEST(FileReplace, TakesTheLongestNameAFolderHolds) {
@@ -138,41 +133,29 @@ void expectCleanFailure(const std::string& why, const std::string& reason) {
 
 TEST(FileReplace, AFileSizeLimitFailsTheWriteAndLeavesNothingBehind) {
     ScratchFolder folder;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const ChildOutcome outcome = runInChild([] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{1024, 1024};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(kChildSkip);
         expectCleanFailure("ulimit -f", std::strerror(EFBIG));
-        ::_exit(testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    });
+    EXPECT_EQ(outcome, ChildOutcome::passed);
 }
 
 TEST(FileReplace, AFullFileSystemFailsTheWriteAndLeavesNothingBehind) {
     ScratchFolder folder;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const ChildOutcome outcome = runInChild([&folder] {
         // A private mount namespace with a file system of a few pages, over the folder.
-        if (::geteuid() != 0 && ::unshare(CLONE_NEWUSER) != 0) ::_exit(77);
+        if (::geteuid() != 0 && ::unshare(CLONE_NEWUSER) != 0) ::_exit(kChildSkip);
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", folder.path().c_str(), "tmpfs", 0, "size=16k") != 0 ||
             ::chdir(folder.path().c_str()) != 0)
-            ::_exit(77);
+            ::_exit(kChildSkip);
         expectCleanFailure("full disk", std::strerror(ENOSPC));
-        ::_exit(testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no small file system can be mounted here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    });
+    if (outcome == ChildOutcome::skipped) GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(outcome, ChildOutcome::passed);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/port_table.h"
 #include "sim/pager_file.h"
 #include "sim/sim_port_lines.h"
+#include "support/child_run.h"
 #include "support/scratch_folder.h"
 #include "support/test_app.h"
 #include "support/virtual_clock.h"
@@ -67,13 +68,11 @@ TEST(SimulatedPagerFile, AWriteWhoseFileCannotBeStoredFailsWithTheReason) {
     PagerEeprom factory{};
     std::string err;
     ASSERT_TRUE(loadPagerFile(file, &factory, &err)) << err;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const ChildOutcome outcome = runInChild([&file] {
         // The file is there; a new one of 256 bytes cannot be made under the limit.
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{100, 100};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(kChildSkip);
         TestApp t;
         PortTable ports;
         ports.ports[0] =
@@ -88,12 +87,8 @@ TEST(SimulatedPagerFile, AWriteWhoseFileCannotBeStoredFailsWithTheReason) {
         EXPECT_EQ(t->focus.handler, transferFailedHandler) << "the failure box waits";
         EXPECT_EQ(std::string(linkPortError(*t)),
                   "LPT1: cannot store the pager's EEPROM: " + file + ": File too large");
-        ::_exit(testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    });
+    EXPECT_EQ(outcome, ChildOutcome::passed);
     EXPECT_EQ(ScratchFolder::listNames(), "pager.eeprom");
     PagerEeprom after{};
     ASSERT_TRUE(loadPagerFile(file, &after, &err));
