@@ -18,6 +18,40 @@ Palette paletteFor(int colours, int pairs) {
     return Palette::monochrome;
 }
 
+namespace {
+
+// Text on these dark colours reads best in light grey, on the others in black.
+constexpr bool isDark(int cga) {
+    return cga == 0 || cga == 1 || cga == 4;
+}
+
+// 8 colours: no bright background, and bold may be only a heavier face.
+CellLook eightColourLook(int fg, int bg) {
+    CellLook look;
+    int front = fg & 7, back = bg & 7;
+    bool bold = (fg & 8) != 0;
+    if (bg >= 9) {
+        // A bright background would fall back to its neighbours' base colour (the focus to the
+        // window's cyan, the lit title to the bar's grey): the colours swap, and the bright one
+        // shows in front, bold.
+        front = bg & 7;
+        back = fg & 7;
+        bold = true;
+    }
+    if (front == back && fg != bg) {
+        // Bold cyan on cyan is light cyan only where bold brightens: in front goes a colour
+        // that reads on any terminal.
+        front = isDark(back) ? 7 : 0;
+        bold = false;
+    }
+    look.foreground = terminalColour(front);
+    look.background = terminalColour(back);
+    look.bold = bold;
+    return look;
+}
+
+}  // namespace
+
 CellLook cellLook(Palette palette, std::uint8_t attribute) {
     const int fg = attribute & 0x0F, bg = attribute >> 4;
     CellLook look;
@@ -28,10 +62,7 @@ CellLook cellLook(Palette palette, std::uint8_t attribute) {
             look.background = terminalColour(bg);
             break;
         case Palette::colours8:
-            // Bright foregrounds become bold of their base colour, bright backgrounds the base.
-            look.foreground = terminalColour(fg & 7);
-            look.background = terminalColour(bg & 7);
-            look.bold = (fg & 8) != 0;
+            look = eightColourLook(fg, bg);
             break;
         case Palette::monochrome:
             // The attributes of the monochrome adapter.
@@ -43,6 +74,10 @@ CellLook cellLook(Palette palette, std::uint8_t attribute) {
                 look.underline = true;
             }
             look.bold = (fg & 8) != 0 && !look.hidden;
+            // Bit 7, the bright background of the hot letters, the key labels, the message
+            // boxes and the lit menu title, sets them apart from plain reverse: bold, or
+            // underline where bold already stands for a bright foreground.
+            if (look.reverse && (bg & 8) != 0) (look.bold ? look.underline : look.bold) = true;
             break;
     }
     return look;

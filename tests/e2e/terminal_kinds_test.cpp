@@ -22,7 +22,7 @@ std::string program() {
     return "'" RV417K_BINARY "'";
 }
 
-[[maybe_unused]] std::string describe(const PaneCell& c) {
+std::string describe(const PaneCell& c) {
     std::string s = "'" + c.ch + "' " + colourName(c.fg) + " on " + colourName(c.bg);
     if (c.bold) s += ", bold";
     if (c.reverse) s += ", reverse";
@@ -31,7 +31,7 @@ std::string program() {
 }
 
 // The cell where `ascii` starts, searched row by row; false when it is not on the screen.
-[[maybe_unused]] bool findOnScreen(const PaneScreen& s, std::string_view ascii, int* row, int* col) {
+bool findOnScreen(const PaneScreen& s, std::string_view ascii, int* row, int* col) {
     for (int r = 0; r < static_cast<int>(s.rows.size()); ++r) {
         const std::string text = s.text(r);
         // Cells hold one glyph each, so a column is counted over the cells.
@@ -128,4 +128,64 @@ TEST_F(TerminalKinds, NoKeyButF10ActsWhileTheNoticeHidesTheScreen) {
     tmux.resize(60, 20);
     ASSERT_TRUE(tmux.waitForSettled("F10 quits.", 5s, &notice)) << notice.dump();
     quit(tmux);
+}
+
+TEST_F(TerminalKinds, MonochromeShowsTheHotLettersApartFromTheMenuBar) {
+    static const char* const kTerminals[] = {"TERM=vt220", "NO_COLOR=1"};
+    for (const char* t : kTerminals) {
+        SCOPED_TRACE(t);
+        TmuxSession tmux(terminal({"TERM=xterm-256color", t}));
+        startProgram(tmux);
+        PaneScreen s = tmux.capture();
+        // " File  Options  Program  System": the hot letters at 1, 7, 16 and 25.
+        const PaneCell bar = s.at(1, 2);
+        EXPECT_TRUE(bar.reverse) << describe(bar);
+        for (int c : {1, 7, 16, 25}) {
+            EXPECT_TRUE(s.at(1, c).reverse) << describe(s.at(1, c));
+            const PaneCell plain{.ch = s.at(1, c).ch, .reverse = true};
+            EXPECT_NE(s.at(1, c), plain)
+                << "hot letter at column " << c << " looks like the bar: " << describe(s.at(1, c));
+        }
+        // The function-key labels (0xF0) apart from the bar's reverse (0x70) too, the names bold.
+        EXPECT_EQ(s.at(24, 11), (PaneCell{.ch = "S", .bold = true, .reverse = true}))
+            << describe(s.at(24, 11));
+        EXPECT_EQ(s.at(24, 0), (PaneCell{.ch = "F", .bold = true})) << describe(s.at(24, 0));
+
+        // The lit title of an open menu shows as its hot letter does.
+        tmux.sendKeys({"M-o"});
+        ASSERT_TRUE(tmux.waitUntilSettled([](const PaneScreen& p) { return p.at(1, 8).bold; }, 5s, &s))
+            << "Alt-O: the Options title is not lit\n"
+            << describe(s.at(1, 8)) << "\n"
+            << s.dump();
+        EXPECT_EQ(s.at(1, 8), (PaneCell{.ch = "p", .bold = true, .reverse = true})) << describe(s.at(1, 8));
+        quit(tmux);
+    }
+}
+
+TEST_F(TerminalKinds, EightColoursShowTheFocusAndTheLitTitleOnBackgroundsOfTheirOwn) {
+    static const char* const kTerminals[] = {"TERM=xterm", "TERM=linux", "TERM=screen"};
+    for (const char* t : kTerminals) {
+        SCOPED_TRACE(t);
+        TmuxSession tmux(terminal({t}));
+        startProgram(tmux);
+        PaneScreen s = tmux.capture();
+        int r = 0, c = 0;
+        // Map1's first field, "ENB" of slot A1, has the focus; "Main" is template text beside it.
+        ASSERT_TRUE(findOnScreen(s, "Main", &r, &c)) << s.dump();
+        ASSERT_EQ(s.text(r).substr(s.text(r).find("Main") + 4, 6), "│ENB") << s.dump();
+        const PaneCell focus = s.at(r, c + 5), window = s.at(r, c), value = s.at(r, c + 14);
+        EXPECT_NE(focus.bg, window.bg) << "focus " << describe(focus) << ", window " << describe(window);
+        EXPECT_NE(focus.fg, focus.bg) << describe(focus);
+        EXPECT_NE(window.fg, window.bg) << "template text " << describe(window);
+        EXPECT_NE(value.fg, value.bg) << "a value " << describe(value);
+        EXPECT_EQ(value.ch, "8") << s.dump();
+        EXPECT_EQ(window.bg, value.bg);
+
+        tmux.sendKeys({"M-p"});
+        ASSERT_TRUE(tmux.waitForSettled("Read Codeplug Archive", 5s, &s)) << s.dump();
+        const PaneCell lit = s.at(1, 17), bar = s.at(1, 2);  // "Program": the r
+        EXPECT_NE(lit.bg, bar.bg) << "lit title " << describe(lit) << ", bar " << describe(bar);
+        EXPECT_NE(lit.fg, lit.bg) << describe(lit);
+        quit(tmux);
+    }
 }

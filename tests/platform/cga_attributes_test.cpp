@@ -4,6 +4,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
+
+#include "screen/attribute_table.h"
 
 namespace {
 
@@ -65,49 +68,97 @@ TEST(CgaAttributes, SixteenColoursShowEveryAttributeInItsOwnColours) {
     expectGrid(Palette::colours16, kRows);
 }
 
-TEST(CgaAttributes, EightColoursShowBrightForegroundsBoldAndBrightBackgroundsAsTheirBase) {
+TEST(CgaAttributes, EightColoursShowBrightForegroundsBoldAndSwapBrightBackgroundsToTheFront) {
+    // A bright background (but dark grey, which is black) swaps with the foreground and shows
+    // bold in front. Where the two colours would then be the same, or differ only by bold
+    // (light cyan on cyan), light grey goes in front of black, blue and red, black in front of
+    // the others.
     static const Grid kRows{
-        "00 40 20 60 10 50 30 70 00b 40b 20b 60b 10b 50b 30b 70b",  // 0_ on black
-        "04 44 24 64 14 54 34 74 04b 44b 24b 64b 14b 54b 34b 74b",  // 1_ on blue
-        "02 42 22 62 12 52 32 72 02b 42b 22b 62b 12b 52b 32b 72b",  // 2_ on green
-        "06 46 26 66 16 56 36 76 06b 46b 26b 66b 16b 56b 36b 76b",  // 3_ on cyan
-        "01 41 21 61 11 51 31 71 01b 41b 21b 61b 11b 51b 31b 71b",  // 4_ on red
-        "05 45 25 65 15 55 35 75 05b 45b 25b 65b 15b 55b 35b 75b",  // 5_ on magenta
-        "03 43 23 63 13 53 33 73 03b 43b 23b 63b 13b 53b 33b 73b",  // 6_ on brown
-        "07 47 27 67 17 57 37 77 07b 47b 27b 67b 17b 57b 37b 77b",  // 7_ on light grey
-        "00 40 20 60 10 50 30 70 00b 40b 20b 60b 10b 50b 30b 70b",  // 8_ on dark grey
-        "04 44 24 64 14 54 34 74 04b 44b 24b 64b 14b 54b 34b 74b",  // 9_ on light blue
-        "02 42 22 62 12 52 32 72 02b 42b 22b 62b 12b 52b 32b 72b",  // A_ on light green
-        "06 46 26 66 16 56 36 76 06b 46b 26b 66b 16b 56b 36b 76b",  // B_ on light cyan
-        "01 41 21 61 11 51 31 71 01b 41b 21b 61b 11b 51b 31b 71b",  // C_ on light red
-        "05 45 25 65 15 55 35 75 05b 45b 25b 65b 15b 55b 35b 75b",  // D_ on light magenta
-        "03 43 23 63 13 53 33 73 03b 43b 23b 63b 13b 53b 33b 73b",  // E_ on yellow
-        "07 47 27 67 17 57 37 77 07b 47b 27b 67b 17b 57b 37b 77b",  // F_ on white
+        "00 40 20 60 10 50 30 70 70 40b 20b 60b 10b 50b 30b 70b",          // 0_ on black
+        "04 44 24 64 14 54 34 74 04b 74 24b 64b 14b 54b 34b 74b",          // 1_ on blue
+        "02 42 22 62 12 52 32 72 02b 42b 02 62b 12b 52b 32b 72b",          // 2_ on green
+        "06 46 26 66 16 56 36 76 06b 46b 26b 06 16b 56b 36b 76b",          // 3_ on cyan
+        "01 41 21 61 11 51 31 71 01b 41b 21b 61b 71 51b 31b 71b",          // 4_ on red
+        "05 45 25 65 15 55 35 75 05b 45b 25b 65b 15b 05 35b 75b",          // 5_ on magenta
+        "03 43 23 63 13 53 33 73 03b 43b 23b 63b 13b 53b 03 73b",          // 6_ on brown
+        "07 47 27 67 17 57 37 77 07b 47b 27b 67b 17b 57b 37b 07",          // 7_ on light grey
+        "70 40 20 60 10 50 30 70 00b 40b 20b 60b 10b 50b 30b 70b",         // 8_ on dark grey
+        "40b 74 42b 46b 41b 45b 43b 47b 40b 44b 42b 46b 41b 45b 43b 47b",  // 9_ on light blue
+        "20b 24b 02 26b 21b 25b 23b 27b 20b 24b 22b 26b 21b 25b 23b 27b",  // A_ on light green
+        "60b 64b 62b 06 61b 65b 63b 67b 60b 64b 62b 66b 61b 65b 63b 67b",  // B_ on light cyan
+        "10b 14b 12b 16b 71 15b 13b 17b 10b 14b 12b 16b 11b 15b 13b 17b",  // C_ on light red
+        "50b 54b 52b 56b 51b 05 53b 57b 50b 54b 52b 56b 51b 55b 53b 57b",  // D_ on light magenta
+        "30b 34b 32b 36b 31b 35b 03 37b 30b 34b 32b 36b 31b 35b 33b 37b",  // E_ on yellow
+        "70b 74b 72b 76b 71b 75b 73b 07 70b 74b 72b 76b 71b 75b 73b 77b",  // F_ on white
     };
     expectGrid(Palette::colours8, kRows);
 }
 
-TEST(CgaAttributes, MonochromeShowsTheAttributesOfTheMonochromeAdapter) {
-    // Black on black is hidden, black on grey reverse, blue on black underlined, bit 3 bright.
-    static const Grid kRows{
-        "x u - - - - - - x bu b b b b b b",  // 0_ on black
-        "- - - - - - - - b b b b b b b b",   // 1_ on blue
-        "- - - - - - - - b b b b b b b b",   // 2_ on green
-        "- - - - - - - - b b b b b b b b",   // 3_ on cyan
-        "- - - - - - - - b b b b b b b b",   // 4_ on red
-        "- - - - - - - - b b b b b b b b",   // 5_ on magenta
-        "- - - - - - - - b b b b b b b b",   // 6_ on brown
-        "r - - - - - - - br b b b b b b b",  // 7_ on light grey
-        "x u - - - - - - x bu b b b b b b",  // 8_ on dark grey
-        "- - - - - - - - b b b b b b b b",   // 9_ on light blue
-        "- - - - - - - - b b b b b b b b",   // A_ on light green
-        "- - - - - - - - b b b b b b b b",   // B_ on light cyan
-        "- - - - - - - - b b b b b b b b",   // C_ on light red
-        "- - - - - - - - b b b b b b b b",   // D_ on light magenta
-        "- - - - - - - - b b b b b b b b",   // E_ on yellow
-        "r - - - - - - - br b b b b b b b",  // F_ on white
+TEST(CgaAttributes, EightColoursKeepEveryForegroundOffItsBackground) {
+    // Bold may be only a heavier face, so bold does not count as a difference.
+    for (int attr = 0; attr < 256; ++attr) {
+        const int fg = attr & 0x0F, bg = attr >> 4;
+        if (fg == bg) continue;
+        const CellLook look = cellLook(Palette::colours8, static_cast<std::uint8_t>(attr));
+        EXPECT_NE(look.foreground, look.background) << "attribute 0x" << std::hex << attr;
+    }
+}
+
+TEST(CgaAttributes, EightColoursShowTheFocusTheHighlightBarAndTheLitTitleOnABackgroundOfTheirOwn) {
+    const AttributeSet& a = kColourAttributes;
+    constexpr std::uint8_t kLit = 0xF0;  // the lit menu title ORs it in
+    static const struct {
+        const char* label;
+        std::uint8_t attr;
+        std::vector<std::uint8_t> around;
+    } kCases[] = {
+        {"focus in a window",
+         a[kAttrFocus],
+         {a[kAttrFrameActive], a[kAttrFrameInactive], a[kAttrTemplate], a[kAttrValue], a[kAttrMapNumber],
+          a[kAttrChosen], a[kAttrMessageType]}},
+        {"highlight bar in a menu", a[kAttrMenuHighlight], {a[kAttrMenuText], a[kAttrPortAbsent]}},
+        {"lit title",
+         static_cast<std::uint8_t>(a[kAttrMenuBar] | kLit),
+         {a[kAttrMenuBar], a[kAttrHotLetter]}},
+        {"hot letter of the lit title",
+         static_cast<std::uint8_t>(a[kAttrHotLetter] | kLit),
+         {a[kAttrMenuBar], a[kAttrHotLetter]}},
     };
-    expectGrid(Palette::monochrome, kRows);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        const CellLook look = cellLook(Palette::colours8, c.attr);
+        EXPECT_NE(look.foreground, look.background);
+        for (std::uint8_t other : c.around)
+            EXPECT_NE(look.background, cellLook(Palette::colours8, other).background)
+                << "beside 0x" << std::hex << int(other) << ": " << lookText(look) << " and "
+                << lookText(cellLook(Palette::colours8, other));
+    }
+}
+
+TEST(CgaAttributes, MonochromeShowsEveryEntryOfTheMonochromeSetAsTheAdapterDoes) {
+    // Plain 0x07, bright 0x0F, reverse 0x70; 0xF0, reverse on a bright background, adds bold.
+    static const struct {
+        Attr index;
+        const char* look;
+    } kEntries[] = {
+        {kAttrTitle, "b"},       {kAttrMenuBar, "r"},       {kAttrHotLetter, "br"},    {kAttrDesktop, "-"},
+        {kAttrSpare4, "b"},      {kAttrKeyLabel, "br"},     {kAttrKeyName, "b"},       {kAttrSpare7, "b"},
+        {kAttrFrameActive, "b"}, {kAttrFrameInactive, "b"}, {kAttrTemplate, "-"},      {kAttrValue, "b"},
+        {kAttrFocus, "r"},       {kAttrMapNumber, "b"},     {kAttrWindowShadow, "b"},  {kAttrChosen, "b"},
+        {kAttrMessageType, "b"}, {kAttrMenuText, "-"},      {kAttrMenuHighlight, "r"}, {kAttrPortAbsent, "-"},
+        {kAttrMenuShadow, "b"},  {kAttrBoxFrame, "br"},     {kAttrBoxText, "br"},      {kAttrBoxShadow, "b"},
+        {kAttrHelpText, "br"},   {kAttrHelpShadow, "b"},
+    };
+    static_assert(std::size(kEntries) == kAttributeCount);
+    for (const auto& e : kEntries) {
+        SCOPED_TRACE("entry " + std::to_string(e.index));
+        EXPECT_EQ(lookText(cellLook(Palette::monochrome, kMonochromeAttributes[e.index])), e.look);
+    }
+    // The lit menu title ORs 0xF0 into the bar and its hot letter: both show as the hot letters.
+    for (Attr under : {kAttrMenuBar, kAttrHotLetter}) {
+        SCOPED_TRACE("lit title over entry " + std::to_string(under));
+        EXPECT_EQ(lookText(cellLook(Palette::monochrome, kMonochromeAttributes[under] | 0xF0)), "br");
+    }
 }
 
 TEST(CgaAttributes, PaletteFollowsTheColoursAndPairsOfTheTerminal) {

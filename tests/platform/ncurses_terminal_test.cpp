@@ -206,7 +206,7 @@ TEST(NcursesTerminal, ShowsCodePage437Glyphs) {
     }
 }
 
-TEST(NcursesTerminal, UsesBoldForBrightColoursOnEightColourTerminals) {
+TEST(NcursesTerminal, UsesBoldAndSwappedColoursOnEightColourTerminals) {
     static const struct {
         const char* label;
         std::uint8_t attr;
@@ -215,9 +215,10 @@ TEST(NcursesTerminal, UsesBoldForBrightColoursOnEightColourTerminals) {
     } kCases[] = {
         {"white on blue", 0x1F, "\x1b[37m\x1b[44m", true},
         {"light grey on blue", 0x17, "\x1b[37m\x1b[44m", false},
-        {"yellow on light blue", 0x9E, "\x1b[33m\x1b[44m", true},
-        {"black on light cyan", 0xB0, "\x1b[30m\x1b[46m", false},
-        {"dark grey on black", 0x08, "\x1b[30m\x1b[40m", true},
+        {"yellow on light blue: swapped, the bright colour in front", 0x9E, "\x1b[34m\x1b[43m", true},
+        {"black on light cyan: swapped", 0xB0, "\x1b[36m\x1b[40m", true},
+        {"dark grey on black: grey, which reads without bold", 0x08, "\x1b[37m\x1b[40m", false},
+        {"light cyan on cyan: black in front", 0x3B, "\x1b[30m\x1b[46m", false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.label);
@@ -264,7 +265,7 @@ TEST(NcursesTerminal, UsesMonochromeAttributesWithoutColour) {
     } kCases[] = {
         {"bright", 0x0F, "\x1b[0;1m"},
         {"reverse", 0x70, "\x1b[0;7m"},
-        {"reverse on bright background", 0xF0, "\x1b[0;7m"},
+        {"reverse on bright background", 0xF0, "\x1b[0;1;7m"},
         {"underline", 0x01, "\x1b[0;4m"},
         {"bright underline", 0x09, "\x1b[0;1;4m"},
         {"normal", 0x07, ""},
