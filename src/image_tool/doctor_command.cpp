@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,8 @@
 #include "sim/sim_port_lines.h"
 
 namespace {
+
+constexpr unsigned kPpdevMajor = 99;
 
 std::string groupName(gid_t gid) {
     if (const group* g = ::getgrgid(gid)) return g->gr_name;
@@ -47,7 +50,11 @@ bool describeDevice(std::ostream& out, const std::string& device) {
     }
     char mode[16];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    out << "    device: " << device << ", mode " << mode << ", group " << groupName(st.st_gid) << "\n";
+    out << "    device: " << device << ", mode " << mode << ", group " << groupName(st.st_gid);
+    if (major(st.st_rdev) != kPpdevMajor)
+        out << ", not a ppdev device (major " << major(st.st_rdev) << ", where ppdev has " << kPpdevMajor
+            << ")";
+    out << "\n";
     if (::access(device.c_str(), R_OK | W_OK) != 0) {
         out << "    access: this user may not open it (" << std::strerror(errno) << ")\n";
         if (!userInGroup(st.st_gid))
@@ -56,6 +63,31 @@ bool describeDevice(std::ostream& out, const std::string& device) {
         return false;
     }
     return true;
+}
+
+/// The fix for a ppdev device that could not be opened or claimed.
+void ppdevFix(std::ostream& out, const PpdevPortLines& port) {
+    switch (port.lastFault()) {
+        case PortFault::busy:
+            out << "    fix: another driver or program holds the port; the printer driver lp often\n"
+                << "         does (sudo rmmod lp), or close the program that uses it\n";
+            break;
+        case PortFault::noDriver:
+        case PortFault::missing:
+            out << "    fix: no parallel port stands behind the device: load the drivers (sudo modprobe\n"
+                << "         parport_pc ppdev), and see that the port is enabled in the BIOS set-up\n";
+            break;
+        case PortFault::notAPort:
+            out << "    fix: " << port.device() << " is not a parallel port; name a ppdev device\n"
+                << "         (/dev/parport0, ...) in RV417K_LPTn\n";
+            break;
+        case PortFault::permission:
+            out << "    fix: add the user to group lp (sudo usermod -aG lp $USER), then log in again\n";
+            break;
+        case PortFault::none:
+        case PortFault::other:
+            break;
+    }
 }
 
 }  // namespace
@@ -96,16 +128,19 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
         std::string why;
         if (auto* ppdev = dynamic_cast<PpdevPortLines*>(lines)) ok = describeDevice(ctx.out, ppdev->device());
         if (ok) {
+            auto* ppdev = dynamic_cast<PpdevPortLines*>(lines);
             if (lines->claim(&why)) {
                 std::string ignored;
                 lines->release(&ignored);
                 ctx.out << "    access: this user may open and claim it\n";
+                if (ppdev && ppdev->sharedClaim())
+                    ctx.out
+                        << "    note: another driver is registered on the port (the printer driver lp, as a\n"
+                           "          rule), so the claim is shared; it keeps off the lines during a "
+                           "transfer\n";
             } else {
                 ctx.out << "    access: " << why << "\n";
-                if (why.find("busy") != std::string::npos || why.find("another program") != std::string::npos)
-                    ctx.out
-                        << "    fix: another driver or program holds the port; the printer driver lp often\n"
-                        << "         does (sudo rmmod lp), or close the program that uses it\n";
+                if (ppdev) ppdevFix(ctx.out, *ppdev);
                 ok = false;
             }
         }

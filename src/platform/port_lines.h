@@ -15,3 +15,14 @@ struct PortLines {
     virtual void writeData(std::uint8_t value) = 0;
     virtual std::uint8_t readStatus() = 0;
 };
+
+/// Why a device backend could not take its port, so that a caller can name the fix.
+enum class PortFault : std::uint8_t {
+    none,
+    missing,     ///< no such device node
+    permission,  ///< this user may not open it
+    busy,        ///< another driver or program holds the port or the lines
+    noDriver,    ///< the node is there, the driver or the port behind it is not
+    notAPort,    ///< the file answers none of the backend's requests
+    other,
+};

@@ -17,10 +17,17 @@ class PpdevPortLines : public PortLines {
     std::uint8_t readStatus() override;
 
     const std::string& device() const { return device_; }
+    /// Why the last claim failed; none after a claim that worked.
+    PortFault lastFault() const { return fault_; }
+    /// The last claim had to share the port with another driver registered on it.
+    bool sharedClaim() const { return shared_; }
 
   private:
+    bool fail(const char* what, int e, std::string* err);
     void close();
 
     std::string device_;
     int fd_ = -1;
+    PortFault fault_ = PortFault::none;
+    bool shared_ = false;
 };

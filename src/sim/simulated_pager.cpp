@@ -1,5 +1,7 @@
 #include "sim/simulated_pager.h"
 
+#include <array>
+
 #include "codeplug/codeplug_image.h"
 
 namespace {
@@ -7,7 +9,43 @@ constexpr int kDataBits = kPagerEepromSize * 8;
 // The tail that keepTail leaves as it was: the bytes the read-back after a write does not compare.
 constexpr int kTailFirst = kLastComparedByte + 1, kChecksumByte = kOffChecksum;
 static_assert(kPagerEepromSize == kImageSize);
+
+struct FaultName {
+    std::string_view name;
+    PagerFault fault;
+};
+constexpr std::array kFaults{
+    FaultName{"noanswer", PagerFault::noAnswer}, FaultName{"nowake", PagerFault::noWake},
+    FaultName{"stopack", PagerFault::stopAck},   FaultName{"noretain", PagerFault::noRetain},
+    FaultName{"keeptail", PagerFault::keepTail},
+};
+
+bool parseCount(std::string_view s, int* out) {
+    if (s.empty() || s.size() > 4) return false;
+    int n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    *out = n;
+    return true;
+}
 }  // namespace
+
+bool parsePagerFault(std::string_view text, PagerFault* fault, int* stopAckBits) {
+    std::string_view kind = text, arg;
+    if (const auto eq = text.find('='); eq != std::string_view::npos) {
+        kind = text.substr(0, eq);
+        arg = text.substr(eq + 1);
+    }
+    for (const auto& f : kFaults) {
+        if (f.name != kind) continue;
+        *fault = f.fault;
+        if (f.fault == PagerFault::stopAck) return parseCount(arg, stopAckBits);
+        return arg.empty() && kind.size() == text.size();
+    }
+    return false;
+}
 
 SimulatedPager::SimulatedPager(PagerFault fault, int stopAckBits)
     : eeprom(factoryEeprom()),

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 constexpr int kPagerEepromSize = 256;
@@ -19,6 +20,9 @@ enum class PagerFault : std::uint8_t {
     noRetain,  ///< acknowledges a write and keeps nothing of it
     keepTail,  ///< a write leaves 0xEF..0xFE as they were and stores their checksum in 0xFF
 };
+
+/// A fault by name: noanswer, nowake, stopack=N, noretain or keeptail.
+bool parsePagerFault(std::string_view text, PagerFault* fault, int* stopAckBits);
 
 /// The pager's response times in nanoseconds, measured from the PC edge (or from the end
 /// of the pager's previous pulse where the pager paces itself). All of them lie well

@@ -1,6 +1,5 @@
 #include "sim/simulated_port.h"
 
-#include <array>
 #include <memory>
 #include <string_view>
 
@@ -9,49 +8,13 @@
 
 namespace {
 
-struct FaultName {
-    std::string_view name;
-    PagerFault fault;
-};
-constexpr std::array kFaults{
-    FaultName{"noanswer", PagerFault::noAnswer}, FaultName{"nowake", PagerFault::noWake},
-    FaultName{"stopack", PagerFault::stopAck},   FaultName{"noretain", PagerFault::noRetain},
-    FaultName{"keeptail", PagerFault::keepTail},
-};
-
-bool parseCount(std::string_view s, int* out) {
-    if (s.empty() || s.size() > 4) return false;
-    int n = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        n = n * 10 + (c - '0');
-    }
-    *out = n;
-    return true;
-}
-
-bool parseFault(std::string_view text, PagerFault* fault, int* bits) {
-    std::string_view kind = text, arg;
-    if (const auto eq = text.find('='); eq != std::string_view::npos) {
-        kind = text.substr(0, eq);
-        arg = text.substr(eq + 1);
-    }
-    for (const auto& f : kFaults) {
-        if (f.name != kind) continue;
-        *fault = f.fault;
-        if (f.fault == PagerFault::stopAck) return parseCount(arg, bits);
-        return arg.empty() && kind.size() == text.size();
-    }
-    return false;
-}
-
 // "sim", "sim:PATH", either with one ",fault=KIND".
 bool parseSim(std::string_view value, std::string* path, PagerFault* fault, int* bits) {
     value.remove_prefix(3);
     constexpr std::string_view kFaultKey = ",fault=";
     // The first one: a second fault is refused as part of the first, not taken into the path.
     if (const auto f = value.find(kFaultKey); f != std::string_view::npos) {
-        if (!parseFault(value.substr(f + kFaultKey.size()), fault, bits)) return false;
+        if (!parsePagerFault(value.substr(f + kFaultKey.size()), fault, bits)) return false;
         value = value.substr(0, f);
     }
     if (value.empty()) return true;

@@ -1,0 +1,103 @@
+// The ppdev backend against the stand-in device: the requests it makes of the driver, and
+// the cause it names when the port cannot be had.
+
+#include "platform/ppdev_port_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "standin/port_standin.h"
+#include "support/virtual_clock.h"
+
+namespace {
+
+constexpr const char* kDevice = "/dev/rv417k-standin0";
+
+TEST(PpdevPortLines, ClaimsExclusivelyDrivesBitOneReadsBitSixAndGivesThePortBack) {
+    VirtualClock clock;
+    ScopedStandin standin(StandinConfig{.ppdevPath = kDevice, .clock = &clock});
+    PpdevPortLines port(kDevice);
+    std::string err;
+    ASSERT_TRUE(port.claim(&err)) << err;
+    EXPECT_FALSE(port.sharedClaim());
+    EXPECT_EQ(port.readStatus() & 0x40, 0x40) << "an idle pager holds its line high";
+    port.writeData(0xFF);  // the PC line high wakes the pager, which pulls its line low
+    clock.time += 3'000'000;
+    EXPECT_EQ(port.readStatus() & 0x40, 0);
+    port.writeData(0xFD);
+    EXPECT_TRUE(port.release(&err));
+    EXPECT_TRUE(port.release(&err)) << "a second release has nothing left to give back";
+
+    const StandinReport& r = standin->report();
+    EXPECT_EQ(r.exclusiveClaims, 1);
+    EXPECT_EQ(r.releases, 1);
+    EXPECT_EQ(r.opens, r.closes);
+    EXPECT_EQ(r.data, 0xFD);
+    EXPECT_TRUE(r.problems.empty()) << r.text();
+}
+
+TEST(PpdevPortLines, AClaimThatFailsNamesItsCauseAndLeavesNothingOpen) {
+    const struct {
+        const char* label;
+        StandinFault fault;
+        bool claimed;
+        PortFault cause;
+        std::string message;
+    } cases[] = {
+        {"no permission",
+         {StandinFault::Stage::open, EACCES},
+         false,
+         PortFault::permission,
+         "cannot open /dev/rv417k-standin0: Permission denied (the user needs to be in group lp)"},
+        {"another driver holds the port",
+         {StandinFault::Stage::claim, EBUSY},
+         false,
+         PortFault::busy,
+         "cannot claim /dev/rv417k-standin0: Device or resource busy (another driver holds the port, "
+         "often the printer driver lp: sudo rmmod lp)"},
+        {"no driver behind the node",
+         {StandinFault::Stage::claim, ENODEV},
+         false,
+         PortFault::noDriver,
+         "cannot claim /dev/rv417k-standin0: No such device (no parallel port behind it: sudo modprobe "
+         "parport_pc ppdev)"},
+        {"no port behind the node, shared or not",
+         {StandinFault::Stage::claim, ENXIO},
+         false,
+         PortFault::noDriver,
+         "No such device or address (no parallel port behind it"},
+        {"a file that is no parallel port",
+         {StandinFault::Stage::claim, ENOTTY},
+         false,
+         PortFault::notAPort,
+         "cannot claim /dev/rv417k-standin0: Inappropriate ioctl for device (not a parallel port)"},
+        {"the printer driver registered: a shared claim",
+         {StandinFault::Stage::exclusive, ENXIO},
+         true,
+         PortFault::none,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        VirtualClock clock;
+        ScopedStandin standin(StandinConfig{.ppdevPath = kDevice, .fault = c.fault, .clock = &clock});
+        PpdevPortLines port(kDevice);
+        std::string err;
+        EXPECT_EQ(port.claim(&err), c.claimed);
+        EXPECT_EQ(port.lastFault(), c.cause);
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        if (c.claimed) {
+            EXPECT_TRUE(port.sharedClaim());
+            EXPECT_EQ(standin->report().sharedClaims, 1);
+            port.writeData(0xFD);
+            port.release(&err);
+        }
+        const StandinReport& r = standin->report();
+        EXPECT_EQ(r.claims, r.releases);
+        EXPECT_EQ(r.opens, r.closes);
+        EXPECT_TRUE(r.problems.empty()) << r.text();
+    }
+}
+
+}  // namespace
