@@ -1,0 +1,213 @@
+// read, write, series and doctor through the device backends, against the port stand-in
+// in virtual time: the same outcomes as through the simulated port, the port always given
+// back at rest, and each way a device can fail named with its fix.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "codeplug/default_image.h"
+#include "image_tool/pager_session.h"
+#include "image_tool/tool_commands.h"
+#include "image_tool/tool_run.h"
+#include "sim/simulated_port.h"
+#include "standin/port_standin.h"
+#include "support/virtual_clock.h"
+
+namespace {
+
+constexpr const char* kDevice = "/dev/rv417k-standin0";
+
+enum class Backend { sim, ppdev };
+constexpr Backend kBackends[] = {Backend::sim, Backend::ppdev};
+
+const char* nameOf(Backend b) {
+    return b == Backend::sim ? "simulated port" : "ppdev stand-in";
+}
+
+CodeplugImage dealerImage(std::uint32_t address = 1234567) {
+    CodeplugImage image = defaultImage();
+    writeCapCodeAddress(image, 0, 0, address);
+    image[kOffChecksum] = ImageChecksum(image);
+    return image;
+}
+
+/// rv417k-image in this process on a virtual clock, with LPT1 on the backend and the
+/// pager's EEPROM in the file pager.eeprom.
+struct DeviceTool {
+    ToolFolder dir;
+    VirtualClock clock;
+    std::map<std::string, std::string> vars;
+    PortProbe probe{
+        .env = [this](const char* v) -> const char* {
+            const auto it = vars.find(v);
+            return it == vars.end() ? nullptr : it->second.c_str();
+        },
+        .exists = [](const std::string&) { return false; },
+        .baseAddress = [](const std::string&) -> std::uint16_t { return 0; },
+        .simulated = setUpSimulatedPort,
+    };
+    LinkEnvironment env{.clock = &clock, .probe = &probe};
+    std::unique_ptr<ScopedStandin> standin;
+
+    DeviceTool(Backend backend, const std::string& pagerFault = "", StandinFault fault = {}) {
+        if (backend == Backend::sim) {
+            vars["RV417K_LPT1"] =
+                "sim:" + dir.path("pager.eeprom") + (pagerFault.empty() ? "" : ",fault=" + pagerFault);
+            return;
+        }
+        StandinConfig c{.eepromPath = dir.path("pager.eeprom"), .fault = fault, .clock = &clock};
+        if (!pagerFault.empty()) parsePagerFault(pagerFault, &c.pagerFault, &c.stopAckBits);
+        c.ppdevPath = kDevice;
+        vars["RV417K_LPT1"] = kDevice;
+        standin = std::make_unique<ScopedStandin>(c);
+    }
+
+    ToolRun run(const std::vector<std::string>& args, const std::string& input = "") {
+        return runTool(args, input, &env);
+    }
+    CodeplugImage pager() { return dir.readImage("pager.eeprom"); }
+
+    /// The port given back after every run, at rest, with nothing left over.
+    void expectPortAtRest() {
+        if (!standin) return;
+        (*standin)->finish();
+        const StandinReport& r = (*standin)->report();
+        EXPECT_GT(r.claims, 0);
+        EXPECT_EQ(r.claims, r.releases);
+        EXPECT_EQ(r.opens, r.closes);
+        EXPECT_EQ(r.data, 0xFD);
+        EXPECT_TRUE(r.problems.empty()) << r.text();
+    }
+};
+
+/// What a run came to: the exit code, the last line of the error stream (the result),
+/// and the pager's image afterwards.
+struct Outcome {
+    int code;
+    std::string result;
+    CodeplugImage pager;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::string lastLine(const std::string& text) {
+    std::string t = text;
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    return t.substr(t.rfind('\n') + 1);
+}
+
+TEST(DeviceCommands, ReadWriteAndSeriesComeOutAsThroughTheSimulatedPort) {
+    struct Case {
+        const char* label;
+        std::string pagerFault;
+        std::vector<std::string> args;  ///< FILE stands for dealer.eeprom, OUT for a.eeprom
+        std::string input = "";
+    };
+    const Case cases[] = {
+        {"read", "", {"read", "/S3", "-o", "OUT"}},
+        {"write", "", {"write", "FILE", "/S1"}},
+        {"series of two", "", {"series", "FILE", "--slot", "1:A1", "--count", "2"}, "\n\n"},
+        {"read of a silent pager", "noanswer", {"read", "-o", "OUT"}},
+        {"write to a pager that stops acknowledging", "stopack=100", {"write", "FILE", "/S3"}},
+        {"write to a pager that keeps nothing", "noretain", {"write", "FILE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<Outcome> outcomes;
+        for (Backend b : kBackends) {
+            SCOPED_TRACE(nameOf(b));
+            DeviceTool t(b, c.pagerFault);
+            t.dir.writeImage("dealer.eeprom", dealerImage());
+            std::vector<std::string> args = c.args;
+            for (std::string& a : args) {
+                if (a == "FILE") a = t.dir.path("dealer.eeprom");
+                if (a == "OUT") a = t.dir.path("a.eeprom");
+            }
+            const ToolRun r = t.run(args, c.input);
+            std::string result = lastLine(r.err);
+            if (const auto at = result.find(t.dir.path("")); at != std::string::npos)
+                result.replace(at, t.dir.path("").size(), "DIR/");
+            outcomes.push_back({r.code, result, t.pager()});
+            if (t.dir.exists("a.eeprom")) {
+                EXPECT_EQ(t.dir.readImage("a.eeprom"), t.pager());
+            }
+            t.expectPortAtRest();
+        }
+        for (std::size_t i = 1; i < outcomes.size(); ++i) {
+            SCOPED_TRACE(nameOf(kBackends[i]));
+            EXPECT_EQ(outcomes[i].code, outcomes[0].code);
+            EXPECT_EQ(outcomes[i].result, outcomes[0].result);
+            EXPECT_TRUE(outcomes[i].pager == outcomes[0].pager);
+        }
+    }
+}
+
+TEST(DeviceCommands, APortThatCannotBeHadFailsWithExitFiveAndDoctorNamesTheFix) {
+    const struct {
+        const char* label;
+        StandinFault fault;
+        std::string reason;  ///< in the read's error and doctor's access line
+        std::string fix;     ///< in doctor's output
+    } cases[] = {
+        {"no permission",
+         {StandinFault::Stage::open, EACCES},
+         "Permission denied",
+         "fix: add the user to group lp (sudo usermod -aG lp $USER), then log in again"},
+        {"the printer driver holds the port",
+         {StandinFault::Stage::claim, EBUSY},
+         "Device or resource busy",
+         "the printer driver lp often\n         does (sudo rmmod lp)"},
+        {"no driver",
+         {StandinFault::Stage::claim, ENODEV},
+         "No such device (no parallel port behind it",
+         "load the drivers (sudo modprobe\n         parport_pc ppdev)"},
+        {"not a parallel port",
+         {StandinFault::Stage::claim, ENOTTY},
+         "Inappropriate ioctl for device",
+         "fix: /dev/rv417k-standin0 is not a parallel port; name a ppdev device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DeviceTool t(Backend::ppdev, "", c.fault);
+        ToolRun r = t.run({"read", "/S3", "-o", t.dir.path("a.eeprom")});
+        EXPECT_EQ(r.code, kExitNoPort);
+        EXPECT_NE(r.err.find("[Error!    Read-Start]"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("rv417k-image: LPT1: cannot "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_FALSE(t.dir.exists("a.eeprom"));
+
+        t.dir.writeImage("dealer.eeprom", dealerImage());
+        r = t.run({"write", t.dir.path("dealer.eeprom"), "/S3"});
+        EXPECT_EQ(r.code, kExitNoPort);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+
+        r = t.run({"doctor"});
+        EXPECT_EQ(r.code, kExitNoPort);
+        EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.fix), std::string::npos) << r.out;
+        (*t.standin)->finish();
+        EXPECT_EQ((*t.standin)->report().claims, (*t.standin)->report().releases);
+        EXPECT_TRUE((*t.standin)->report().problems.empty()) << (*t.standin)->report().text();
+    }
+}
+
+TEST(DeviceCommands, DoctorSaysWhenTheClaimIsSharedWithThePrinterDriver) {
+    DeviceTool t(Backend::ppdev, "", {StandinFault::Stage::exclusive, ENXIO});
+    ToolRun r = t.run({"doctor"});
+    EXPECT_EQ(r.code, kExitOk) << r.out;
+    EXPECT_NE(r.out.find("LPT1: /dev/rv417k-standin0, address 0x0378\n"
+                         "    device: /dev/rv417k-standin0, mode 0660, group "),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("access: this user may open and claim it\n    note: another driver is registered"),
+              std::string::npos)
+        << r.out;
+    r = t.run({"read", "/S3", "-o", t.dir.path("a.eeprom")});
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ((*t.standin)->report().sharedClaims, 2);
+    t.expectPortAtRest();
+}
+
+}  // namespace
