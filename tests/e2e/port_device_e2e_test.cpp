@@ -191,24 +191,26 @@ class PpdevScreen : public ::testing::Test {
         ASSERT_TRUE(tmux.waitForSettled("Ver 6.07bate", 10s, &seen)) << seen.dump();
     }
 
-    /// Presses `key` until the status area shows `done` (a busy machine may fail a run).
-    static bool linkRun(TmuxSession& tmux, const std::string& key, const std::string& done,
+    /// Presses `key` until the status area shows `done` (a busy machine may fail a run). A
+    /// failed write ends in the failure box, which Cancel closes before the next try.
+    static bool linkRun(TmuxSession& tmux, const std::string& key, const std::string& done, bool write,
                         PaneScreen* seen) {
         for (int attempt = 0; attempt < 4; ++attempt) {
             // The last word of a run shows before its pause and tone, and keys typed before
             // the run has ended are dropped.
             std::this_thread::sleep_for(1s);
             tmux.sendKeys({key});
+            // The mark of the last run stays until the next one begins.
+            if (!tmux.waitForText("Wait!", 5s, seen)) continue;
             const bool ended = tmux.waitUntilSettled(
                 [&](const PaneScreen& p) {
-                    return p.text(1).find(done) != std::string::npos || p.contains("Warning !!") ||
-                           (p.text(1).find("Error!") != std::string::npos &&
-                            p.text(1).find("Wait!") == std::string::npos);
+                    if (p.text(1).find(done) != std::string::npos) return true;
+                    return write ? p.contains("Warning !!") : p.text(1).find("Error!") != std::string::npos;
                 },
                 30s, seen);
             if (!ended) return false;
             if (seen->text(1).find(done) != std::string::npos) return true;
-            if (seen->contains("Warning !!")) {
+            if (write) {
                 tmux.sendKeys({"c"});
                 if (!tmux.waitUntilSettled([](const PaneScreen& p) { return !p.contains("Warning !!"); }, 5s,
                                            seen))
@@ -232,9 +234,9 @@ TEST_F(PpdevScreen, F4AndF2ReadAndWriteThePagerOnTheDevice) {
     TmuxSession tmux(TmuxSession::Options{.env = {"TERM=xterm-256color"}});
     start(tmux, f);
     PaneScreen seen;
-    ASSERT_TRUE(linkRun(tmux, "F4", "Read code OK !!!", &seen)) << seen.dump();
+    ASSERT_TRUE(linkRun(tmux, "F4", "Read code OK !!!", false, &seen)) << seen.dump();
     EXPECT_NE(seen.text(0).find("SN:0123456"), std::string::npos) << seen.dump();
-    ASSERT_TRUE(linkRun(tmux, "F2", "Save code OK !!!", &seen)) << seen.dump();
+    ASSERT_TRUE(linkRun(tmux, "F2", "Save code OK !!!", true, &seen)) << seen.dump();
     EXPECT_EQ(quit(tmux), 0);
     EXPECT_EQ(f.dir.readText("stderr"), "");
     f.expectPortAtRest("F4, F2");
