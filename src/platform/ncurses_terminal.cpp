@@ -29,6 +29,9 @@
 #include "platform/terminal_profile.h"
 #include "platform/terminal_signals.h"
 
+// Last: its capability macros (lines, columns, ...) would rename what the headers above declare.
+#include <term.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -39,6 +42,36 @@ constexpr int kScreenRows = 25, kScreenCols = 80, kScreenBytes = kScreenRows * k
 const char* capability(const char* name) {
     const char* s = tigetstr(name);
     return s == nullptr || s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+}
+
+// The terminal's default cursor shape (DECSCUSR 0), not the steady block that Se often is.
+constexpr const char* kDefaultCursorShape = "\x1b[0 q";
+// xterm's "meta sends escape": saved, set, and the saved setting put back.
+constexpr const char* kMetaSendsEscapeOn = "\x1b[?1036s\x1b[?1036h";
+constexpr const char* kMetaSendsEscapeBack = "\x1b[?1036r";
+
+bool isSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+}
+
+// What the terminfo entry `name` offers, read without a screen (setupterm writes nothing to
+// the terminal). False when there is no such entry.
+bool probeTerminfo(const std::string& name, int fd, TerminalTraits* t, int* pairs) {
+    TERMINAL* const before = cur_term;
+    int status = 0;
+    if (setupterm(name.c_str(), fd, &status) != OK) {
+        set_curterm(before);
+        return false;
+    }
+    t->cursorAddress = capability("cup") != nullptr;
+    t->alternateScreen = capability("smcup") != nullptr;
+    t->hideCursor = capability("civis") != nullptr;
+    t->colours = std::max(tigetnum("colors"), 0);
+    *pairs = std::max(tigetnum("pairs"), 0);
+    del_curterm(cur_term);
+    set_curterm(before);
+    return true;
 }
 
 }  // namespace
@@ -65,6 +98,8 @@ struct NcursesTerminal::Impl {
     bool cursorVisible = false;
     int cursorRow = 0, cursorCol = 0;
     bool cursorShapeSet = false;
+    TerminalTraits traits;
+    bool metaSendsEscape = false;  // asked for at open, given back at restore
 
     KeyDecoder decoder;
     int heldF10 = 0;  // F10s typed while the notice stood: every other key then is dropped
@@ -127,6 +162,17 @@ struct NcursesTerminal::Impl {
     }
 
     void update() {
+        if ((!cursorVisible || tooSmall) && !traits.hideCursor) {
+            // A cursor that cannot be hidden waits in the bottom-right cell, out of the way.
+            leaveok(stdscr, FALSE);
+            if (tooSmall)
+                wmove(stdscr, LINES - 1, COLS - 1);
+            else
+                wmove(stdscr, rowsShown - 1, kScreenCols - 1);
+            wnoutrefresh(stdscr);
+            doupdate();
+            return;
+        }
         if (!cursorVisible || tooSmall) {
             curs_set(0);
             leaveok(stdscr, TRUE);
@@ -279,6 +325,33 @@ bool NcursesTerminal::open(std::string* err) {
     }
     m.outFile = fdopen(outDup, "w");
     m.inFile = fdopen(inDup, "r");
+    auto undo = [&](std::string why) {
+        fclose(m.outFile);
+        fclose(m.inFile);
+        m.outFile = m.inFile = nullptr;
+        return fail(std::move(why));
+    };
+
+    // What the terminal can do, before anything is sent to it.
+    TerminalTraits& traits = m.traits;
+    traits = TerminalTraits{.term = term,
+                            .xtermVersion = isSet("XTERM_VERSION"),
+                            .colorTerm = isSet("COLORTERM"),
+                            .noColor = isSet("NO_COLOR")};
+    int pairs = 0;
+    if (!probeTerminfo(term, o.outFd, &traits, &pairs)) return undo("unknown terminal type \"" + term + "\"");
+    if (std::string why = refusalReason(traits); !why.empty()) return undo(why);
+    // An entry that declares fewer colours than the terminal shows gives way to a better one.
+    std::string cursesTerm = term;
+    for (const std::string& name : colourfulAlternatives(traits)) {
+        TerminalTraits better = traits;
+        int betterPairs = 0;
+        if (probeTerminfo(name, o.outFd, &better, &betterPairs) && better.cursorAddress &&
+            paletteFor(better.colours, betterPairs) == Palette::colours16) {
+            cursesTerm = name;
+            break;
+        }
+    }
 
     // The modes to put back from a signal handler, taken before curses changes them.
     int ttyFd = isatty(o.outFd) ? o.outFd : isatty(o.inFd) ? o.inFd : -1;
@@ -292,15 +365,12 @@ bool NcursesTerminal::open(std::string* err) {
     for (int sig : {SIGINT, SIGTERM, SIGTSTP, SIGWINCH}) sigaction(sig, nullptr, &before[sig]);
     if (o.handleSignals) holdTerminalSignals(impl_.get(), m.wake[1]);
 
-    m.screen = newterm(term.c_str(), m.outFile, m.inFile);
+    m.screen = newterm(cursesTerm.c_str(), m.outFile, m.inFile);
     if (m.screen == nullptr) {
         releaseTerminalSignals(impl_.get());
-        fclose(m.outFile);
-        fclose(m.inFile);
-        m.outFile = m.inFile = nullptr;
         for (int& fd : m.wake)
             if (fd >= 0) close(fd), fd = -1;
-        return fail("unknown terminal type \"" + term + "\"");
+        return undo("unknown terminal type \"" + cursesTerm + "\"");
     }
     set_term(m.screen);
     if (!o.handleSignals) {
@@ -318,10 +388,8 @@ bool NcursesTerminal::open(std::string* err) {
     leaveok(stdscr, TRUE);
     curs_set(0);
 
-    const char* noColor = std::getenv("NO_COLOR");
     m.palette = Palette::monochrome;
-    if ((noColor == nullptr || *noColor == '\0') && has_colors() && start_color() == OK)
-        m.palette = paletteFor(COLORS, COLOR_PAIRS);
+    if (!traits.noColor && has_colors() && start_color() == OK) m.palette = paletteFor(COLORS, COLOR_PAIRS);
     if (m.palette != Palette::monochrome) m.initPairs();
 
     for (int c = 0; c < 256; ++c) {
@@ -337,22 +405,29 @@ bool NcursesTerminal::open(std::string* err) {
     if (o.handleSignals) {
         // What the signal handler writes: attributes off, the cursor back, the shell's screen.
         // CAN first: it ends an escape sequence that the signal cut in half.
-        std::array<std::string_view, 5> sequences{"\x18"};
+        std::array<std::string, 8> sequences{"\x18"};
         std::size_t count = 1;
         auto add = [&](const char* name) {
-            if (const char* cap = capability(name)) sequences[count++] = cap;
+            if (const char* cap = capability(name)) sequences[count++] = withoutPadding(cap);
         };
         add("sgr0");
-        if (capability("Ss") != nullptr) add("Se");
+        if (capability("Ss") != nullptr) sequences[count++] = kDefaultCursorShape;
+        if (askForMetaSendsEscape(traits)) sequences[count++] = kMetaSendsEscapeBack;
         add("cnorm");
-        add("rmcup");
-        armTerminalRestore(o.outFd, std::span(sequences.data(), count), ttyFd, modes);
+        // Without an alternate screen the frame would stay behind: the screen is cleared.
+        add(traits.alternateScreen ? "rmcup" : "clear");
+        std::array<std::string_view, sequences.size()> views;
+        for (std::size_t i = 0; i < count; ++i) views[i] = sequences[i];
+        armTerminalRestore(o.outFd, std::span(views.data(), count), ttyFd, modes);
     }
 
     m.decoder = KeyDecoder(functionKeyNumberingFor(term));
     m.escapeDelay = o.escapeDelayMs >= 0 ? o.escapeDelayMs : escapeDelayMs(std::getenv("ESCDELAY"));
     m.inputEnded = false;
     m.isOpen = true;
+    // Alt and a letter as ESC and the letter, not as a character with the eighth bit set.
+    m.metaSendsEscape = askForMetaSendsEscape(traits);
+    if (m.metaSendsEscape) m.emit(kMetaSendsEscapeOn);
     m.checkSize();
     if (m.tooSmall) m.showNotice();
     return true;
@@ -363,9 +438,12 @@ void NcursesTerminal::restore() {
     if (!m.isOpen) return;
     set_term(m.screen);
     releaseTerminalSignals(impl_.get());
-    if (m.cursorShapeSet)
-        if (const char* se = capability("Se")) m.emit(se);
+    if (m.cursorShapeSet) m.emit(kDefaultCursorShape);
+    if (m.metaSendsEscape) m.emit(kMetaSendsEscapeBack);
     endwin();  // normal cursor, the shell's screen and modes
+    // Without an alternate screen the frame would stay behind.
+    if (!m.traits.alternateScreen)
+        if (const char* clear = capability("clear")) m.emit(withoutPadding(clear).c_str());
     delscreen(m.screen);
     m.screen = nullptr;
     fclose(m.outFile);

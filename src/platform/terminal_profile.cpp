@@ -59,3 +59,18 @@ std::vector<std::string> colourfulAlternatives(const TerminalTraits& t) {
             if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
     return names;
 }
+
+std::string withoutPadding(std::string_view capability) {
+    std::string out;
+    for (std::size_t i = 0; i < capability.size(); ++i) {
+        if (capability[i] == '$' && i + 1 < capability.size() && capability[i + 1] == '<') {
+            const std::size_t end = capability.find('>', i);
+            if (end != std::string_view::npos) {
+                i = end;
+                continue;
+            }
+        }
+        out += capability[i];
+    }
+    return out;
+}

@@ -38,3 +38,7 @@ bool askForMetaSendsEscape(const TerminalTraits& t);
 /// environment says the terminal shows more colours than its entry declares (XTERM_VERSION,
 /// COLORTERM). Empty when the entry is good as it is or colour is not wanted.
 std::vector<std::string> colourfulAlternatives(const TerminalTraits& t);
+
+/// A terminfo string without its padding ("$<50>"): what is written where curses does not
+/// write it itself. Emulators need no padding.
+std::string withoutPadding(std::string_view capability);

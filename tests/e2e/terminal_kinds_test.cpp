@@ -189,3 +189,105 @@ TEST_F(TerminalKinds, EightColoursShowTheFocusAndTheLitTitleOnBackgroundsOfTheir
         quit(tmux);
     }
 }
+
+TEST_F(TerminalKinds, ATerminalThatCannotPlaceTheCursorIsRefusedWithStatusOne) {
+    TmuxSession tmux(terminal({"TERM=dumb"}));
+    std::string err;
+    ASSERT_TRUE(tmux.start(program(), &err)) << err;
+    int status = -1;
+    ASSERT_TRUE(tmux.waitForExit(5s, &status)) << tmux.capture().dump();
+    EXPECT_EQ(status, 1);
+    PaneScreen s;
+    EXPECT_TRUE(tmux.waitForSettled("rv417k: TERM=dumb: the terminal cannot move its cursor", 5s, &s))
+        << s.dump();
+    EXPECT_FALSE(s.contains("Brindlecot")) << s.dump();
+}
+
+TEST_F(TerminalKinds, WithoutAnAlternateScreenTheEndClearsTheFrame) {
+    static const char* const kTerminals[] = {"TERM=vt100", "TERM=linux"};
+    for (const char* t : kTerminals) {
+        SCOPED_TRACE(t);
+        TmuxSession tmux(terminal({t}));
+        startProgram(tmux);
+        quit(tmux);
+        PaneScreen s;
+        EXPECT_TRUE(
+            tmux.waitUntilSettled([](const PaneScreen& p) { return !p.contains("Brindlecot"); }, 5s, &s))
+            << "the frame stayed behind\n"
+            << s.dump();
+        EXPECT_FALSE(s.contains("Personal")) << s.dump();
+    }
+}
+
+TEST_F(TerminalKinds, ACursorThatCannotBeHiddenWaitsInTheBottomRightCellOrOnTheNameBox) {
+    static const struct {
+        const char* label;
+        std::vector<std::string> env;
+        int rows;
+        int row, col;  // where the cursor waits after start-up; -1: hidden
+    } kCases[] = {
+        {"vt100", {"TERM=vt100"}, 25, 24, 79},
+        {"vt100 at 24 rows", {"TERM=vt100"}, 24, 23, 79},
+        {"xterm hides it", {"TERM=xterm-256color"}, 25, -1, -1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        TmuxSession tmux(terminal(c.env, 80, c.rows));
+        startProgram(tmux);
+        int row = -1, col = -1;
+        bool visible = false;
+        ASSERT_TRUE(tmux.cursor(&row, &col, &visible));
+        if (c.row < 0) {
+            EXPECT_FALSE(visible) << "at " << row << ", " << col;
+        } else {
+            EXPECT_EQ(row, c.row);
+            EXPECT_EQ(col, c.col);
+        }
+        // The File menu's "Load Power ON display text": the cursor stands in the Name box.
+        tmux.sendKeys({"M-f", "Down", "Enter"});
+        PaneScreen s;
+        ASSERT_TRUE(tmux.waitForSettled("┌─ Name ─┐", 5s, &s)) << s.dump();
+        ASSERT_TRUE(tmux.cursor(&row, &col, &visible));
+        EXPECT_TRUE(visible);
+        EXPECT_EQ(row, 4);
+        EXPECT_EQ(col, 31);
+        // Closed again, the browser's cells come back in the middle of the screen; the cursor
+        // goes back to where it waits.
+        tmux.sendKeys({"Escape"});
+        ASSERT_TRUE(
+            tmux.waitUntilSettled([](const PaneScreen& p) { return !p.contains("┌─ Name ─┐"); }, 5s, &s))
+            << s.dump();
+        ASSERT_TRUE(tmux.cursor(&row, &col, &visible));
+        if (c.row < 0) {
+            EXPECT_FALSE(visible) << "at " << row << ", " << col;
+        } else {
+            EXPECT_EQ(row, c.row);
+            EXPECT_EQ(col, c.col);
+        }
+        quit(tmux);
+    }
+}
+
+TEST_F(TerminalKinds, InAnXtermMetaSendsEscapeForTheRunAndAltZOpensItsWindow) {
+    TmuxSession::Options o = terminal({"TERM=xterm", "XTERM_VERSION=XTerm(379)"});
+    o.recordOutput = true;
+    TmuxSession tmux(o);
+    startProgram(tmux);
+    EXPECT_NE(tmux.rawOutput().find("\x1b[?1036s\x1b[?1036h"), std::string::npos)
+        << "mode 1036 saved and set";
+    tmux.sendKeys({"M-z"});
+    PaneScreen s;
+    EXPECT_TRUE(tmux.waitForSettled("Dealer Number│", 5s, &s)) << "Alt-Z\n" << s.dump();
+    quit(tmux);
+    const std::string out = tmux.rawOutput();
+    const std::size_t set = out.find("\x1b[?1036h"), back = out.rfind("\x1b[?1036r");
+    ASSERT_NE(back, std::string::npos) << "mode 1036 given back";
+    EXPECT_LT(set, back);
+    // Without XTERM_VERSION and with a TERM that is no xterm, nothing of it is sent.
+    TmuxSession::Options plain = terminal({"TERM=screen"});
+    plain.recordOutput = true;
+    TmuxSession other(plain);
+    startProgram(other);
+    quit(other);
+    EXPECT_EQ(other.rawOutput().find("1036"), std::string::npos);
+}

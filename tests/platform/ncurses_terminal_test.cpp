@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -220,6 +221,7 @@ TEST(NcursesTerminal, UsesBoldAndSwappedColoursOnEightColourTerminals) {
         {"dark grey on black: grey, which reads without bold", 0x08, "\x1b[37m\x1b[40m", false},
         {"light cyan on cyan: black in front", 0x3B, "\x1b[30m\x1b[46m", false},
     };
+    ScopedEnv noXterm("XTERM_VERSION", nullptr), noColorTerm("COLORTERM", nullptr);
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.label);
         MemoryTerminal f("xterm");  // colors#8, pairs#64
@@ -381,6 +383,120 @@ TEST(NcursesTerminal, RestoreLeavesTheAlternateScreen) {
     EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << visible(out);
     f.terminal->restore();
     EXPECT_EQ(visible(f.written()), "") << "a second restore does nothing";
+}
+
+TEST(NcursesTerminal, RefusesATerminalThatCannotPlaceTheCursorBeforeSendingAnything) {
+    MemoryTerminal f("dumb");
+    std::string err;
+    EXPECT_FALSE(f.terminal->open(&err));
+    EXPECT_NE(err.find("TERM=dumb"), std::string::npos) << err;
+    EXPECT_EQ(visible(f.written()), "");
+}
+
+TEST(NcursesTerminal, ClearsTheScreenAtTheEndWhereThereIsNoAlternateScreen) {
+    static const struct {
+        const char* term;
+        const char* clear;  // its clear, without the padding
+        bool cleared;       // as the last thing restore() sends
+    } kCases[] = {
+        {"vt100", "\x1b[H\x1b[J", true},
+        {"linux", "\x1b[H\x1b[J", true},
+        {"xterm-256color", "\x1b[H\x1b[2J", false},  // it leaves the alternate screen instead
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.term);
+        MemoryTerminal f(c.term);
+        ASSERT_TRUE(f.open());
+        TextScreen s = startupLikeScreen();
+        f.terminal->present(s.bytes);
+        f.written();
+        f.terminal->restore();
+        const std::string out = f.written();
+        const std::size_t at = out.rfind(c.clear);
+        if (c.cleared) {
+            EXPECT_EQ(at, out.size() - std::strlen(c.clear)) << visible(out);
+        } else {
+            EXPECT_EQ(at, std::string::npos) << visible(out);
+            EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << visible(out);
+        }
+    }
+}
+
+TEST(NcursesTerminal, GivesTheDefaultCursorShapeBackWhereItSetTheUnderline) {
+    MemoryTerminal f;
+    ASSERT_TRUE(f.open());
+    TextScreen s = blankScreen();
+    f.terminal->present(s.bytes);
+    f.terminal->setCursor(true, 4, 31);
+    EXPECT_NE(f.written().find("\x1b[3 q"), std::string::npos) << "the underline";
+    f.terminal->restore();
+    const std::string out = f.written();
+    EXPECT_NE(out.find("\x1b[0 q"), std::string::npos) << visible(out);
+    EXPECT_EQ(out.find("\x1b[2 q"), std::string::npos) << "not a steady block: " << visible(out);
+
+    MemoryTerminal untouched;  // a run that never showed the cursor leaves the shape alone
+    ASSERT_TRUE(untouched.open());
+    untouched.terminal->present(s.bytes);
+    untouched.terminal->restore();
+    EXPECT_EQ(untouched.written().find(" q"), std::string::npos);
+}
+
+TEST(NcursesTerminal, AsksAnXtermToSendEscapeForMetaAndGivesTheSettingBack) {
+    static const struct {
+        const char* term;
+        const char* xtermVersion;
+        bool asked;
+    } kCases[] = {
+        {"xterm", nullptr, true},       {"xterm-256color", nullptr, true},
+        {"screen", "XTerm(379)", true},  // screen inside an xterm still has the xterm's keys
+        {"screen", nullptr, false},     {"linux", nullptr, false},
+        {"vt100", nullptr, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.term) + (c.xtermVersion ? " with XTERM_VERSION" : ""));
+        ScopedEnv version("XTERM_VERSION", c.xtermVersion), colorTerm("COLORTERM", nullptr);
+        MemoryTerminal f(c.term);
+        std::string err;
+        ASSERT_TRUE(f.terminal->open(&err)) << err;
+        const std::string opened = f.written();
+        f.terminal->restore();
+        const std::string restored = f.written();
+        EXPECT_EQ(opened.find("\x1b[?1036s\x1b[?1036h") != std::string::npos, c.asked) << visible(opened);
+        EXPECT_EQ(restored.find("\x1b[?1036r") != std::string::npos, c.asked) << visible(restored);
+    }
+}
+
+TEST(NcursesTerminal, UsesSixteenColoursWhereTheTerminalSaysItHasMoreThanItsEntry) {
+    static const struct {
+        const char* label;
+        const char* term;
+        const char* xtermVersion;
+        const char* colorTerm;
+        const char* noColor;
+        int colours;
+    } kCases[] = {
+        {"xterm", "xterm", nullptr, nullptr, nullptr, 8},
+        {"xterm with XTERM_VERSION", "xterm", "XTerm(379)", nullptr, nullptr, 16},
+        {"xterm with COLORTERM", "xterm", nullptr, "truecolor", nullptr, 16},
+        {"screen with COLORTERM", "screen", nullptr, "truecolor", nullptr, 16},
+        {"NO_COLOR still wins", "xterm", "XTerm(379)", "truecolor", "1", 0},
+        {"no colours at all", "vt100", "XTerm(379)", "truecolor", nullptr, 0},
+        {"empty values say nothing", "xterm", "", "", nullptr, 8},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        ScopedEnv version("XTERM_VERSION", c.xtermVersion), colorTerm("COLORTERM", c.colorTerm),
+            noColor("NO_COLOR", c.noColor);
+        MemoryTerminal f(c.term);
+        ASSERT_TRUE(f.open());
+        EXPECT_EQ(f.terminal->colours(), c.colours);
+        if (c.colours != 16) continue;
+        TextScreen s = blankScreen();
+        s.put({2, 2}, 'x', 0xB0);  // black on light cyan, as the adapter shows it
+        f.terminal->present(s.bytes);
+        const std::string out = f.written();
+        EXPECT_NE(out.find("\x1b[30m\x1b[106mx"), std::string::npos) << visible(out);
+    }
 }
 
 TEST(NcursesTerminal, ReadsKeysFromItsInput) {

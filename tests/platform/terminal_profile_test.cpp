@@ -39,3 +39,64 @@ TEST(TerminalProfile, TheNoticeBreaksAtWordsAndSaysThatF10Quits) {
             EXPECT_LE(line.size(), static_cast<std::size_t>(c.cols)) << line;
     }
 }
+
+TEST(TerminalProfile, RefusesOnlyATerminalWithoutCursorAddressing) {
+    EXPECT_EQ(refusalReason({.term = "dumb", .cursorAddress = false}),
+              "TERM=dumb: the terminal cannot move its cursor; rv417k needs a full-screen terminal");
+    EXPECT_EQ(refusalReason({.term = "vt100", .alternateScreen = false, .hideCursor = false}), "");
+}
+
+TEST(TerminalProfile, AsksForMetaSendsEscapeOfXtermsAndWhatSaysItIsOne) {
+    static const struct {
+        const char* term;
+        bool xtermVersion, asked;
+    } kCases[] = {
+        {"xterm", false, true},  {"xterm-256color", false, true}, {"xterm-kitty", false, true},
+        {"screen", true, true},  {"screen", false, false},        {"tmux-256color", false, false},
+        {"linux", false, false}, {"rxvt", false, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.term) + (c.xtermVersion ? " with XTERM_VERSION" : ""));
+        EXPECT_EQ(askForMetaSendsEscape({.term = c.term, .xtermVersion = c.xtermVersion}), c.asked);
+    }
+}
+
+TEST(TerminalProfile, OffersColourfulEntriesWhenTheEnvironmentSaysTheTerminalHasMoreColours) {
+    using Names = std::vector<std::string>;
+    static const struct {
+        const char* label;
+        TerminalTraits traits;
+        Names names;
+    } kCases[] = {
+        {"xterm in an xterm",
+         {.term = "xterm", .colours = 8, .xtermVersion = true},
+         {"xterm-16color", "xterm-256color"}},
+        {"xterm with COLORTERM",
+         {.term = "xterm", .colours = 8, .colorTerm = true},
+         {"xterm-16color", "xterm-256color"}},
+        {"screen with COLORTERM",
+         {.term = "screen", .colours = 8, .colorTerm = true},
+         {"screen-16color", "screen-256color"}},
+        {"screen in an xterm",
+         {.term = "screen", .colours = 8, .xtermVersion = true},
+         {"screen-16color", "screen-256color", "xterm-16color", "xterm-256color"}},
+        {"xterm-color",
+         {.term = "xterm-color", .colours = 8, .xtermVersion = true},
+         {"xterm-color-16color", "xterm-color-256color", "xterm-16color", "xterm-256color"}},
+        {"nothing says more", {.term = "xterm", .colours = 8}, {}},
+        {"NO_COLOR", {.term = "xterm", .colours = 8, .xtermVersion = true, .noColor = true}, {}},
+        {"16 colours already", {.term = "xterm-16color", .colours = 16, .xtermVersion = true}, {}},
+        {"no colours: a choice, not a shortcoming", {.term = "vt100", .colours = 0, .colorTerm = true}, {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(colourfulAlternatives(c.traits), c.names);
+    }
+}
+
+TEST(TerminalProfile, DropsPaddingFromACapability) {
+    EXPECT_EQ(withoutPadding("\x1b[H\x1b[J$<50>"), "\x1b[H\x1b[J");
+    EXPECT_EQ(withoutPadding("$<2*/>\x1b[K$<5>x"), "\x1b[Kx");
+    EXPECT_EQ(withoutPadding("\x1b[?1049l"), "\x1b[?1049l");
+    EXPECT_EQ(withoutPadding("cost $<"), "cost $<");  // no closing bracket: no padding
+}

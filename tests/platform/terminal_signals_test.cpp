@@ -10,9 +10,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,8 @@ struct ChildResult {
 
 // Opens a terminal on a pseudo-terminal in a child, draws a screen and runs `afterOpen`;
 // gives back how the child ended, what it wrote and whether the modes are as before.
-ChildResult runOnPty(void (*afterOpen)(NcursesTerminal&), void (*beforeOpen)() = nullptr) {
+ChildResult runOnPty(void (*afterOpen)(NcursesTerminal&), void (*beforeOpen)() = nullptr,
+                     const char* term = "xterm-256color") {
     ChildResult r;
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     EXPECT_GE(master, 0);
@@ -55,7 +58,7 @@ ChildResult runOnPty(void (*afterOpen)(NcursesTerminal&), void (*beforeOpen)() =
         NcursesTerminal::Options o;
         o.inFd = slave;
         o.outFd = slave;
-        o.term = "xterm-256color";
+        o.term = term;
         NcursesTerminal t(o);
         std::string err;
         if (!t.open(&err)) _exit(99);
@@ -137,6 +140,31 @@ TEST(TerminalSignals, GivesTheTerminalBackOnSignals) {
             << visible(r.output.substr(r.output.size() > 200 ? r.output.size() - 200 : 0));
         EXPECT_NE(r.output.find("\x1b[?25h"), std::string::npos) << "cursor shown";
         EXPECT_TRUE(r.canonicalAgain) << "terminal modes restored";
+    }
+}
+
+TEST(TerminalSignals, ASignalGivesBackWhatTheTerminalTypeWasGiven) {
+    static const struct {
+        const char* term;
+        const char* last;  // how the handler's restore ends
+        bool metaBack;     // xterm's "meta sends escape" put back as it was
+    } kCases[] = {
+        {"xterm-256color", "\x1b[?1049l\x1b[23;0;0t", true},
+        {"vt100", "\x1b[H\x1b[J", false},  // no alternate screen: cleared, without padding
+        {"linux", "\x1b[H\x1b[J", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.term);
+        ChildResult r = runOnPty([](NcursesTerminal&) { raise(SIGTERM); }, nullptr, c.term);
+        ASSERT_TRUE(WIFSIGNALED(r.status)) << "status " << r.status;
+        const std::size_t cancel = r.output.rfind('\x18');  // the handler's first byte
+        ASSERT_NE(cancel, std::string::npos) << visible(r.output);
+        const std::string restore = r.output.substr(cancel);
+        const std::size_t n = std::strlen(c.last);
+        EXPECT_EQ(visible(restore.substr(restore.size() - std::min(n, restore.size()))), visible(c.last))
+            << visible(restore);
+        EXPECT_EQ(restore.find("\x1b[?1036r") != std::string::npos, c.metaBack) << visible(restore);
+        EXPECT_TRUE(r.canonicalAgain);
     }
 }
 

@@ -295,6 +295,17 @@ void TmuxSession::resize(int cols, int rows) {
     options_.rows = rows;
 }
 
+bool TmuxSession::cursor(int* row, int* col, bool* visible) {
+    std::string out;
+    if (tmux({"display-message", "-p", "-t", "e2e", "#{cursor_y} #{cursor_x} #{cursor_flag}"}, &out) != 0)
+        return false;
+    std::istringstream in(out);
+    int shown = 0;
+    if (!(in >> *row >> *col >> shown)) return false;
+    *visible = shown != 0;
+    return true;
+}
+
 PaneScreen TmuxSession::capture() {
     std::string out;
     tmux({"capture-pane", "-p", "-e", "-N", "-t", "e2e"}, &out);

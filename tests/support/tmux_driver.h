@@ -83,6 +83,8 @@ class TmuxSession {
     /// Waits until the program has ended; its exit status (128 + signal for a signal).
     bool waitForExit(std::chrono::milliseconds timeout, int* status);
 
+    /// Where the pane's cursor is, and whether it is shown.
+    bool cursor(int* row, int* col, bool* visible);
     /// Resizes the window, as a user dragging the terminal's corner would.
     void resize(int cols, int rows);
     /// What the pane was sent since the start, when Options::recordOutput is set.
