@@ -29,6 +29,8 @@ struct BrowserState {
     int slotRow = 0;         ///< highlighted slot: row 0..9
     int slotColumn = 0;      ///< highlighted slot: column 0..2
     int namePosition = 0;    ///< Name box cell under the text cursor, 0..7
+    /// The search budget left out a folder or title file that the list would have shown.
+    bool listCut = false;
 
     TitleFileAction action = TitleFileAction::load;
     /// The key handler to give the keyboard back to on closing (the File menu's).

@@ -36,5 +36,10 @@ inline constexpr auto kBrowserText = textBlock<kBrowserCols>(
     "│                                            │", "│                                            │",
     "└───── ▓░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░ ─────┘");
 static_assert(kBrowserText.rows == kBrowserRows);
+
+/// The foot of the list box, where the scroll bar picture stands: in its place when the search
+/// budget cut the list.
+constexpr Cell kListFoot{17, 30};
+inline constexpr auto kListCutFoot = cp437Row<kBrowserCols>("└───────── List cut: too many names ─────────┘");
 static_assert(kBrowserWindow.cover().bytes() == 1504);
 static_assert(slotCell(9, 2) + Cell{0, kSlotNameCells + 1} == Cell{16, 74});

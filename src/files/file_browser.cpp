@@ -1,5 +1,6 @@
 #include "files/file_browser.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 
@@ -154,6 +155,39 @@ void listUp(App& app) {
         scrollTo(app, b.topEntry - 1);
 }
 
+// Beyond the keys of the list as it was designed: a column of ten at a time, and the ends.
+constexpr int kSlots = BrowserState::kSlotRows * BrowserState::kSlotColumns;
+
+// Puts the highlight on entry `i`, which must be in view.
+void highlightEntry(App& app, int i) {
+    const int slot = i - app.browser.topEntry;
+    moveHighlight(app, slot % BrowserState::kSlotRows, slot / BrowserState::kSlotRows);
+}
+
+void listPageDown(App& app) {
+    const BrowserState& b = app.browser;
+    if (b.topEntry + kSlots >= b.entryCount) return;  // the last entry is in view
+    scrollTo(app, b.topEntry + BrowserState::kSlotRows);
+    if (selectedEntry(b) >= b.entryCount) highlightEntry(app, b.entryCount - 1);
+}
+
+void listPageUp(App& app) {
+    const BrowserState& b = app.browser;
+    if (b.topEntry > 0) scrollTo(app, std::max(0, b.topEntry - BrowserState::kSlotRows));
+}
+
+void listHome(App& app) {
+    if (app.browser.topEntry != 0) scrollTo(app, 0);
+    highlightEntry(app, 0);
+}
+
+void listEnd(App& app) {
+    const BrowserState& b = app.browser;
+    const int top = std::max(0, b.entryCount - kSlots);
+    if (b.topEntry != top) scrollTo(app, top);
+    highlightEntry(app, b.entryCount - 1);
+}
+
 void enterListEntry(App& app) {
     BrowserState& b = app.browser;
     FileName name{};
@@ -263,6 +297,19 @@ void fileListKeys(App& app, Key key) {
         case kScanUp:
             listUp(app);
             return;
+        default:
+            break;
+    }
+    // The whole key: keypad digits share these scan codes.
+    switch (key) {
+        case kKeyPgDn:
+            return listPageDown(app);
+        case kKeyPgUp:
+            return listPageUp(app);
+        case kKeyHome:
+            return listHome(app);
+        case kKeyEnd:
+            return listEnd(app);
         default:
             break;
     }

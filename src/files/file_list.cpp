@@ -46,22 +46,31 @@ void listDirectory(App& app) {
     // Every search result uses one unit, listed or not, so the list can never overflow.
     int budget = BrowserState::kMaxEntries;
     FoundEntry found;
-    for (bool more = fs->findFirst("*.*", kSearchAllMask, &found); more;
-         more = budget > 0 && fs->findNext(&found)) {
+    bool more = fs->findFirst("*.*", kSearchAllMask, &found);
+    for (; more; more = budget > 0 && fs->findNext(&found)) {
         --budget;
         if (!(found.attributes & kFileAttrDirectory)) continue;
         appendEntry(b, found);
         ++b.directoryCount;
     }
-    if (budget > 0) {
-        for (bool more = fs->findFirst("*.TXT", kSearchFilesMask, &found); more;
+    // What the budget left out is looked for only to say so at the list's foot.
+    b.listCut = false;
+    if (budget == 0) {
+        while (!b.listCut && fs->findNext(&found)) b.listCut = (found.attributes & kFileAttrDirectory) != 0;
+        if (!b.listCut) b.listCut = fs->findFirst("*.TXT", kSearchFilesMask, &found);
+    } else {
+        for (more = fs->findFirst("*.TXT", kSearchFilesMask, &found); more;
              more = budget > 0 && fs->findNext(&found)) {
             --budget;
             appendEntry(b, found);
         }
+        b.listCut = budget == 0 && fs->findNext(&found);
     }
     b.topEntry = 0;
     drawFileList(app);
+    const std::uint8_t* foot =
+        b.listCut ? kListCutFoot.data() : &kBrowserText.cells[(kBrowserRows - 1) * kBrowserCols];
+    for (int c = 0; c < kBrowserCols; ++c) app.screen.text.putChar(kListFoot + Cell{0, c}, foot[c]);
 }
 
 void drawFileList(App& app) {

@@ -247,6 +247,93 @@ TEST_F(FileBrowser, ListScrollsAsTheKeysSay) {
     }
 }
 
+TEST_F(FileBrowser, PageKeysScrollByAColumnAndHomeAndEndGoToTheEnds) {
+    // 2 + 63 entries: the list is in view from top entries 0, 10, ... 30 and 35 at its end.
+    for (int i = 1; i <= 63; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "G%02d.TXT", i);
+        ScratchFolder::writeFile(name, "x\r\n");
+    }
+    struct Case {
+        const char* label;
+        std::vector<Key> keys;
+        int top, row, column;
+    };
+    const std::vector<Case> cases{
+        {"PgDn scrolls by a column, the highlight stays on its slot", {kKeyDown, kKeyPgDn}, 10, 1, 0},
+        {"PgDn four times: the last entry comes into view",
+         {kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyPgDn},
+         40,
+         0,
+         0},
+        {"PgDn with the last entry in view does nothing",
+         {kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyPgDn},
+         40,
+         0,
+         0},
+        {"PgDn onto an empty slot goes to the last entry",
+         {kKeyRight, kKeyRight, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyPgDn,
+          kKeyPgDn, kKeyPgDn, kKeyPgDn},
+         40,
+         4,
+         2},
+        {"PgUp scrolls back by a column", {kKeyPgDn, kKeyPgDn, kKeyDown, kKeyPgUp}, 10, 1, 0},
+        {"PgUp from a top below 10 goes to the start",
+         {kKeyEnd, kKeyPgUp, kKeyPgUp, kKeyPgUp, kKeyPgUp},
+         0,
+         9,
+         2},
+        {"PgUp at the start does nothing", {kKeyDown, kKeyPgUp}, 0, 1, 0},
+        {"End: the last entry, in the last slot", {kKeyEnd}, 35, 9, 2},
+        {"Home: the first entry", {kKeyEnd, kKeyDown, kKeyHome}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        b.open(TitleFileAction::load);
+        b.t.press(kKeyTab);
+        for (Key k : c.keys) b.t.press(k);
+        const BrowserState& s = app().browser;
+        ASSERT_EQ(s.entryCount, 65);
+        EXPECT_EQ(s.topEntry, c.top);
+        EXPECT_EQ(s.slotRow, c.row);
+        EXPECT_EQ(s.slotColumn, c.column);
+        expectOnlyHighlighted(c.row, c.column);
+        b.t.press(kKeyEsc);
+    }
+}
+
+TEST_F(FileBrowser, EndOnAShortListHighlightsItsLastEntry) {
+    makeThirtyOneEntries();
+    ScratchFolder::makeDirectory("sub");
+    b.open(TitleFileAction::load);
+    b.t.press({kKeyTab, kKeyEnd});
+    EXPECT_EQ(app().browser.topEntry, 2);
+    expectOnlyHighlighted(9, 2);
+    b.t.press(kKeyEsc);
+
+    for (int i = 1; i <= 29; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%02d.TXT", i);
+        ASSERT_EQ(std::remove(name), 0);
+    }
+    b.open(TitleFileAction::load);
+    b.t.press({kKeyTab, kKeyEnd});  // ".", "..", "sub"
+    EXPECT_EQ(app().browser.topEntry, 0);
+    expectOnlyHighlighted(2, 0);
+    b.t.press({kKeyHome, kKeyPgDn});
+    expectOnlyHighlighted(0, 0);
+}
+
+TEST_F(FileBrowser, TheNameBoxTakesNoneOfTheListsPageKeys) {
+    makeThirtyOneEntries();
+    b.open(TitleFileAction::load);
+    b.t.type("AB");
+    const auto before = app().screen.text.bytes;
+    b.t.press({kKeyPgDn, kKeyPgUp, kKeyHome, kKeyEnd});
+    EXPECT_EQ(app().screen.text.bytes, before);
+    EXPECT_EQ(app().browser.namePosition, 2);
+}
+
 TEST_F(FileBrowser, ListScrolledByAColumnShowsItsLastEntriesAndBlanksAfterThem) {
     makeThirtyOneEntries();
     b.open(TitleFileAction::load);
