@@ -3,12 +3,7 @@
 
 include(GNUInstallDirs)
 
-# The package version is the one of the newest changelog entry, as in a Debian source tree.
-file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog RV417K_CHANGELOG_TOP LIMIT_COUNT 1)
-if(NOT RV417K_CHANGELOG_TOP MATCHES "^rv417k \\(([^)]+)\\)")
-  message(FATAL_ERROR "packaging/changelog: the first line must be \"rv417k (VERSION) ...\"")
-endif()
-set(RV417K_VERSION ${CMAKE_MATCH_1})
+# RV417K_VERSION, the package version, comes from the changelog (CMakeLists.txt).
 
 set(RV417K_MAN_PAGES rv417k.1)
 set(RV417K_PROGRAMS rv417k)

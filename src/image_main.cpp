@@ -19,7 +19,12 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     ToolContext ctx{std::cout, std::cerr, std::cin};
     ctx.inputEchoes = ::isatty(STDIN_FILENO) == 1;
+    ctx.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
     const int code = runImageTool(args, ctx);
     std::cout.flush();
+    std::cerr.flush();
+    // A signal held while the pager was written ends the program now that the command has
+    // said what it must: with the clean-ups, and with the status that signal gives.
+    if (ctx.signal) std::raise(ctx.signal);
     return code;
 }

@@ -1,8 +1,26 @@
 #include "image_tool/command_args.h"
 
-#include <ostream>
+#include <streambuf>
+
+namespace {
+
+struct DropAll : std::streambuf {
+    int overflow(int c) override { return c == traits_type::eof() ? traits_type::not_eof(c) : c; }
+};
+
+}  // namespace
 
 int fail(ToolContext& ctx, int code, const std::string& message) {
     ctx.err << "rv417k-image: " << message << "\n";
     return code;
+}
+
+void warn(ToolContext& ctx, const std::string& message) {
+    ctx.err << "rv417k-image: warning: " << message << "\n";
+}
+
+std::ostream& say(ToolContext& ctx, Verbosity level) {
+    static DropAll drop;
+    static std::ostream nowhere(&drop);
+    return ctx.verbosity >= level ? ctx.err : nowhere;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The arguments of one sub-command, parsed, and how a command reports a failure.
+// The arguments of one sub-command, parsed, and how a command reports to the user.
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,14 +10,29 @@
 #include "shell/command_line.h"
 
 struct CommandArgs {
-    std::vector<std::string> files;     ///< positional arguments
-    std::optional<std::string> output;  ///< -o FILE
-    bool force = false;                 ///< --force: -o replaces a write-protected file
-    std::optional<std::string> slot;    ///< --slot MAP:SLOT
-    std::optional<std::string> count;   ///< --count N
-    std::optional<std::string> log;     ///< --log CSV
-    CommandLine link;                   ///< /Pn and /Sn, as the screen program takes them
+    std::vector<std::string> files;        ///< positional arguments
+    std::optional<std::string> output;     ///< -o FILE
+    bool force = false;                    ///< --force: override a refusal (the command's help says which)
+    std::optional<std::string> slot;       ///< --slot MAP:SLOT
+    std::optional<std::string> count;      ///< --count N
+    std::optional<std::string> log;        ///< -l, --log LOG
+    std::optional<std::string> start;      ///< --start CAPCODE
+    std::optional<std::string> resume;     ///< --resume LOG
+    bool again = false;                    ///< --again: a pager programmed before may be written again
+    std::optional<std::string> serial;     ///< --serial N
+    std::optional<std::string> retries;    ///< --retries N
+    std::optional<std::string> backupDir;  ///< --backup-dir DIR
+    bool json = false;                     ///< --json
+    bool allowInvalid = false;             ///< --allow-invalid
+    CommandLine link;                      ///< /Pn and /Sn, as the screen program takes them
+    std::string switches;                  ///< /Pn and /Sn as given, for the commands the tool suggests
 };
 
 /// Prints "rv417k-image: MESSAGE" on the error stream and returns the code.
 int fail(ToolContext& ctx, int code, const std::string& message);
+/// "rv417k-image: warning: MESSAGE"; shown also under -q.
+void warn(ToolContext& ctx, const std::string& message);
+
+/// The error stream for a message of `level`: itself when the verbosity lets it through, else a
+/// stream that drops everything.
+std::ostream& say(ToolContext& ctx, Verbosity level = Verbosity::normal);

@@ -101,7 +101,7 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
     CommandLine first = args.link;
     first.portIndex = 0;
     std::ostringstream quiet;
-    if (!probe.open(env, first, quiet, &err) && err.rfind("RV417K_", 0) == 0) {
+    if (!probe.open(env, first, quiet, Verbosity::quiet, false, &err) && err.rfind("RV417K_", 0) == 0) {
         ctx.out << err << "\n";
         return kExitNoPort;
     }
@@ -153,7 +153,7 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
             link.portIndex = static_cast<std::uint8_t>(i);
             CodeplugImage image;
             std::ostringstream progress;
-            if (!session.open(env, link, progress, &why) ||
+            if (!session.open(env, link, progress, Verbosity::quiet, false, &why) ||
                 session.readImage(&image, &why) != LinkOutcome::ok) {
                 ctx.out << "    test read: " << why << "\n";
                 continue;

@@ -163,7 +163,8 @@ std::string verdictText(const CodeplugImage& image) {
     return out;
 }
 
-std::vector<SettingDifference> differences(const CodeplugImage& a, const CodeplugImage& b) {
+std::vector<SettingDifference> differences(const CodeplugImage& a, const CodeplugImage& b, int first,
+                                           int last) {
     std::vector<SettingDifference> out;
     for (const Setting& s : settingTable()) {
         // Bits, not texts, decide: a message type's label follows the display mode and a
@@ -171,7 +172,7 @@ std::vector<SettingDifference> differences(const CodeplugImage& a, const Codeplu
         std::array<std::uint8_t, kImageSize> mask{};
         coveredBits(s, mask);
         bool same = true;
-        for (int i = 0; i < kImageSize; ++i)
+        for (int i = first; i <= last; ++i)
             if ((a[i] ^ b[i]) & mask[static_cast<std::size_t>(i)]) same = false;
         if (!same) out.push_back({s.name, exportValue(s, a), exportValue(s, b)});
     }

@@ -18,7 +18,8 @@ std::string verdictText(const CodeplugImage& image);
 struct SettingDifference {
     std::string name, a, b;
 };
-/// The settings whose values differ, in table order.
-std::vector<SettingDifference> differences(const CodeplugImage& a, const CodeplugImage& b);
+/// The settings whose values differ, in table order; only the bits of bytes first..last count.
+std::vector<SettingDifference> differences(const CodeplugImage& a, const CodeplugImage& b, int first = 0,
+                                           int last = kImageSize - 1);
 std::string diffText(const std::vector<SettingDifference>& diffs, std::string_view nameA,
                      std::string_view nameB);

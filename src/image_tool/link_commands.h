@@ -1,9 +1,7 @@
 #pragma once
-// read, write and series: the programming program's read and write protocols from the
-// command line.
+// read and write: the programming program's read and write protocols from the command line.
 
 #include "image_tool/command_args.h"
 
 int pagerReadCommand(const CommandArgs& args, ToolContext& ctx);
 int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx);
-int seriesCommand(const CommandArgs& args, ToolContext& ctx);

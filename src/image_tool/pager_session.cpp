@@ -1,10 +1,15 @@
 #include "image_tool/pager_session.h"
 
+#include <pthread.h>
+
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <ostream>
 #include <string_view>
 
 #include "image_tool/tool_commands.h"
+#include "link/link_timing.h"
 #include "link/port_choice.h"
 #include "link/read_protocol.h"
 #include "link/status_area.h"
@@ -14,34 +19,143 @@
 #include "shell/screen_table.h"
 #include "sim/simulated_port.h"
 
-/// Prints the link's status area whenever the link shows it and it has changed, so the
-/// stage labels appear on the error stream as the run goes.
+namespace {
+
+constexpr std::int64_t kTimerHz = 1'193'182;
+
+std::int64_t ticksNs(std::int64_t ticks, int speedIndex) {
+    return ticks * kTickDivisors[static_cast<std::size_t>(speedIndex)] * 1'000'000'000 / kTimerHz;
+}
+
+// What a run takes when the pager answers at once: its pauses and budgets that always run
+// out, its data bits, and the tone. A write's bits go at the pager's pace; until a write has
+// been measured, half a millisecond a bit.
+std::int64_t expectedReadNs(int speed) {
+    return ticksNs((speed == 2 ? 550 : 500) + 2048 * 8 + 5000 + 3000, speed) + 10'000'000;
+}
+constexpr std::int64_t kGuessedWriteDataNs = 2048 * 500'000;
+std::int64_t expectedWriteNs(int speed) {
+    return ticksNs((speed == 2 ? 9000 : 8000) + 11000, speed) + kGuessedWriteDataNs + 10'000'000;
+}
+
+std::string signalName(int sig) {
+    switch (sig) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+    }
+    return "signal " + std::to_string(sig);
+}
+
+std::string seconds(std::int64_t ns) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f s", static_cast<double>(ns) / 1e9);
+    return buf;
+}
+
+}  // namespace
+
+/// Shows the link's status area whenever the link shows it and it has changed: as a line per
+/// stage, or on a terminal as one line rewritten in place, with how far the whole command
+/// has come and how long it is expected to take.
 struct ProgressTerminal : Terminal {
-    explicit ProgressTerminal(std::ostream& out) : out_(out) {}
+    ProgressTerminal(std::ostream& out, Verbosity verbosity, bool inPlace, LinkClock* clock)
+        : out_(out), verbosity_(verbosity), inPlace_(inPlace), clock_(clock) {}
     bool monochrome() const override { return true; }
     void setCursor(bool, int, int) override {}
     void present(std::span<const std::uint8_t, 4000> cells) override {
+        if (verbosity_ == Verbosity::quiet) return;
         std::string text = statusAreaText(cells);
         while (!text.empty() && text.back() == ' ') text.pop_back();
+        const std::int64_t elapsed = clock_->now() - commandStart_;
+        if (inPlace_) {
+            const std::int64_t percent =
+                expected_ > 0 ? std::min<std::int64_t>(99, elapsed * 100 / expected_) : 0;
+            out_ << "\r  " << run_ << " [" << text << "]  " << percent << "%  " << seconds(elapsed)
+                 << " of about " << seconds(expected_) << "\033[K" << std::flush;
+            lineOpen_ = true;
+            return;
+        }
         if (text == last_) return;
         last_ = text;
-        out_ << "  [" << text << "]\n" << std::flush;
+        out_ << "  [" << text << "]";
+        if (verbosity_ == Verbosity::verbose) out_ << "  " << seconds(elapsed);
+        out_ << "\n" << std::flush;
+    }
+
+    /// A command of link runs that together are expected to take `expectedNs`.
+    void beginCommand(std::int64_t expectedNs) {
+        commandStart_ = clock_->now();
+        expected_ = expectedNs;
+    }
+    void beginRun(const char* run) {
+        run_ = run;
+        last_.clear();
+    }
+    /// Ends the line rewritten in place, so that other messages start on a line of their own.
+    void endLine() {
+        if (!lineOpen_) return;
+        out_ << "\n" << std::flush;
+        lineOpen_ = false;
     }
 
   private:
     std::ostream& out_;
+    Verbosity verbosity_;
+    bool inPlace_;
+    LinkClock* clock_;
     std::string last_;
+    std::string run_;
+    std::int64_t commandStart_ = 0, expected_ = 0;
+    bool lineOpen_ = false;
 };
 
 namespace {
 /// The stage label as the status area shows it, without its padding.
 std::string stageName(bool write, LinkStage stage) {
+    if (stage == LinkStage::start) return "Start";
     const std::span<const std::uint8_t, 7> label = write ? writeStageLabel(stage) : readStageLabel(stage);
     std::string name(label.begin(), label.end());
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+    while (!name.empty() && (name.front() == ' ' || name.front() == '-')) name.erase(name.begin());
     return name;
 }
+
+/// SIGINT, SIGTERM and SIGHUP held from the thread for a scope; what came meanwhile is taken
+/// off the pending set, so that the caller decides when to end.
+class HeldSignals {
+  public:
+    HeldSignals() {
+        sigemptyset(&held_);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held_, s);
+        pthread_sigmask(SIG_BLOCK, &held_, &before_);
+    }
+    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+    /// The first signal that came while held (taken), or 0.
+    int take() {
+        sigset_t pending;
+        sigpending(&pending);
+        int found = 0;
+        for (int s : {SIGINT, SIGTERM, SIGHUP})
+            if (sigismember(&pending, s) && !sigismember(&before_, s)) {
+                sigset_t one;
+                sigemptyset(&one);
+                sigaddset(&one, s);
+                const timespec now{0, 0};
+                if (sigtimedwait(&one, nullptr, &now) == s && found == 0) found = s;
+            }
+        return found;
+    }
+
+  private:
+    sigset_t held_, before_;
+};
 }  // namespace
 
 PagerSession::PagerSession() = default;
@@ -50,10 +164,12 @@ PagerSession::~PagerSession() = default;
 int exitCodeOf(LinkOutcome outcome) {
     switch (outcome) {
         case LinkOutcome::ok:
+        case LinkOutcome::refused:
             return kExitOk;
         case LinkOutcome::noPort:
             return kExitNoPort;
         case LinkOutcome::noAnswer:
+        case LinkOutcome::interrupted:
             return kExitNoAnswer;
         case LinkOutcome::differs:
             return kExitDiffers;
@@ -64,7 +180,7 @@ int exitCodeOf(LinkOutcome outcome) {
 }
 
 bool PagerSession::open(const LinkEnvironment& env, const CommandLine& link, std::ostream& progress,
-                        std::string* err) {
+                        Verbosity verbosity, bool inPlace, std::string* err) {
     clock_ = env.clock;
     if (!clock_) {
         ownClock_ = std::make_unique<MonotonicLinkClock>();
@@ -75,7 +191,7 @@ bool PagerSession::open(const LinkEnvironment& env, const CommandLine& link, std
     if (!built) return false;
     app_ = std::make_unique<App>();
     app_->routines = shellRoutines();
-    progress_ = std::make_unique<ProgressTerminal>(progress);
+    progress_ = std::make_unique<ProgressTerminal>(progress, verbosity, inPlace, clock_);
     app_->platform.clock = clock_;
     app_->platform.ports = &ports_;
     app_->platform.terminal = progress_.get();
@@ -85,14 +201,30 @@ bool PagerSession::open(const LinkEnvironment& env, const CommandLine& link, std
     // line is the one used: programming another pager than the one meant is worse than
     // stopping.
     app_->portBase = portAddress(*app_, link.portIndex);
-    const std::string lpt = "LPT" + std::to_string(link.portIndex + 1);
+    const std::string lpt = portName();
     if (app_->portBase == 0 || !ports_.lines(link.portIndex)) {
-        *err = lpt + ": no parallel port stands behind it (no /dev/parport" + std::to_string(link.portIndex) +
-               ", and RV417K_" + lpt + " is not set); `rv417k-image doctor` tells more";
+        const std::string var = portVariableName(link.portIndex);
+        const char* value = env.probe ? env.probe->env(var.c_str()) : std::getenv(var.c_str());
+        if (value && std::string_view(value) == "none")
+            *err = lpt + ": no port, since " + var + "=none switches it off; unset " + var +
+                   " for /dev/parport" + std::to_string(link.portIndex) + ", or name a device or sim in it";
+        else
+            *err = lpt + ": no parallel port stands behind it (no /dev/parport" +
+                   std::to_string(link.portIndex) + ", and " + var +
+                   " is not set); `rv417k-image doctor` tells more";
         return false;
     }
-    progress << lpt << ": " << ports_.name(link.portIndex) << ", speed /S" << link.speedIndex + 1 << "\n";
+    if (verbosity != Verbosity::quiet)
+        progress << lpt << ": " << ports_.name(link.portIndex) << ", speed /S" << link.speedIndex + 1 << "\n";
     return true;
+}
+
+std::string PagerSession::portName() const {
+    return "LPT" + std::to_string(app_->portIndex + 1);
+}
+
+std::string PagerSession::deviceName() const {
+    return ports_.name(app_->portIndex);
 }
 
 std::string PagerSession::failureText(const char* what, bool write) const {
@@ -110,9 +242,14 @@ std::string PagerSession::failureText(const char* what, bool write) const {
     return text;
 }
 
+std::string PagerSession::stageText(const char* run, bool write) const {
+    return std::string(run) + " " + stageName(write, app_->link.stage);
+}
+
 LinkOutcome PagerSession::runRead(bool beforeWrite, const char* what, std::string* err) {
     App& app = *app_;
     app.link.state = beforeWrite ? LinkState::readBeforeWrite : LinkState::idle;
+    progress_->beginRun(what);
     readPager(app);
     const LinkState want = beforeWrite ? LinkState::readBeforeWriteAccepted : LinkState::readAccepted;
     if (app.link.state == want) return LinkOutcome::ok;
@@ -120,38 +257,73 @@ LinkOutcome PagerSession::runRead(bool beforeWrite, const char* what, std::strin
         *err = linkPortError(app);
         return LinkOutcome::noPort;
     }
-    *err = failureText(what, false);
+    *err = failureText((std::string(what) + " failed").c_str(), false);
     return LinkOutcome::noAnswer;
 }
 
-LinkOutcome PagerSession::readImage(CodeplugImage* image, std::string* err) {
-    const LinkOutcome outcome = runRead(false, "read failed", err);
+LinkOutcome PagerSession::readImage(CodeplugImage* image, std::string* err, std::string* stage) {
+    progress_->beginCommand(expectedReadNs(app_->speedIndex));
+    const LinkOutcome outcome = runRead(false, "read", err);
+    progress_->endLine();
     if (outcome == LinkOutcome::ok) *image = app_->receive;
+    if (outcome != LinkOutcome::ok && stage) *stage = stageText("read", false);
     return outcome;
 }
 
-LinkOutcome PagerSession::writeImage(const CodeplugImage& image, Backup backup, void* context,
-                                     CodeplugImage* written, std::string* err) {
+LinkOutcome PagerSession::writeImage(const WriteRequest& request, WriteResult* result, std::string* err) {
     App& app = *app_;
-    app.working = image;
-    pagerSerial_ = -1;
-    if (LinkOutcome o = runRead(true, "read before write failed", err); o != LinkOutcome::ok) return o;
-    pagerSerial_ = static_cast<long>(readSerialNumber(app.receive));
-    // The pager's image as it was, before a single bit of it is changed.
-    if (backup && !backup(context, app.receive, err)) return LinkOutcome::backupFailed;
+    *result = WriteResult{};
+    app.working = request.image;
+    progress_->beginCommand(2 * expectedReadNs(app.speedIndex) + expectedWriteNs(app.speedIndex));
+    const auto finish = [&](LinkOutcome o, const char* run, bool write) {
+        progress_->endLine();
+        if (o != LinkOutcome::ok && run) result->stage = stageText(run, write);
+        return o;
+    };
+
+    LinkOutcome o = runRead(true, "read before write", err);
+    // A pager that answered in full with an image the tests refuse: its image is in the
+    // receive buffer, and a forced write goes on with the pager bytes of the request.
+    const bool refusedImage = o == LinkOutcome::noAnswer && app.link.stage == LinkStage::check;
+    if (o == LinkOutcome::ok || refusedImage) {
+        result->pager = app.receive;
+        result->pagerRead = true;
+        result->pagerAccepted = o == LinkOutcome::ok;
+    }
+    if (o != LinkOutcome::ok && !(refusedImage && request.force))
+        return finish(o, "read before write", false);
+    if (refusedImage) takeOverPagerBytes(app.working, request.ownBytes);
+    progress_->endLine();
+    if (request.beforeWrite) {
+        o = request.beforeWrite(result->pager, result->pagerAccepted, err);
+        if (o != LinkOutcome::ok) return finish(o, nullptr, false);
+    }
 
     app.link.state = LinkState::idle;
-    writePager(app);
-    *written = app.working;
+    progress_->beginRun("write");
+    result->writeBegan = true;
+    {
+        HeldSignals held;
+        writePager(app);
+        result->signal = held.take();
+    }
+    result->written = app.working;
     if (app.link.state == LinkState::failed) {
         if (linkPortError(app)[0] != '\0') {
             *err = linkPortError(app);
-            return LinkOutcome::noPort;
+            return finish(LinkOutcome::noPort, "write", true);
         }
         *err = failureText("write failed", true);
-        return LinkOutcome::noAnswer;
+        return finish(LinkOutcome::noAnswer, "write", true);
     }
-    if (LinkOutcome o = runRead(true, "read-back failed", err); o != LinkOutcome::ok) return o;
+    if (result->signal) {
+        *err = "the write was let end before " + signalName(result->signal) +
+               " ended the command; the pager was not read back";
+        return finish(LinkOutcome::interrupted, nullptr, true);
+    }
+    if (o = runRead(true, "read-back", err); o != LinkOutcome::ok) return finish(o, "read-back", false);
+    result->readBack = app.receive;
+    result->readBackDone = true;
     if (const int i = firstReadBackDifference(app.working, app.receive); i >= 0) {
         char buf[120];
         std::snprintf(
@@ -159,7 +331,7 @@ LinkOutcome PagerSession::writeImage(const CodeplugImage& image, Backup backup, 
             "the read-back differs from what was written, first at byte 0x%02X (0x%02X, not 0x%02X)", i,
             app.receive[i], app.working[i]);
         *err = buf;
-        return LinkOutcome::differs;
+        return finish(LinkOutcome::differs, nullptr, false);
     }
-    return LinkOutcome::ok;
+    return finish(LinkOutcome::ok, nullptr, false);
 }

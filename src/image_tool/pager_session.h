@@ -3,6 +3,7 @@
 // read and write protocols use, the table of ports, the clock, and the progress of every
 // run on the error stream.
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 #include "platform/port_table.h"
 #include "shell/command_line.h"
 
+enum class Verbosity : unsigned char;
+
 /// What a link step came to, with the exit code it gives.
 enum class LinkOutcome : std::uint8_t {
     ok,
@@ -20,6 +23,8 @@ enum class LinkOutcome : std::uint8_t {
     noAnswer,      ///< the pager missed a budget, or its image failed the tests (exit 3)
     differs,       ///< the read-back is not what was written (exit 4)
     backupFailed,  ///< the pager's image could not be saved; nothing was written (exit 2)
+    refused,       ///< the caller turned the pager down after the read before write; nothing written
+    interrupted,   ///< a signal came during the write; it was let end, and nothing more was done
 };
 int exitCodeOf(LinkOutcome outcome);
 
@@ -28,6 +33,31 @@ int exitCodeOf(LinkOutcome outcome);
 struct LinkEnvironment {
     LinkClock* clock = nullptr;        ///< null: the monotonic clock
     const PortProbe* probe = nullptr;  ///< null: the system's environment and /dev
+};
+
+/// A write as F2 makes it, with what the command-line tool adds around it.
+struct WriteRequest {
+    CodeplugImage image;
+    /// A pager whose own image fails the tests is written all the same; its serial number and
+    /// byte 0xCA then come from `ownBytes` instead of from the pager.
+    bool force = false;
+    CodeplugImage ownBytes;
+    /// After the read before write and before anything is written, with the pager's image
+    /// (`accepted`: it passed the tests). Anything but ok stops the write with that outcome
+    /// and the reason in *err; the backup is made here.
+    std::function<LinkOutcome(const CodeplugImage& pager, bool accepted, std::string* err)> beforeWrite;
+};
+
+struct WriteResult {
+    CodeplugImage pager;     ///< the pager's image as the read before write received it
+    bool pagerRead = false;  ///< the read before write received an image (accepted or not)
+    bool pagerAccepted = false;
+    bool writeBegan = false;  ///< the write run started: the pager may no longer hold its old image
+    CodeplugImage written;    ///< as sent: the pager's bytes taken over, the checksum set
+    CodeplugImage readBack;   ///< valid once the read-back was accepted
+    bool readBackDone = false;
+    std::string stage;  ///< of a failure: "read before write Connect", "write DataB", ...
+    int signal = 0;     ///< the signal held during the write, for outcome interrupted
 };
 
 struct ProgressTerminal;
@@ -40,23 +70,23 @@ class PagerSession {
     PagerSession& operator=(const PagerSession&) = delete;
 
     /// Builds the port table and takes the port and speed of the switches. False, with the
-    /// reason, when RV417K_LPTn is malformed or nothing stands behind the chosen port.
-    bool open(const LinkEnvironment& env, const CommandLine& link, std::ostream& progress, std::string* err);
+    /// reason, when RV417K_LPTn is malformed or nothing stands behind the chosen port. The
+    /// progress of each run goes to `progress`: one line rewritten in place when `inPlace`
+    /// (a terminal), else a line per stage; nothing under -q.
+    bool open(const LinkEnvironment& env, const CommandLine& link, std::ostream& progress,
+              Verbosity verbosity, bool inPlace, std::string* err);
 
-    /// A plain read; the pager's whole image in *image.
-    LinkOutcome readImage(CodeplugImage* image, std::string* err);
-    /// The write of `image` as F2 makes it: read before write (the pager keeps its serial number
-    /// and byte 0xCA), then `backup` with the pager's image before anything is written, the
-    /// write, the read back and the compare of bytes 0x00..0xEE. *written is the image as
-    /// sent (with the pager's bytes and the checksum).
-    using Backup = bool (*)(void* context, const CodeplugImage& pagerImage, std::string* err);
-    LinkOutcome writeImage(const CodeplugImage& image, Backup backup, void* context, CodeplugImage* written,
-                           std::string* err);
+    /// A plain read; the pager's whole image in *image. *stage names the stage of a failure.
+    LinkOutcome readImage(CodeplugImage* image, std::string* err, std::string* stage = nullptr);
+    /// The write as F2 makes it: read before write (the pager keeps its serial number and byte
+    /// 0xCA), the caller's look at the pager, the write, the read back and the compare of bytes
+    /// 0x00..0xEE. SIGINT, SIGTERM and SIGHUP are held for the length of the write run, so
+    /// that no pager is left half written by them; one that came ends the command after it.
+    LinkOutcome writeImage(const WriteRequest& request, WriteResult* result, std::string* err);
 
-    /// The serial number of the pager on the cable, once a read before write has been
-    /// accepted in the last writeImage; -1 before.
-    long pagerSerial() const { return pagerSerial_; }
-
+    /// "LPT1", and what stands behind it.
+    std::string portName() const;
+    std::string deviceName() const;
     App& app() { return *app_; }
     PortTable& ports() { return ports_; }
     int portIndex() const { return app_->portIndex; }
@@ -65,11 +95,11 @@ class PagerSession {
   private:
     LinkOutcome runRead(bool beforeWrite, const char* what, std::string* err);
     std::string failureText(const char* what, bool write) const;
+    std::string stageText(const char* run, bool write) const;
 
     std::unique_ptr<App> app_;
     std::unique_ptr<LinkClock> ownClock_;
     LinkClock* clock_ = nullptr;
     PortTable ports_;
     std::unique_ptr<ProgressTerminal> progress_;
-    long pagerSerial_ = -1;
 };

@@ -10,13 +10,17 @@
 enum ExitCode : int {
     kExitOk = 0,
     kExitUsage = 1,
-    kExitBadFile = 2,   ///< unreadable, malformed, or failing the validity test or checksum
-    kExitNoAnswer = 3,  ///< the pager did not answer, or the link failed
-    kExitDiffers = 4,   ///< the read-back differs from what was written; `diff`: the images differ
-    kExitNoPort = 5,    ///< the port is not there or may not be opened
+    kExitBadFile = 2,     ///< unreadable, malformed, or failing the validity test or checksum
+    kExitNoAnswer = 3,    ///< the pager did not answer, or the link failed
+    kExitDiffers = 4,     ///< the read-back differs from what was written; `diff`: the images differ
+    kExitNoPort = 5,      ///< the port is not there or may not be opened
+    kExitIncomplete = 6,  ///< `series` ended before every pager asked for was programmed
 };
 
 struct LinkEnvironment;
+
+/// How much the commands say on the error stream: -q errors and warnings only, -v more.
+enum class Verbosity : unsigned char { quiet, normal, verbose };
 
 struct ToolContext {
     std::ostream& out;
@@ -26,6 +30,12 @@ struct ToolContext {
     const LinkEnvironment* link = nullptr;
     /// The input is a terminal, which echoes what is typed at a prompt.
     bool inputEchoes = false;
+    /// The error stream is a terminal: progress is one line rewritten in place.
+    bool errIsTerminal = false;
+    Verbosity verbosity = Verbosity::normal;
+    /// A signal (SIGINT, SIGTERM, SIGHUP) that arrived while a write was held from it; once the
+    /// command has said what it must, main ends the program with it. 0: none.
+    int signal = 0;
 };
 
 /// Runs `rv417k-image ARGS...` (args without the program name); returns the exit code.

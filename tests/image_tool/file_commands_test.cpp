@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ TEST(ImageToolUsage, ExitCodesOfTheCommandLine) {
          kExitBadFile,
          "3 bytes; an image file holds exactly 256"},
         {"folder", {"diff", a, dir.path(".")}, kExitBadFile, "is a folder"},
+        {"an option of another command", {"show", "--slot", "1:A1", a}, kExitUsage, "unknown option --slot"},
+        {"-- ends the options", {"check", "--", "-q"}, kExitBadFile, "cannot open -q"},
+        {"a switch with a value", {"check", "-q=1", a}, kExitUsage, "unknown option -q=1"},
+        {"a value for a switch", {"read", "--force=yes", "-o", a}, kExitUsage, "--force takes no value"},
+        {"doctor takes no port switch", {"doctor", "/P2"}, kExitUsage, "doctor takes no port switch"},
     };
     dir.writeText("short", "abc");
     for (const Case& c : cases) {
@@ -63,6 +69,33 @@ TEST(ImageToolUsage, HelpListsEveryCommandAndTheExitCodes) {
         EXPECT_EQ(help.code, kExitOk);
         EXPECT_EQ(help.out.rfind(std::string("Usage: rv417k-image ") + command, 0), 0u) << help.out;
         EXPECT_EQ(runTool({"help", command}).out, help.out);
+    }
+}
+
+TEST(ImageToolUsage, VersionHelpOfHelpAndEveryOptionOfASynopsisExplained) {
+    ToolRun run = runTool({"--version"});
+    EXPECT_EQ(run.code, kExitOk);
+    EXPECT_EQ(run.out.rfind("rv417k-image ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find('.'), std::string::npos) << "a version number: " << run.out;
+    run = runTool({"help", "--help"});
+    EXPECT_EQ(run.code, kExitOk);
+    EXPECT_EQ(run.out.rfind("Usage: rv417k-image help [COMMAND]\n", 0), 0u) << run.out;
+
+    const std::regex option(R"((^|[ \[])(--?[a-z][a-z-]*))");
+    for (const char* command :
+         {"show", "export", "import", "new", "check", "diff", "read", "write", "series", "doctor"}) {
+        SCOPED_TRACE(command);
+        const std::string help = runTool({command, "--help"}).out;
+        const std::string usage = help.substr(0, help.find('\n'));
+        const std::string body = help.substr(usage.size());
+        for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator();
+             ++it) {
+            const std::string name = (*it)[2];
+            const std::regex explained("(^|\n|, )  *" + name + "[ ,\n]");
+            EXPECT_TRUE(std::regex_search(body, explained)) << name << " is not explained in\n" << help;
+        }
+        for (const char* general : {"-q", "-v"})
+            EXPECT_NE(body.find(std::string("\n  ") + general + " "), std::string::npos) << general;
     }
 }
 

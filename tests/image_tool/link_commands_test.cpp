@@ -1,4 +1,4 @@
-// read, write, series and doctor against the simulated pager, in virtual time through the
+// read, write and doctor against the simulated pager, in virtual time through the
 // library, and a few runs of the real binary in real time.
 
 #include <fcntl.h>
@@ -12,68 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "codeplug/default_image.h"
-#include "image_tool/pager_session.h"
+#include "image_tool/link_tool.h"
 #include "image_tool/tool_commands.h"
-#include "image_tool/tool_run.h"
-#include "sim/simulated_pager.h"
-#include "sim/simulated_port.h"
-#include "support/virtual_clock.h"
 
 namespace {
-
-CodeplugImage factoryImage() {
-    CodeplugImage image;
-    image.bytes = factoryEeprom();
-    return image;
-}
-
-/// An image for the pager: the default image with a cap code of its own and its checksum.
-CodeplugImage dealerImage(std::uint32_t address = 1234567) {
-    CodeplugImage image = defaultImage();
-    writeCapCodeAddress(image, 0, 0, address);
-    image[kOffChecksum] = ImageChecksum(image);
-    return image;
-}
-
-/// rv417k-image in this process, on a virtual clock, with RV417K_LPTn as given and no
-/// /dev/parport at all.
-struct LinkTool {
-    ToolFolder dir;
-    VirtualClock clock;
-    std::map<std::string, std::string> vars;
-    PortProbe probe{
-        .env = [this](const char* v) -> const char* {
-            const auto it = vars.find(v);
-            return it == vars.end() ? nullptr : it->second.c_str();
-        },
-        .exists = [](const std::string&) { return false; },
-        .baseAddress = [](const std::string&) -> std::uint16_t { return 0; },
-        .simulated = setUpSimulatedPort,
-    };
-    LinkEnvironment env{.clock = &clock, .probe = &probe};
-
-    /// LPT1 is a simulated pager whose EEPROM is the file pager.eeprom.
-    explicit LinkTool(const std::string& fault = "") { simulate(1, fault); }
-    void simulate(int lpt, const std::string& fault = "") {
-        vars["RV417K_LPT" + std::to_string(lpt)] =
-            "sim:" + dir.path("pager.eeprom") + (fault.empty() ? "" : ",fault=" + fault);
-    }
-    void putPager(const CodeplugImage& image) { dir.writeImage("pager.eeprom", image); }
-    CodeplugImage pager() { return dir.readImage("pager.eeprom"); }
-
-    ToolRun run(const std::vector<std::string>& args, const std::string& input = "") {
-        return runTool(args, input, &env);
-    }
-};
-
-std::string csvRows(const std::string& text) {
-    // Drops the time column, which is the wall clock's.
-    std::string out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out += line.substr(line.find(',') + 1) + "\n";
-    return out;
-}
 
 TEST(PagerRead, WritesThePagersImageAndShowsTheStages) {
     LinkTool t;
@@ -235,56 +177,6 @@ TEST(PagerWrite, RefusesAFileThatFailsTheValidityTestBeforeTouchingThePager) {
     EXPECT_EQ(t.pager(), factoryImage());
     EXPECT_EQ(t.dir.names(), (std::vector<std::string>{"bad.eeprom", "pager.eeprom"}));
     EXPECT_EQ(t.run({"write", t.dir.path("missing.eeprom")}).code, kExitBadFile);
-}
-
-TEST(PagerSeries, StepsTheCapCodeAsF3DoesAcrossTheRangeRule) {
-    LinkTool t;
-    t.putPager(factoryImage());
-    t.dir.writeImage("dealer.eeprom", dealerImage(2'097'150));
-    const ToolRun r = t.run(
-        {"series", t.dir.path("dealer.eeprom"), "--slot", "1:A1", "--log", t.dir.path("log.csv"), "/S3"},
-        "\n\n\nq\n");
-    ASSERT_EQ(r.code, kExitOk) << r.err;
-    EXPECT_EQ(csvRows(t.dir.readText("log.csv")),
-              "serial number,cap code,result\n"
-              "0123456,2097150,written\n"
-              "0123456,2097151,written\n"
-              "0123456,0097152,written\n");
-    EXPECT_EQ(readCapCode(t.pager(), 0, 0).address, 97'152u);
-    EXPECT_NE(r.err.find("Pager 4: cap code 0097153 in Map1 A1."), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("3 pagers programmed"), std::string::npos);
-    // Every pager's image before its write, none replaced.
-    EXPECT_TRUE(t.dir.exists("dealer.eeprom.before-0123456-3.eeprom"));
-    EXPECT_FALSE(t.dir.exists("dealer.eeprom.before-0123456-4.eeprom"));
-}
-
-TEST(PagerSeries, CountEndsItAndAFailureKeepsTheCapCode) {
-    LinkTool t;
-    t.putPager(factoryImage());
-    t.dir.writeImage("dealer.eeprom", dealerImage(100));
-    ToolRun r = t.run({"series", t.dir.path("dealer.eeprom"), "--slot", "1:2", "--count", "2"}, "\n\n\n\n");
-    ASSERT_EQ(r.code, kExitOk) << r.err;
-    EXPECT_EQ(readCapCode(t.pager(), 0, 1).address, 1u) << "slot A2 of the default image holds 0, then 1";
-    EXPECT_NE(r.err.find("2 pagers programmed"), std::string::npos);
-
-    t.simulate(1, "noanswer");
-    r = t.run({"series", t.dir.path("dealer.eeprom"), "--slot", "3:A6", "--log", t.dir.path("log.csv")},
-              "\n\n");
-    EXPECT_EQ(r.code, kExitNoAnswer);
-    EXPECT_EQ(csvRows(t.dir.readText("log.csv")),
-              "serial number,cap code,result\n"
-              ",0000000,no answer or link failed\n"
-              ",0000000,no answer or link failed\n");
-    EXPECT_NE(r.err.find("The cap code stays 0000000: Enter tries again."), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("0 pagers programmed"), std::string::npos);
-
-    for (const char* slot : {"4:A1", "1:A7", "1", "1:B1"}) {
-        SCOPED_TRACE(slot);
-        EXPECT_EQ(t.run({"series", t.dir.path("dealer.eeprom"), "--slot", slot}).code, kExitUsage);
-    }
-    EXPECT_EQ(t.run({"series", t.dir.path("dealer.eeprom")}).code, kExitUsage);
-    EXPECT_EQ(t.run({"series", t.dir.path("dealer.eeprom"), "--slot", "1:A1", "--count", "0"}).code,
-              kExitUsage);
 }
 
 TEST(PagerDoctor, SaysSoOnAMachineWithoutParallelPorts) {

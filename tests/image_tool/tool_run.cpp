@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,14 +63,21 @@ std::vector<std::string> ToolFolder::names() const {
 }
 
 ToolRun runTool(const std::vector<std::string>& args, const std::string& input, const LinkEnvironment* link) {
-    std::ostringstream out, err;
     std::istringstream in(input);
-    ToolContext ctx{out, err, in, link};
+    return runTool(args, in, link);
+}
+
+ToolRun runTool(const std::vector<std::string>& args, std::istream& input, const LinkEnvironment* link,
+                bool errIsTerminal) {
+    std::ostringstream out, err;
+    ToolContext ctx{out, err, input, link};
+    ctx.errIsTerminal = errIsTerminal;
     std::vector<std::string_view> views(args.begin(), args.end());
     ToolRun run;
     run.code = runImageTool(views, ctx);
     run.out = out.str();
     run.err = err.str();
+    run.signal = ctx.signal;
     return run;
 }
 
@@ -89,6 +97,90 @@ std::string drain(int fd) {
 
 }  // namespace
 
+namespace {
+
+std::vector<std::string> environmentWith(const std::vector<std::string>& env) {
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).substr(0, 10) != "RV417K_LPT") envStrings.emplace_back(*e);
+    envStrings.insert(envStrings.end(), env.begin(), env.end());
+    return envStrings;
+}
+
+}  // namespace
+
+ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<std::string> argStrings{RV417K_IMAGE_BINARY};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = environmentWith(env);
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    posix_spawn_file_actions_addopen(&actions, 1, io_.path("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, io_.path("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) pid_ = pid;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[0]);
+    in_ = pipeFds[1];
+}
+
+ToolProcess::~ToolProcess() {
+    if (in_ >= 0) ::close(in_);
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+void ToolProcess::input(const std::string& text) {
+    if (in_ >= 0 && ::write(in_, text.data(), text.size()) < 0) closeInput();
+}
+
+void ToolProcess::closeInput() {
+    if (in_ >= 0) ::close(in_);
+    in_ = -1;
+}
+
+void ToolProcess::signal(int sig) {
+    if (pid_ > 0) ::kill(pid_, sig);
+}
+
+std::string ToolProcess::err() const {
+    return io_.readText("err");
+}
+
+bool ToolProcess::awaitErr(const std::string& text, double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 200); ++i) {
+        if (err().find(text) != std::string::npos) return true;
+        ::usleep(5000);
+    }
+    return false;
+}
+
+ToolRun ToolProcess::wait() {
+    closeInput();
+    ToolRun run;
+    int status = 0;
+    if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_)
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid_ = -1;
+    run.out = io_.readText("out");
+    run.err = io_.readText("err");
+    return run;
+}
+
 ToolRun runToolBinary(const std::vector<std::string>& args, const std::vector<std::string>& env,
                       const std::string& input) {
     // Output goes to files, so that neither pipe can fill while the other is read.
@@ -99,10 +191,7 @@ ToolRun runToolBinary(const std::vector<std::string>& args, const std::vector<st
     std::vector<char*> argv;
     for (std::string& a : argStrings) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e)
-        if (std::string_view(*e).substr(0, 10) != "RV417K_LPT") envStrings.emplace_back(*e);
-    envStrings.insert(envStrings.end(), env.begin(), env.end());
+    std::vector<std::string> envStrings = environmentWith(env);
     std::vector<char*> envp;
     for (std::string& e : envStrings) envp.push_back(e.data());
     envp.push_back(nullptr);

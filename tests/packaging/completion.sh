@@ -29,7 +29,7 @@ touch a.eeprom B.EEPROM c.bin notes.txt day.csv other.dat
 
 all="check diff doctor export help import new read series show write"
 cases=(
-    "all commands|--help $all|"
+    "all commands|--help --version $all|"
     "a command by its start|series show|s"
     "help names the commands|${all/help /}|help "
     "an image to show|B.EEPROM a.eeprom c.bin sub|show "
@@ -37,16 +37,19 @@ cases=(
     "the text to import|notes.txt sub|import "
     "the image import writes|B.EEPROM a.eeprom c.bin sub|import notes.txt -o "
     "the text export writes|notes.txt sub|export a.eeprom -o "
-    "the options of export|--help -o|export a.eeprom -"
+    "the options of export|--force --help -o -q -v|export a.eeprom -"
     "the switches of read|/P1 /P2 /P3 /S1 /S2 /S3|read /"
     "the port switches|/P1 /P2 /P3|write a.eeprom /P"
     "doctor takes the speed|/S1 /S2 /S3|doctor /"
-    "the options of series|--count --help --log --slot|series a.eeprom --"
+    "the options of series|--again --backup-dir --count --force --help --log --resume --retries --slot --start|series a.eeprom --"
     "the slots|1:A1 1:A2 1:A3 1:A4 1:A5 1:A6 2:A1 2:A2 2:A3 2:A4 2:A5 2:A6 3:A1 3:A2 3:A3 3:A4 3:A5 3:A6|series a.eeprom --slot "
     "a slot after its colon|A1 A2 A3 A4 A5 A6|series a.eeprom --slot 2 : "
     "a slot within its name|A4|series a.eeprom --slot 3 : A4"
     "the log of a series|day.csv sub|series a.eeprom --slot 1 : A1 --log "
     "a count takes no file||series a.eeprom --count "
+    "the log of a read|day.csv sub|read -o a.eeprom -l "
+    "a resumed log|day.csv sub|series a.eeprom --resume "
+    "the folder of backups|sub|write a.eeprom --backup-dir "
     "nothing after the last file||check a.eeprom "
     "an unknown command||frob "
 )
@@ -66,7 +69,7 @@ for c in $commands; do
     [[ $c == help ]] && continue
     synopsis=$("$tool" "$c" --help | sed -n 's/^Usage: rv417k-image //p')
     dashes=" $(offers "$c" a.eeprom -) "
-    for option in $(grep -oE -- '(^|[ [])--?[a-z]+' <<<"$synopsis" | tr -d ' [') --help; do
+    for option in $(grep -oE -- '(^|[ [])--?[a-z][a-z-]*' <<<"$synopsis" | tr -d ' [') --help; do
         [[ $dashes == *" $option "* ]] || fail "$c: the completion does not offer $option"
     done
     switches=" $(offers "$c" /) "

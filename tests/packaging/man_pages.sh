@@ -45,7 +45,7 @@ for c in $commands; do
         synopsis=$("$tool" "$c" --help | sed -n 's/^Usage: rv417k-image //p')
     fi
     grep -qxF "$synopsis" <<<"$entries" || fail "rv417k-image.1 has no COMMANDS entry \"$synopsis\""
-    for option in $(grep -oE -- '(^|[ [])--?[a-z]+' <<<"$synopsis" | tr -d ' ['); do
+    for option in $(grep -oE -- '(^|[ [])--?[a-z][a-z-]*' <<<"$synopsis" | tr -d ' ['); do
         section "$image" OPTIONS | grep -q -- "^       $option\b" ||
             fail "rv417k-image.1 does not explain $option (of $c) under OPTIONS"
     done

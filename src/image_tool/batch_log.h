@@ -1,0 +1,71 @@
+#pragma once
+// The log of the link commands: CSV with a header, one row per attempt at a pager, appended
+// and flushed to the disk row by row, so that a day's series keeps its books also when the
+// machine goes down. A series reads it back to carry on and to refuse what it already did.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// One attempt at a pager. time, run id and tool version are filled in by the log.
+struct LogRow {
+    int attempt = 1;
+    std::string serial = {};  ///< seven digits; empty when the pager gave none
+    std::string slot = {};    ///< "1:A1" in a series
+    std::string capCode = {};
+    std::string imageFile = {};
+    std::string imageSha256 = {};
+    std::string backupFile = {};
+    std::string result = {};  ///< read, written, verified, differs, refused, failed, interrupted
+    std::string stage = {};   ///< the link stage a failure came to
+    std::string reason = {};
+};
+
+/// The columns, in order, as the header names them.
+const std::vector<std::string>& logColumns();
+
+class BatchLog {
+  public:
+    BatchLog();
+    ~BatchLog();
+    BatchLog(const BatchLog&) = delete;
+    BatchLog& operator=(const BatchLog&) = delete;
+
+    /// Opens the file for appending, creating it with the header; a file whose header is
+    /// not this one is refused (its rows would not line up). False, with the reason.
+    bool open(const std::string& path, std::string* err);
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+    /// Appends the row and flushes it to the disk; false, with the reason, when it cannot.
+    bool append(const LogRow& row, std::string* err);
+    const std::string& runId() const { return runId_; }
+
+  private:
+    int fd_ = -1;
+    std::string path_;
+    std::string runId_;
+};
+
+/// What a log shows as done: the pagers programmed and the cap codes issued.
+struct LogBooks {
+    struct Entry {
+        std::string serial = {}, capCode = {}, time = {};
+    };
+    std::map<std::string, Entry> programmed;   ///< by serial number
+    std::map<std::uint32_t, Entry> issued;     ///< by cap code
+    std::optional<std::uint32_t> lastCapCode;  ///< of the last row that issued one
+    std::string lastSlot;                      ///< that row's slot
+};
+
+/// Reads the rows of a log (this version's or the first version's columns) into `books`,
+/// adding to what it holds. A missing file is an error; so is one without a known header.
+bool readLogBooks(const std::string& path, LogBooks* books, std::string* err);
+
+/// UTC now as ISO 8601 with its offset: 2026-05-01T09:14:03+00:00.
+std::string utcNow();
+/// One CSV field, quoted when it must be.
+std::string csvField(const std::string& text);
+/// The fields of one CSV line (no line breaks inside fields).
+std::vector<std::string> csvFields(const std::string& line);

@@ -1,0 +1,69 @@
+#pragma once
+// What the link commands share: the session on the port of the switches, the log, the
+// retries, and the write of one pager as `write` and every pager of `series` make it, with
+// its backup, its log rows, its warnings and the command that puts a pager back.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image_tool/backup_files.h"
+#include "image_tool/batch_log.h"
+#include "image_tool/command_args.h"
+#include "image_tool/image_report.h"
+#include "image_tool/pager_session.h"
+
+/// Opens the session on the port and speed of the switches; on failure the message is out
+/// and *code holds the exit code.
+bool openSession(ToolContext& ctx, const CommandArgs& args, PagerSession* session, int* code);
+/// Opens -l LOG when it is given (and `path` when not empty, in its place).
+bool openLog(ToolContext& ctx, const std::string& path, BatchLog* log, int* code);
+/// --retries N: 0 when not given. False (message out) when malformed.
+bool parseRetries(ToolContext& ctx, const CommandArgs& args, int* retries);
+
+/// The image to be written: a file that a pager could not give back is refused, since no
+/// read (and so no later write) would accept the pager afterwards.
+bool loadWritable(ToolContext& ctx, const std::string& path, CodeplugImage* image, int* code);
+
+/// The command line that writes `file` into the pager on the same port at the same speed.
+std::string writeCommandLine(const CommandArgs& args, const std::string& file, bool force);
+/// A file name as a shell takes it: quoted when it holds anything but plain characters.
+std::string shellWord(const std::string& text);
+
+/// One pager, written as `write` writes it.
+struct PagerWrite {
+    CodeplugImage image;
+    std::string file;  ///< the image file's name, for messages, the log and the restore hint
+    std::string fileSha256;
+    BackupPlace backups;
+    /// What the log rows of the pager carry besides the attempt (the slot and cap code of a series).
+    LogRow row;
+    /// A pager whose own image fails the tests is written with the serial number (given, or
+    /// else the file's) and byte 0xCA of the file.
+    bool force = false;
+    std::optional<std::uint32_t> serial;
+    int retries = 0;
+    /// After the read before write, with the pager's serial number: a reason to turn the pager
+    /// down (nothing is written), or empty to go on.
+    std::function<std::string(std::uint32_t serial)> refuse;
+};
+
+struct PagerWritten {
+    LinkOutcome outcome = LinkOutcome::noAnswer;
+    std::string error;
+    std::optional<std::uint32_t> serial;             ///< the pager's, once a read before write received it
+    std::string backup;                              ///< the backup file of the pager's image, when made
+    std::vector<SettingDifference> tailDifferences;  ///< bytes 0xEF..0xFB read back otherwise
+    int attempts = 0;
+    int signal = 0;
+    bool writeBegan = false;
+    WriteResult last;
+};
+
+/// Writes the pager, tries again after a link failure up to `retries` times, logs every
+/// attempt, says what it did and, after a failure once the write began, how to put the
+/// pager back. The caller says what success means to it.
+PagerWritten writePagerAsToolDoes(ToolContext& ctx, const CommandArgs& args, PagerSession& session,
+                                  BatchLog* log, const PagerWrite& w);

@@ -1,0 +1,8 @@
+#pragma once
+// series: pager after pager from one image, a cap code stepped as F3 steps it, with books
+// that keep any cap code from being issued twice and any pager from being written twice by
+// mistake.
+
+#include "image_tool/command_args.h"
+
+int seriesCommand(const CommandArgs& args, ToolContext& ctx);

@@ -1,0 +1,99 @@
+#pragma once
+// rv417k-image in the test process against the simulated pager, on a virtual clock: the
+// fixture of the link command tests, and an input that swaps the pager on the cable before
+// each answer it gives, as a technician does between two prompts of a series.
+
+#include <functional>
+#include <map>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "codeplug/default_image.h"
+#include "image_tool/pager_session.h"
+#include "image_tool/tool_run.h"
+#include "sim/simulated_pager.h"
+#include "sim/simulated_port.h"
+#include "support/virtual_clock.h"
+
+inline CodeplugImage factoryImage() {
+    CodeplugImage image;
+    image.bytes = factoryEeprom();
+    return image;
+}
+
+/// A pager from the factory with a serial number of its own.
+inline CodeplugImage factoryPager(std::uint32_t serial) {
+    CodeplugImage image = factoryImage();
+    writeSerialNumber(image, serial);
+    image[kOffChecksum] = ImageChecksum(image);
+    return image;
+}
+
+/// An image for the pager: the default image with a cap code of its own and its checksum.
+inline CodeplugImage dealerImage(std::uint32_t address = 1234567) {
+    CodeplugImage image = defaultImage();
+    writeCapCodeAddress(image, 0, 0, address);
+    image[kOffChecksum] = ImageChecksum(image);
+    return image;
+}
+
+/// rv417k-image in this process, on a virtual clock, with RV417K_LPTn as given and no
+/// /dev/parport at all.
+struct LinkTool {
+    ToolFolder dir;
+    VirtualClock clock;
+    std::map<std::string, std::string> vars;
+    PortProbe probe{
+        .env = [this](const char* v) -> const char* {
+            const auto it = vars.find(v);
+            return it == vars.end() ? nullptr : it->second.c_str();
+        },
+        .exists = [](const std::string&) { return false; },
+        .baseAddress = [](const std::string&) -> std::uint16_t { return 0; },
+        .simulated = setUpSimulatedPort,
+    };
+    LinkEnvironment env{.clock = &clock, .probe = &probe};
+
+    /// LPT1 is a simulated pager whose EEPROM is the file pager.eeprom.
+    explicit LinkTool(const std::string& fault = "") { simulate(1, fault); }
+    void simulate(int lpt, const std::string& fault = "") {
+        vars["RV417K_LPT" + std::to_string(lpt)] =
+            "sim:" + dir.path("pager.eeprom") + (fault.empty() ? "" : ",fault=" + fault);
+    }
+    void putPager(const CodeplugImage& image) { dir.writeImage("pager.eeprom", image); }
+    CodeplugImage pager() { return dir.readImage("pager.eeprom"); }
+
+    ToolRun run(const std::vector<std::string>& args, const std::string& input = "") {
+        return runTool(args, input, &env);
+    }
+    ToolRun run(const std::vector<std::string>& args, std::istream& input, bool errIsTerminal = false) {
+        return runTool(args, input, &env, errIsTerminal);
+    }
+};
+
+/// Standard input of whole lines; before the program reads line i, `beforeLine(i)` runs.
+class LineByLine : public std::streambuf {
+  public:
+    LineByLine(std::vector<std::string> lines, std::function<void(std::size_t)> beforeLine)
+        : lines_(std::move(lines)), beforeLine_(std::move(beforeLine)) {}
+
+  protected:
+    int_type underflow() override {
+        if (next_ >= lines_.size()) return traits_type::eof();
+        if (beforeLine_) beforeLine_(next_);
+        current_ = lines_[next_++] + "\n";
+        setg(current_.data(), current_.data(), current_.data() + current_.size());
+        return traits_type::to_int_type(current_[0]);
+    }
+
+  private:
+    std::vector<std::string> lines_;
+    std::function<void(std::size_t)> beforeLine_;
+    std::size_t next_ = 0;
+    std::string current_;
+};
+
+/// The rows of a CSV log as maps of column name to field (quotes as the log writes them).
+std::vector<std::map<std::string, std::string>> logRows(const std::string& text);

@@ -1,0 +1,314 @@
+// series against the simulated pager in virtual time, with a pager swapped on the cable
+// before each answer: the books that keep a cap code from being issued twice, the log,
+// the prompt and the exit status.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "image_tool/batch_log.h"
+#include "image_tool/link_tool.h"
+#include "image_tool/sha256.h"
+#include "image_tool/tool_commands.h"
+#include "image_tool/tool_version.h"
+
+namespace {
+
+/// A series whose answers are `lines`; before answer i the pager with serial `serials[i]`
+/// is on the cable (0: leave the pager as it is).
+ToolRun series(LinkTool& t, std::vector<std::string> args, const std::vector<std::string>& lines,
+               const std::vector<std::uint32_t>& serials) {
+    LineByLine buffer(lines, [&](std::size_t i) {
+        if (i < serials.size() && serials[i] != 0) t.putPager(factoryPager(serials[i]));
+    });
+    std::istream in(&buffer);
+    args.insert(args.begin(), "series");
+    args.push_back("/S3");
+    return t.run(args, in);
+}
+
+std::vector<std::string> column(const std::vector<std::map<std::string, std::string>>& rows,
+                                const std::string& name) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(r.at(name));
+    return out;
+}
+
+TEST(PagerSeries, StepsTheCapCodeAsF3DoesAcrossTheRangeRule) {
+    LinkTool t;
+    t.dir.writeImage("dealer.eeprom", dealerImage(2'097'150));
+    const ToolRun r = series(t, {t.dir.path("dealer.eeprom"), "--slot", "1:A1", "-l", t.dir.path("log.csv")},
+                             {"", "", "", "q"}, {11, 12, 13});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    const auto rows = logRows(t.dir.readText("log.csv"));
+    EXPECT_EQ(column(rows, "cap_code"), (std::vector<std::string>{"2097150", "2097151", "0097152"}));
+    EXPECT_EQ(column(rows, "serial_number"), (std::vector<std::string>{"0000011", "0000012", "0000013"}));
+    EXPECT_EQ(readCapCode(t.pager(), 0, 0).address, 97'152u);
+    EXPECT_NE(r.err.find("Pager 4: cap code 0097153, Enter to write, q to end: q\n"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("3 pagers programmed; the next cap code is 0097153 in Map1 A1"), std::string::npos);
+    // Every pager's image before its write, each under its own serial number.
+    for (const char* name : {"dealer.eeprom.before-0000011.eeprom", "dealer.eeprom.before-0000013.eeprom"})
+        EXPECT_TRUE(t.dir.exists(name)) << name;
+}
+
+TEST(PagerSeries, TheSamePagerTwiceIsRefusedAndItsCapCodeIsNotUsed) {
+    LinkTool t;
+    t.dir.writeImage("dealer.eeprom", dealerImage(500'000));
+    const std::string name = "log.csv", log = t.dir.path(name);
+    // Pager 21, pager 21 again (refused), pager 22, and pager 22 once more on purpose.
+    const ToolRun r = series(t, {t.dir.path("dealer.eeprom"), "--slot", "1:A1", "--log", log},
+                             {"", "", "", "again", "q"}, {21, 21, 22, 22});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_NE(r.err.find("the pager with serial number 0000021 was programmed already (cap code 0500000"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("nothing was written, and cap code 0500001 is still the next"), std::string::npos);
+    const std::string second = "Pager 2: cap code 0500001, Enter to write, q to end: ";
+    EXPECT_NE(r.err.find(second, r.err.find(second) + 1), std::string::npos)
+        << "the prompt comes back for the same pager count and cap code";
+
+    const auto rows = logRows(t.dir.readText(name));
+    ASSERT_EQ(rows.size(), 4u) << t.dir.readText(name) << r.err;
+    EXPECT_EQ(column(rows, "result"), (std::vector<std::string>{"written", "refused", "written", "written"}));
+    EXPECT_EQ(column(rows, "cap_code"),
+              (std::vector<std::string>{"0500000", "0500001", "0500001", "0500002"}));
+    EXPECT_NE(rows[1].at("reason").find("programmed already"), std::string::npos);
+    EXPECT_EQ(rows[1].at("backup_file"), "") << "nothing was written, so nothing was saved";
+    std::set<std::string> issued;
+    for (const auto& row : rows) {
+        if (row.at("result") == "written") {
+            EXPECT_TRUE(issued.insert(row.at("cap_code")).second) << row.at("cap_code");
+        }
+    }
+
+    // --again lets every pager through.
+    const ToolRun again = series(
+        t, {t.dir.path("dealer.eeprom"), "--slot", "1:A1", "--count", "2", "--again", "--start", "0600000"},
+        {"", ""}, {21, 21});
+    EXPECT_EQ(again.code, kExitOk) << again.err;
+    EXPECT_EQ(readCapCode(t.pager(), 0, 0).address, 600'001u);
+}
+
+TEST(PagerSeries, ResumeCarriesOnAfterTheLogsLastCapCodeAndKeepsItsBooks) {
+    LinkTool t;
+    CodeplugImage image = dealerImage();
+    writeCapCodeAddress(image, 1, 2, 700'000);
+    image[kOffChecksum] = ImageChecksum(image);
+    t.dir.writeImage("dealer.eeprom", image);
+    const std::string name = "day.csv", log = t.dir.path(name), file = t.dir.path("dealer.eeprom");
+    ASSERT_EQ(series(t, {file, "--slot", "2:A3", "--log", log}, {"", "", "q"}, {31, 32}).code, kExitOk);
+
+    // The next morning: the last pager of yesterday comes back to the bench, then a new one.
+    ToolRun r = series(t, {file, "--slot", "2:A3", "--resume", log}, {"", "", "q"}, {32, 33});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_NE(r.err.find("Pager 1: cap code 0700002"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("serial number 0000032 was programmed already (cap code 0700001"),
+              std::string::npos);
+    EXPECT_EQ(readCapCode(t.pager(), 1, 2).address, 700'002u);
+    const auto rows = logRows(t.dir.readText(name));
+    ASSERT_EQ(rows.size(), 4u) << "the resumed series appends to its log";
+    EXPECT_EQ(column(rows, "cap_code"),
+              (std::vector<std::string>{"0700000", "0700001", "0700002", "0700002"}));
+    EXPECT_EQ(column(rows, "result"), (std::vector<std::string>{"written", "written", "refused", "written"}));
+    EXPECT_NE(rows[0].at("run_id"), rows[3].at("run_id"));
+    EXPECT_EQ(rows[2].at("run_id"), rows[3].at("run_id"));
+
+    // A cap code that the log shows as issued is refused before any pager, unless forced.
+    r = series(t, {file, "--slot", "2:A3", "--log", log, "--start", "0700001"}, {""}, {34});
+    EXPECT_EQ(r.code, kExitIncomplete);
+    EXPECT_NE(r.err.find("cap code 0700001 was issued already (to the pager with serial number 0000032"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(readCapCode(t.pager(), 1, 2).address, 700'002u) << "nothing was written";
+    r = series(t, {file, "--slot", "2:A3", "--log", log, "--start", "0700001", "--force", "--count", "1"},
+               {""}, {34});
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(readCapCode(t.pager(), 1, 2).address, 700'001u);
+
+    // A log that issued nothing cannot be carried on from.
+    t.dir.writeText("empty.csv",
+                    t.dir.readText("day.csv").substr(0, t.dir.readText("day.csv").find('\n') + 1));
+    r = series(t, {file, "--slot", "2:A3", "--resume", t.dir.path("empty.csv")}, {""}, {35});
+    EXPECT_EQ(r.code, kExitBadFile);
+    EXPECT_NE(r.err.find("shows no cap code issued to carry on from; give --start"), std::string::npos)
+        << r.err;
+}
+
+TEST(PagerSeries, ThePromptCountsPagersAndTheExitStatusSaysWhetherTheBatchIsDone) {
+    LinkTool t;
+    t.dir.writeImage("dealer.eeprom", dealerImage(100));
+    const std::string file = t.dir.path("dealer.eeprom");
+    ToolRun r =
+        series(t, {file, "--slot", "1:2", "--count", "2"}, {"yes", "", " ", "", ""}, {41, 41, 41, 42});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_NE(r.err.find("Pager 1 of 2: cap code 0000000, Enter to write, q to end: yes\n"
+                         "  Enter writes the pager, q ends the series, again writes"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Pager 2 of 2: cap code 0000001"), std::string::npos);
+    EXPECT_NE(r.err.find("2 of 2 pagers programmed; the next cap code is 0000002 in Map1 A2"),
+              std::string::npos);
+    EXPECT_EQ(readCapCode(t.pager(), 0, 1).address, 1u) << "slot A2 of the default image holds 0, then 1";
+
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        std::vector<std::string> lines;
+        std::string fault;
+        int code;
+        std::string errPart;
+    };
+    const Case cases[] = {
+        {"q before the count",
+         {"--count", "3"},
+         {"", "q"},
+         "",
+         kExitIncomplete,
+         "the series ended before every pager was programmed: 1 of 3 programmed"},
+        {"end of input before the count", {"--count", "3"}, {""}, "", kExitIncomplete, "1 of 3 programmed"},
+        {"q without a count", {}, {"", "Q"}, "", kExitOk, "1 pager programmed"},
+        {"a failed pager left at q",
+         {},
+         {"", "q"},
+         "noanswer",
+         kExitIncomplete,
+         "The cap code stays 0000000"},
+        {"the port cannot be used", {}, {""}, "", kExitNoPort, "LPT2: no parallel port"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        LinkTool u(c.fault);
+        u.dir.writeImage("dealer.eeprom", dealerImage(100));
+        std::vector<std::string> args{u.dir.path("dealer.eeprom"), "--slot", "3:A6"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (c.code == kExitNoPort) args.push_back("/P2");
+        r = series(u, args, c.lines, {51, 52});
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
+    }
+
+    for (const char* slot : {"4:A1", "1:A7", "1", "1:B1"}) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(t.run({"series", file, "--slot", slot}).code, kExitUsage);
+    }
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{},
+                                                {"--slot", "1:A1", "--count", "0"},
+                                                {"--slot", "1:A1", "--start", "2097152"},
+                                                {"--slot", "1:A1", "--retries", "x"}}) {
+        std::vector<std::string> args{"series", file};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_EQ(t.run(args).code, kExitUsage) << args.back();
+    }
+}
+
+TEST(PagerLog, ARowForEveryAttemptWithWhatItTookAndWhatCameOfIt) {
+    LinkTool t("noanswer");
+    t.dir.writeImage("dealer.eeprom", dealerImage(900'000));
+    const std::string name = "log.csv", log = t.dir.path(name), file = t.dir.path("dealer.eeprom");
+    ToolRun r = series(t, {file, "--slot", "1:A1", "--log", log, "--retries", "2"}, {"", "q"}, {61});
+    EXPECT_EQ(r.code, kExitIncomplete) << r.err;
+    EXPECT_NE(r.err.find("attempt 2 failed: read before write failed: the pager did not answer"),
+              std::string::npos)
+        << r.err;
+
+    t.simulate(1);
+    r = series(t, {file, "--slot", "1:A1", "--log", log}, {"", "q"}, {61});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    const std::string text = t.dir.readText(name);
+    EXPECT_EQ(
+        text.substr(0, text.find('\n')),
+        "time,run_id,attempt,serial_number,slot,cap_code,image_file,image_sha256,backup_file,result,stage,"
+        "reason,tool_version");
+    const auto rows = logRows(text);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(column(rows, "attempt"), (std::vector<std::string>{"1", "2", "3", "1"}));
+    EXPECT_EQ(column(rows, "result"), (std::vector<std::string>{"failed", "failed", "failed", "written"}));
+    EXPECT_EQ(rows[0].at("stage"), "read before write Start");
+    EXPECT_NE(rows[0].at("reason").find("did not answer"), std::string::npos);
+    const std::regex utc(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+00:00)");
+    for (const auto& row : rows) {
+        EXPECT_TRUE(std::regex_match(row.at("time"), utc)) << row.at("time");
+        EXPECT_EQ(row.at("slot"), "1:A1");
+        EXPECT_EQ(row.at("image_file"), file);
+        EXPECT_EQ(row.at("image_sha256"), sha256Hex(dealerImage(900'000).bytes));
+        EXPECT_EQ(row.at("tool_version"), std::string(toolVersion()));
+    }
+    EXPECT_EQ(rows[3].at("serial_number"), "0000061");
+    EXPECT_EQ(rows[3].at("backup_file"), file + ".before-0000061.eeprom");
+
+    // read and write keep the same log.
+    ASSERT_EQ(t.run({"read", "-o", t.dir.path("r.eeprom"), "-l", log, "/S3"}).code, kExitOk);
+    ASSERT_EQ(t.run({"write", file, "--log=" + log, "/S3"}).code, kExitOk);
+    const auto more = logRows(t.dir.readText(name));
+    ASSERT_EQ(more.size(), 6u);
+    EXPECT_EQ(more[4].at("result"), "read");
+    EXPECT_EQ(more[4].at("image_sha256"), sha256Hex(t.dir.readImage("r.eeprom").bytes));
+    EXPECT_EQ(more[5].at("result"), "written");
+    EXPECT_EQ(more[5].at("cap_code"), "");
+}
+
+TEST(PagerLog, ALogThatCannotBeKeptSaysWhyBeforeAnyPager) {
+    LinkTool t;
+    t.dir.writeImage("dealer.eeprom", dealerImage());
+    const std::string file = t.dir.path("dealer.eeprom");
+    // The first version's log: a series carries on from it, but does not append to it.
+    t.dir.writeText("old.csv",
+                    "time,serial number,cap code,result\n2026-01-01T10:00:00,0000071,0800000,written\n");
+    ToolRun r = series(t, {file, "--slot", "1:A1", "--log", t.dir.path("old.csv")}, {""}, {72});
+    EXPECT_EQ(r.code, kExitBadFile);
+    EXPECT_NE(r.err.find("does not begin with the header of this version's log"), std::string::npos) << r.err;
+    r = series(t, {file, "--slot", "1:A1", "--resume", t.dir.path("old.csv"), "-l", t.dir.path("new.csv")},
+               {"", "", "q"}, {71, 72});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_NE(r.err.find("Pager 1: cap code 0800001"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("0000071 was programmed already"), std::string::npos);
+
+    ASSERT_EQ(::mkdir(t.dir.path("folder").c_str(), 0755), 0);
+    const int runs = t.clock.runsEntered;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"read", "-o", t.dir.path("a.eeprom"), "-l", t.dir.path("folder")},
+          {"write", file, "-l", t.dir.path("folder")}}) {
+        r = t.run(args);
+        EXPECT_EQ(r.code, kExitBadFile);
+        EXPECT_NE(r.err.find("the log " + t.dir.path("folder") + " is a folder"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(t.clock.runsEntered, runs) << "the pager was left alone";
+}
+
+TEST(Sha256, KnownDigests) {
+    const auto of = [](std::string_view s) {
+        return sha256Hex({reinterpret_cast<const std::uint8_t*>(s.data()), s.size()});
+    };
+    EXPECT_EQ(of(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(of("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // 56 bytes: the length no longer fits the first block.
+    EXPECT_EQ(of("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+}
+
+}  // namespace
+
+namespace {
+
+// The real binary, left at its prompt: a signal ends it, and it still says where it stands.
+TEST(PagerSeriesBinary, ASignalAtThePromptSaysTheCountAndTheNextCapCode) {
+    ToolFolder dir;
+    dir.writeImage("dealer.eeprom", dealerImage(123'000));
+    ToolProcess p({"series", dir.path("dealer.eeprom"), "--slot", "1:A1", "--count", "5", "/S3"},
+                  {"RV417K_LPT1=sim:" + dir.path("pager.eeprom")});
+    ASSERT_TRUE(p.awaitErr("Pager 1 of 5: cap code 0123000, Enter to write, q to end: ", 10)) << p.err();
+    p.signal(SIGTERM);
+    const ToolRun r = p.wait();
+    EXPECT_EQ(r.code, 128 + SIGTERM);
+    EXPECT_NE(r.err.find("\n0 of 5 pagers programmed; the next cap code is 0123000 in Map1 A1\n"),
+              std::string::npos)
+        << r.err;
+}
+
+}  // namespace
