@@ -108,7 +108,7 @@ TEST(DeviceCommands, ReadWriteAndSeriesComeOutAsThroughTheSimulatedPort) {
     const Case cases[] = {
         {"read", "", {"read", "/S3", "-o", "OUT"}},
         {"write", "", {"write", "FILE", "/S1"}},
-        {"series of two", "", {"series", "FILE", "--slot", "1:A1", "--count", "2"}, "\n\n"},
+        {"series of two", "", {"series", "FILE", "--slot", "1:A1", "--count", "2"}, "\nagain\n"},
         {"read of a silent pager", "noanswer", {"read", "-o", "OUT"}},
         {"write to a pager that stops acknowledging", "stopack=100", {"write", "FILE", "/S3"}},
         {"write to a pager that keeps nothing", "noretain", {"write", "FILE"}},
