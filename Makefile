@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 # Where `make install` puts the programs; DESTDIR, as usual, puts the whole tree below a folder.
 PREFIX ?= /usr/local
 
-.PHONY: all build run test test-release bench install deb format clean
+.PHONY: all build run test test-release bench fuzz install deb format clean
 
 all: build
 
@@ -37,8 +37,12 @@ deb: build
 	cpack --config build/CPackConfig.cmake -B build
 	@ls build/*.deb
 
+# The fuzz targets with clang's libFuzzer, FUZZ_SECONDS (60) each: scripts/fuzz.sh.
+fuzz:
+	JOBS=$(JOBS) ./scripts/fuzz.sh
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-test build-release build-bench
+	rm -rf build build-test build-release build-bench build-fuzz

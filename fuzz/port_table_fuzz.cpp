@@ -1,0 +1,143 @@
+// Any values of RV417K_LPT1..3: the table is built or refused with a message naming the
+// variable. Built, each port is what its value says: nothing, the system's device, a device
+// path made absolute, or the simulated pager at its classic address; anything else is refused.
+//
+// Input: the first byte says which /dev/parportN exist (bits 0..2) and whether the kernel
+// tells their base (bit 3); then the values, separated by zero bytes; variables past the last
+// value are unset. A '/' in a sim value becomes '_', and the table is built in a scratch folder,
+// so that the pager files it names are made there and nowhere else.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/port_table.h"
+#include "platform/ppdev_port_lines.h"
+#include "sim/sim_port_lines.h"
+#include "sim/simulated_port.h"
+
+namespace {
+
+struct StillClock : LinkClock {
+    std::int64_t now() override { return 0; }
+    void waitUntil(std::int64_t) override {}
+};
+
+constexpr std::uint16_t kKernelBase = 0x0FF0;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    using namespace std::string_literals;
+    // The values of the port table tests.
+    writeSeedsIfAsked(*argc, *argv,
+                      {"\0"s,
+                       "\5"s,
+                       "\1\0"s,
+                       "\1none"s,
+                       "\0\0/dev/parport0\0./ppdev"s,
+                       "\0sim\0sim,fault=noanswer\0sim:table.eeprom"s,
+                       "\0sim,fault=stopack=12\0sim:table.eeprom,fault=keeptail\0sim,fault=nowake"s,
+                       "\0\0\0sim,fault=noretain"s,
+                       "\0lpt1"s,
+                       "\0\0sim:"s,
+                       "\0\0\0simulated"s,
+                       "\0sim,fault=bogus"s,
+                       "\0sim,fault=stopack"s,
+                       "\0sim,fault=stopack=x"s,
+                       "\0sim,fault=noretain=3"s,
+                       "\0sim,fault=noanswer,fault=nowake"s,
+                       "\0\0sim:p.eeprom,fault=noanswer,fault=nowake"s,
+                       "\0sim:.."s,
+                       "\0sim:./pager.eeprom\0dev/parport7"s,
+                       "\x0fnone\0\0sim:a\0sim:a"s});
+    makeScratchFolder("port_table");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::uint8_t flags = data[0];
+    std::vector<std::string> values;
+    std::string value;
+    for (std::size_t i = 1; i <= size && values.size() < kPortCount; ++i) {
+        if (i < size && data[i] != 0) {
+            value += static_cast<char>(data[i]);
+            continue;
+        }
+        if (value.starts_with("sim"))
+            for (char& c : value)
+                if (c == '/') c = '_';
+        values.push_back(value);
+        value.clear();
+        if (i == size) break;
+    }
+    const auto valueOf = [&](int index) -> const char* {
+        return static_cast<std::size_t>(index) < values.size()
+                   ? values[static_cast<std::size_t>(index)].c_str()
+                   : nullptr;
+    };
+    const auto deviceExists = [&](const std::string& path) {
+        for (int i = 0; i < kPortCount; ++i)
+            if (path == "/dev/parport" + std::to_string(i)) return (flags >> i & 1) != 0;
+        return false;
+    };
+    const PortProbe probe{
+        .env = [&](const char* variable) -> const char* {
+            for (int i = 0; i < kPortCount; ++i)
+                if (portVariableName(i) == variable) return valueOf(i);
+            fuzzFailure("a variable that is not a port's", variable);
+        },
+        .exists = deviceExists,
+        .baseAddress = [&](const std::string&) -> std::uint16_t { return flags & 8 ? kKernelBase : 0; },
+        .simulated = setUpSimulatedPort,
+    };
+    const InScratchFolder inScratch;
+    StillClock clock;
+    PortTable table;
+    std::string err;
+    const bool built = buildPortTable(&table, &clock, probe, &err);
+
+    // The ports up to the first refused one, or all three, are what their values say.
+    int refused = -1;
+    for (int i = 0; i < kPortCount && refused < 0; ++i) {
+        const std::string v = valueOf(i) ? valueOf(i) : "";
+        const std::uint16_t classic = kClassicPortAddresses[static_cast<std::size_t>(i)];
+        const std::uint16_t deviceBase = flags & 8 ? kKernelBase : classic;
+        PortLines* lines = table.lines(i);
+        const auto* ppdev = dynamic_cast<PpdevPortLines*>(lines);
+        const std::string what = portVariableName(i) + "=" + v;
+        if (v.empty() || v == "none") {
+            const bool device = v.empty() && (flags >> i & 1);
+            FUZZ_CHECK(device ? ppdev && ppdev->device() == "/dev/parport" + std::to_string(i) : !lines,
+                       what);
+            FUZZ_CHECK(table.address(i) == (device ? deviceBase : 0), what);
+        } else if (v.starts_with("sim")) {
+            if (!built && !lines) {
+                refused = i;
+                break;
+            }
+            FUZZ_CHECK(dynamic_cast<SimPortLines*>(lines) != nullptr, what);
+            FUZZ_CHECK(table.address(i) == classic, what);
+            FUZZ_CHECK(table.name(i).starts_with("simulated pager"), what);
+        } else if (v.find('/') != std::string::npos) {
+            FUZZ_CHECK(ppdev && ppdev->device() == startFolderPath(v) && ppdev->device().starts_with("/"),
+                       what);
+            FUZZ_CHECK(table.address(i) == deviceBase, what);
+        } else {
+            FUZZ_CHECK(!built, "accepted " + what);
+            refused = i;
+        }
+    }
+    if (built) {
+        FUZZ_CHECK(refused < 0);
+    } else {
+        FUZZ_CHECK(refused >= 0, "refused without a bad value: " + err);
+        const std::string var = portVariableName(refused);
+        FUZZ_CHECK(err.starts_with(var + "=") || err.starts_with(var + ":"),
+                   "the message does not name " + var + ": " + err);
+    }
+    clearFolder();
+    return 0;
+}
