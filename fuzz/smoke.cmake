@@ -4,8 +4,9 @@
 include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
 
 find_program(RV417K_CLANGXX NAMES clang++)
-# Probed once per clang++ found: a fuzzer that does nothing must compile and link.
-if(RV417K_CLANGXX AND NOT RV417K_LIBFUZZER_PROBED STREQUAL RV417K_CLANGXX)
+# A fuzzer that does nothing must compile and link: probed at each configure until it does
+# (libFuzzer may come later than clang++), then once per clang++ found.
+if(RV417K_CLANGXX AND NOT (RV417K_LIBFUZZER_WORKS AND RV417K_LIBFUZZER_PROBED STREQUAL RV417K_CLANGXX))
   set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/libfuzzer_probe)
   file(WRITE ${probe}.cpp "extern \"C\" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n")
   execute_process(COMMAND ${RV417K_CLANGXX} -fsanitize=fuzzer,address,undefined ${probe}.cpp -o ${probe}
