@@ -1,6 +1,7 @@
 // Any values of RV417K_LPT1..3: the table is built or refused with a message naming the
 // variable. Built, each port is what its value says: nothing, the system's device, a device
-// path made absolute, or the simulated pager at its classic address; anything else is refused.
+// path made absolute, or the simulated pager at its classic address with the fault and file
+// the value names; anything else is refused.
 //
 // Input: the first byte says which /dev/parportN exist (bits 0..2) and whether the kernel
 // tells their base (bit 3); then the values, separated by zero bytes; variables past the last
@@ -25,6 +26,47 @@ struct StillClock : LinkClock {
 };
 
 constexpr std::uint16_t kKernelBase = 0x0FF0;
+
+// A simulated pager's value as the variables are documented: "sim" or "sim:FILE", either
+// followed by one ",fault=KIND"; KIND is noanswer, nowake, stopack=N (up to four digits),
+// noretain or keeptail.
+struct SimValue {
+    bool wellFormed = false;
+    std::string file;
+    PagerFault fault = PagerFault::none;
+    int stopAckBits = 0;
+};
+
+SimValue readSimValue(std::string_view v) {
+    SimValue sim;
+    v.remove_prefix(3);
+    constexpr std::string_view kFault = ",fault=";
+    if (const std::size_t f = v.find(kFault); f != std::string_view::npos) {
+        const std::string_view kind = v.substr(f + kFault.size());
+        v = v.substr(0, f);
+        constexpr std::pair<std::string_view, PagerFault> kKinds[] = {{"noanswer", PagerFault::noAnswer},
+                                                                      {"nowake", PagerFault::noWake},
+                                                                      {"noretain", PagerFault::noRetain},
+                                                                      {"keeptail", PagerFault::keepTail}};
+        for (const auto& [name, fault] : kKinds)
+            if (kind == name) sim.fault = fault;
+        constexpr std::string_view kStopAck = "stopack=";
+        if (kind.starts_with(kStopAck)) {
+            const std::string_view n = kind.substr(kStopAck.size());
+            if (n.empty() || n.size() > 4 || n.find_first_not_of("0123456789") != std::string_view::npos)
+                return sim;
+            sim.fault = PagerFault::stopAck;
+            sim.stopAckBits = std::stoi(std::string(n));
+        }
+        if (sim.fault == PagerFault::none) return sim;
+    }
+    if (!v.empty()) {
+        if (v.size() < 2 || v[0] != ':') return sim;
+        sim.file = v.substr(1);
+    }
+    sim.wellFormed = true;
+    return sim;
+}
 
 }  // namespace
 
@@ -114,11 +156,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        what);
             FUZZ_CHECK(table.address(i) == (device ? deviceBase : 0), what);
         } else if (v.starts_with("sim")) {
-            if (!built && !lines) {
+            // A pager file that cannot be used refuses a well-formed value too.
+            const SimValue sim = readSimValue(v);
+            FUZZ_CHECK(lines || !built, what);
+            FUZZ_CHECK(lines || sim.file.size() || !sim.wellFormed, "refused " + what);
+            if (!lines) {
                 refused = i;
                 break;
             }
-            FUZZ_CHECK(dynamic_cast<SimPortLines*>(lines) != nullptr, what);
+            auto* simulated = dynamic_cast<SimPortLines*>(lines);
+            FUZZ_CHECK(simulated && sim.wellFormed, "accepted " + what);
+            FUZZ_CHECK(simulated->pager().fault() == sim.fault &&
+                           simulated->pager().stopAckBits() == sim.stopAckBits,
+                       what);
+            FUZZ_CHECK(simulated->path() == (sim.file.empty() ? "" : startFolderPath(sim.file)), what);
             FUZZ_CHECK(table.address(i) == classic, what);
             FUZZ_CHECK(table.name(i).starts_with("simulated pager"), what);
         } else if (v.find('/') != std::string::npos) {
