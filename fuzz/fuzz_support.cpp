@@ -51,6 +51,7 @@ void writeSeedsIfAsked(int argc, char** argv, const std::vector<std::string>& se
 
 void fuzzFailure(const char* what, const std::string& detail) {
     leaveScratch();  // libFuzzer writes the input where it was told, from where it started
+    removeScratch();
     std::fprintf(stderr, "fuzz: %s%s%s\n", what, detail.empty() ? "" : ": ", detail.c_str());
     std::abort();
 }
