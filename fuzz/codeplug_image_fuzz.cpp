@@ -1,6 +1,6 @@
 // Any 256 bytes: the checksum counts bytes 0x00..0xFE once each and not itself, the validity
 // test looks at its own bytes only and agrees with the image tool's list of broken conditions,
-// and the tool's verdict is the validity test and the checksum together.
+// and a read takes an image that passes the test and holds its own checksum.
 //
 // Input: the image; a shorter input is padded with zeros, bytes past 256 are ignored.
 
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ValidityTest(other) == valid, "the validity test reads a byte outside its own");
 
     FUZZ_CHECK(validityFailures(img).empty() == valid, "the tool's list of broken conditions disagrees");
-    FUZZ_CHECK(imagePasses(img) == (valid && img[kOffChecksum] == sum), "the tool's verdict disagrees");
+    FUZZ_CHECK(passesValidityAndChecksum(img) == (valid && img[kOffChecksum] == sum), "what a read takes");
     FUZZ_CHECK(!verdictText(img).empty());
     return 0;
 }

@@ -1,12 +1,13 @@
 # `make test` runs each fuzz target for a few seconds where clang++ links libFuzzer: the targets
 # are built with clang in <build>/fuzz, a build of its own that shares the make jobs of this
-# one. Where clang++ or libFuzzer is missing, the same tests are there and skip.
+# one. Where clang++ or libFuzzer is missing, and in test builds without the sanitizers (the
+# optimised and package builds), the same tests are there and skip.
 include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
 
 find_program(RV417K_CLANGXX NAMES clang++)
 # A fuzzer that does nothing must compile and link: probed at each configure until it does
 # (libFuzzer may come later than clang++), then once per clang++ found.
-if(RV417K_CLANGXX AND NOT (RV417K_LIBFUZZER_WORKS AND RV417K_LIBFUZZER_PROBED STREQUAL RV417K_CLANGXX))
+if(RV417K_SANITIZE AND RV417K_CLANGXX AND NOT (RV417K_LIBFUZZER_WORKS AND RV417K_LIBFUZZER_PROBED STREQUAL RV417K_CLANGXX))
   set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/libfuzzer_probe)
   file(WRITE ${probe}.cpp "extern \"C\" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n")
   execute_process(COMMAND ${RV417K_CLANGXX} -fsanitize=fuzzer,address,undefined ${probe}.cpp -o ${probe}
@@ -19,7 +20,11 @@ if(RV417K_CLANGXX AND NOT (RV417K_LIBFUZZER_WORKS AND RV417K_LIBFUZZER_PROBED ST
   set(RV417K_LIBFUZZER_PROBED ${RV417K_CLANGXX} CACHE INTERNAL "")
 endif()
 
-if(RV417K_CLANGXX AND RV417K_LIBFUZZER_WORKS)
+if(NOT RV417K_SANITIZE)
+  set(fuzz_bin "skip: only the sanitizer build of the tests (make test) runs the fuzz targets")
+elseif(NOT (RV417K_CLANGXX AND RV417K_LIBFUZZER_WORKS))
+  set(fuzz_bin "skip: no clang++ that links libFuzzer (Debian: clang, libclang-rt-dev)")
+else()
   include(ExternalProject)
   # $(MAKE): the sub-build joins the job server of the outer make.
   ExternalProject_Add(rv417k_fuzz_build
@@ -30,8 +35,6 @@ if(RV417K_CLANGXX AND RV417K_LIBFUZZER_WORKS)
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON)
   set(fuzz_bin ${CMAKE_BINARY_DIR}/fuzz/fuzz)
-else()
-  set(fuzz_bin "")
 endif()
 
 foreach(name ${RV417K_FUZZ_TARGETS})

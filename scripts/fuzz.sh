@@ -5,8 +5,8 @@
 # clang++ cannot link libFuzzer, Debian's clang and libclang-rt-dev are installed first when
 # running as root (as `.ci/run` does when RV417K_FUZZ=1), else the script says what to install.
 # Usage: fuzz.sh                      build, then run every target
-#        fuzz.sh --smoke NAME BINDIR  FUZZ_SMOKE_SECONDS (3) of one target, for ctest; exits 77
-#                                     (skipped) when BINDIR is empty: no clang++ with libFuzzer
+#        fuzz.sh --smoke NAME BINDIR  FUZZ_SMOKE_SECONDS (3) of one target, for ctest; with
+#                                     "skip: REASON" for BINDIR it says why and exits 77 (skipped)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,7 +48,7 @@ libfuzzer_links() {
 
 if [ "${1:-}" = --smoke ]; then
   name=$2 bindir=${3:-}
-  [ -n "$bindir" ] || { echo "fuzz_smoke: no clang++ that links libFuzzer, skipped"; exit 77; }
+  case $bindir in skip:*) echo "fuzz_smoke: ${bindir#skip: }; skipped"; exit 77 ;; esac
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   "$bindir/${name}_fuzz" --seeds="$work/seeds" >/dev/null
