@@ -14,8 +14,6 @@
 
 namespace {
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
-constexpr std::uint8_t kPcHigh = 0xFF, kPcLow = 0xFD;
-constexpr std::uint8_t kPagerLineMask = 0x40;
 constexpr std::uint16_t kPauseTicks = 5000, kToneTicks = 3000;
 
 LinkClock& clockOf(App& app) {
@@ -83,11 +81,11 @@ void waitTicks(App& app, std::uint16_t n) {
 }
 
 void setPcLine(App& app, bool high) {
-    if (app.link.lines) app.link.lines->writeData(high ? kPcHigh : kPcLow);
+    if (app.link.lines) app.link.lines->writeData(high ? kDataPcHigh : kDataRest);
 }
 
 bool pagerLine(App& app) {
-    return app.link.lines && (app.link.lines->readStatus() & kPagerLineMask) != 0;
+    return app.link.lines && (app.link.lines->readStatus() & kStatusPagerLine) != 0;
 }
 
 bool awaitPagerLevel(App& app, bool high) {

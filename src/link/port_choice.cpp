@@ -7,10 +7,6 @@
 #include "platform/port_lines.h"
 #include "platform/port_table.h"
 
-namespace {
-constexpr std::uint8_t kRestLevel = 0xFD;
-}
-
 std::uint16_t portAddress(const App& app, int index) {
     if (!app.platform.ports || index < 0 || index >= kPortCount) return 0;
     return app.platform.ports->address(index);
@@ -40,7 +36,7 @@ void writeRestLevel(App& app) {
         keepPortError(app, "LPT" + std::to_string(app.portIndex + 1) + ": " + err);
         return;
     }
-    lines->writeData(kRestLevel);
+    lines->writeData(kDataRest);
     (void)lines->release(&err);
 }
 

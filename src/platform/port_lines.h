@@ -4,6 +4,14 @@
 #include <cstdint>
 #include <string>
 
+// The cable: the PC drives bit 1 of the data register, the pager answers on bit 6 of the
+// status register. Between runs, and when a run ends, the data register rests with the PC's
+// line low and every other bit high.
+constexpr std::uint8_t kDataPcLine = 0x02;
+constexpr std::uint8_t kDataRest = 0xFD;
+constexpr std::uint8_t kDataPcHigh = kDataRest | kDataPcLine;
+constexpr std::uint8_t kStatusPagerLine = 0x40;
+
 struct PortLines {
     virtual ~PortLines() = default;
     /// Takes the port for one link run (or one rest-level write). On failure the reason is

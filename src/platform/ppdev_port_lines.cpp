@@ -5,8 +5,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/signal_cleanup.h"
 
 namespace {
 PortFault faultOf(int e) {
@@ -47,6 +51,38 @@ const char* hintOf(PortFault f) {
 int openDevice(const std::string& device) {
     return ::open(device.c_str(), O_RDWR | O_CLOEXEC);
 }
+
+// The ports claimed at this moment, where a signal that ends the program finds them: their
+// lines are put to rest and the claim given back before the program goes, so the pager is not
+// left with the PC's line high. Fixed slots: the handler may not allocate or lock. (When a
+// cleanup has run, the program is ending: the descriptor is closed here, not by its owner.)
+std::array<std::atomic<int>, 4> gClaimed{-1, -1, -1, -1};
+
+void releaseClaimedPorts() {
+    for (auto& slot : gClaimed) {
+        const int fd = slot.exchange(-1);
+        if (fd < 0) continue;
+        unsigned char rest = kDataRest;
+        (void)::ioctl(fd, PPWDATA, &rest);
+        (void)::ioctl(fd, PPRELEASE);
+        ::close(fd);
+    }
+}
+
+void rememberClaim(int fd) {
+    addSignalCleanup(releaseClaimedPorts);
+    for (auto& slot : gClaimed) {
+        int free = -1;
+        if (slot.compare_exchange_strong(free, fd)) return;
+    }
+}
+
+void forgetClaim(int fd) {
+    for (auto& slot : gClaimed) {
+        int held = fd;
+        if (slot.compare_exchange_strong(held, -1)) return;
+    }
+}
 }  // namespace
 
 PpdevPortLines::~PpdevPortLines() {
@@ -69,7 +105,10 @@ bool PpdevPortLines::claim(std::string* err) {
     if (fd_ < 0) return fail("cannot open", errno, err);
     // Exclusive access keeps other drivers from even registering on the port during the run.
     (void)::ioctl(fd_, PPEXCL);
-    if (::ioctl(fd_, PPCLAIM) == 0) return true;
+    if (::ioctl(fd_, PPCLAIM) == 0) {
+        rememberClaim(fd_);
+        return true;
+    }
     int e = errno;
     if (e == ENXIO) {
         // The kernel refuses an exclusive claim while another driver (the printer driver lp,
@@ -80,6 +119,7 @@ bool PpdevPortLines::claim(std::string* err) {
         if (fd_ < 0) return fail("cannot open", errno, err);
         if (::ioctl(fd_, PPCLAIM) == 0) {
             shared_ = true;
+            rememberClaim(fd_);
             return true;
         }
         e = errno;
@@ -94,6 +134,7 @@ bool PpdevPortLines::release(std::string*) {
 
 void PpdevPortLines::close() {
     if (fd_ < 0) return;
+    forgetClaim(fd_);
     (void)::ioctl(fd_, PPRELEASE);
     ::close(fd_);
     fd_ = -1;

@@ -5,7 +5,7 @@
 
 namespace {
 // A handful of devices at most; fixed, so that a handler never meets a table being grown.
-std::array<std::atomic<SignalCleanup>, 4> gCleanups{};
+std::array<std::atomic<SignalCleanup>, 8> gCleanups{};
 }  // namespace
 
 void addSignalCleanup(SignalCleanup cleanup) {

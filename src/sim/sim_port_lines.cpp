@@ -70,9 +70,10 @@ bool SimPortLines::release(std::string* err) {
 }
 
 void SimPortLines::writeData(std::uint8_t value) {
-    pager_.pcLine(clock_->now(), (value & 0x02) != 0);
+    pager_.pcLine(clock_->now(), (value & kDataPcLine) != 0);
 }
 
 std::uint8_t SimPortLines::readStatus() {
-    return pager_.pagerLine(clock_->now()) ? 0xFF : 0xBF;
+    // The other bits are set, as an idle port shows them.
+    return pager_.pagerLine(clock_->now()) ? 0xFF : static_cast<std::uint8_t>(0xFF & ~kStatusPagerLine);
 }
