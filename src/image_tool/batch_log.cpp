@@ -144,7 +144,7 @@ bool BatchLog::open(const std::string& path, std::string* err) {
     return true;
 }
 
-bool BatchLog::append(const LogRow& row, std::string* err) {
+std::string BatchLog::rowText(const LogRow& row) const {
     const std::vector<std::string> fields{utcNow(),
                                           runId_,
                                           std::to_string(row.attempt),
@@ -160,7 +160,11 @@ bool BatchLog::append(const LogRow& row, std::string* err) {
                                           std::string(toolVersion())};
     std::string line;
     for (const std::string& f : fields) line += (line.empty() ? "" : ",") + csvField(f);
-    line += "\n";
+    return line + "\n";
+}
+
+bool BatchLog::append(const LogRow& row, std::string* err) {
+    const std::string line = rowText(row);
     // One write per row: appends of whole rows, never interleaved with another program's.
     if (::write(fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
         ::fdatasync(fd_) != 0) {

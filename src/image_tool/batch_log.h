@@ -41,6 +41,9 @@ class BatchLog {
     /// Appends the row and flushes it to the disk; false, with the reason, when it cannot.
     bool append(const LogRow& row, std::string* err);
     const std::string& runId() const { return runId_; }
+    /// The row as append writes it, for a signal handler to write when it must; the file.
+    std::string rowText(const LogRow& row) const;
+    int fd() const { return fd_; }
 
   private:
     int fd_ = -1;

@@ -64,6 +64,17 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
     int retries = 0, code = kExitOk;
     if (!parseRetries(ctx, args, &retries)) return kExitUsage;
     PagerWrite w;
+    if (args.serial) {
+        std::uint32_t serial = 0;
+        if (!args.force)
+            return fail(ctx, kExitUsage,
+                        "--serial is for --force, where the pager's own serial number is lost");
+        if (args.serial->size() > 7 || !parseUnsigned(*args.serial, &serial) || serial > 2'097'151)
+            return fail(ctx, kExitUsage,
+                        "--serial needs a serial number of up to seven digits, at most 2097151");
+        w.serial = serial;
+    }
+    w.force = args.force;
     if (!loadWritable(ctx, file, &w.image, &code)) return code;
     PagerSession session;
     BatchLog log;

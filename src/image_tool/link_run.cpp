@@ -4,6 +4,7 @@
 
 #include "image_tool/image_file.h"
 #include "image_tool/number_text.h"
+#include "image_tool/signal_words.h"
 #include "image_tool/text_parse.h"
 
 namespace {
@@ -105,7 +106,8 @@ PagerWritten writePagerAsToolDoes(ToolContext& ctx, const CommandArgs& args, Pag
         WriteRequest request{.image = w.image,
                              .force = w.force || pagerOwn.has_value(),
                              .ownBytes = pagerOwn ? *pagerOwn : fileBytes,
-                             .beforeWrite = nullptr};
+                             .beforeWrite = nullptr,
+                             .afterWrite = nullptr};
         request.beforeWrite = [&](const CodeplugImage& pager, bool accepted, std::string* err) {
             const std::uint32_t serial = readSerialNumber(accepted ? pager : request.ownBytes);
             out.serial = serial;
@@ -135,8 +137,32 @@ PagerWritten writePagerAsToolDoes(ToolContext& ctx, const CommandArgs& args, Pag
                      << out.backup << (accepted ? "" : " (it fails the tests)") << "\n";
             return LinkOutcome::ok;
         };
+        // A signal during the read-back ends the command at once, as during any read: the log
+        // and the error stream must still learn that this pager was written.
+        request.afterWrite = [&] {
+            if (w.onWritten) w.onWritten();
+            if (log && log->isOpen()) {
+                LogRow row = w.row;
+                row.attempt = attempt;
+                row.serial = out.serial ? sevenDigits(*out.serial) : "";
+                row.imageFile = w.file;
+                row.imageSha256 = w.fileSha256;
+                row.backupFile = out.backup;
+                row.result = "interrupted";
+                row.stage = "read-back";
+                row.reason = "a signal ended the command after the write, before the read-back";
+                setSignalLogRow(log->fd(), log->rowText(row));
+            }
+            if (!out.backup.empty() && backupAccepted)
+                setSignalNote(
+                    "\nrv417k-image: the pager was written, and not read back; its image of before the "
+                    "write is in " +
+                    out.backup + ". To put it back:\n  " + writeCommandLine(args, out.backup, true) + "\n");
+        };
         WriteResult result;
         out.outcome = session.writeImage(request, &result, &out.error);
+        setSignalNote({});
+        setSignalLogRow(-1, {});
         out.writeBegan = out.writeBegan || result.writeBegan;
         out.signal = result.signal;
         if (result.pagerAccepted && !pagerOwn) pagerOwn = result.pager;
@@ -168,6 +194,11 @@ PagerWritten writePagerAsToolDoes(ToolContext& ctx, const CommandArgs& args, Pag
                       d.b + "); bytes 0xEF..0xFB are not part of the read-back compare");
     if (out.outcome == LinkOutcome::ok || out.outcome == LinkOutcome::refused) return out;
     ctx.err << "rv417k-image: " << out.error << "\n";
+    if (out.last.pagerRead && !out.last.pagerAccepted && !out.writeBegan)
+        ctx.err << "rv417k-image: when a write broke off and left the pager so, this writes it all the same, "
+                   "with "
+                   "the serial number and byte 0xCA of the file (or --serial N):\n  "
+                << writeCommandLine(args, w.file, true) << "\n";
     if (!out.writeBegan) return out;
     if (!out.backup.empty() && backupAccepted)
         ctx.err << "rv417k-image: the pager may not hold its image of before the write any more; that image "

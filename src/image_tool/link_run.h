@@ -48,6 +48,9 @@ struct PagerWrite {
     /// After the read before write, with the pager's serial number: a reason to turn the pager
     /// down (nothing is written), or empty to go on.
     std::function<std::string(std::uint32_t serial)> refuse;
+    /// Once the pager has taken the whole write, before it is read back (a signal may still
+    /// end the command then, and what is said about it must count this pager).
+    std::function<void()> onWritten;
 };
 
 struct PagerWritten {

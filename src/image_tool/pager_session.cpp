@@ -321,6 +321,7 @@ LinkOutcome PagerSession::writeImage(const WriteRequest& request, WriteResult* r
                " ended the command; the pager was not read back";
         return finish(LinkOutcome::interrupted, nullptr, true);
     }
+    if (request.afterWrite) request.afterWrite();
     if (o = runRead(true, "read-back", err); o != LinkOutcome::ok) return finish(o, "read-back", false);
     result->readBack = app.receive;
     result->readBackDone = true;

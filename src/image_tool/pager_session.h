@@ -46,6 +46,8 @@ struct WriteRequest {
     /// (`accepted`: it passed the tests). Anything but ok stops the write with that outcome
     /// and the reason in *err; the backup is made here.
     std::function<LinkOutcome(const CodeplugImage& pager, bool accepted, std::string* err)> beforeWrite;
+    /// After a write run that the pager took in full, before the read-back.
+    std::function<void()> afterWrite;
 };
 
 struct WriteResult {

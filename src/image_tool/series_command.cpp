@@ -156,6 +156,12 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
             return "the pager with serial number " + sevenDigits(serial) +
                    " was programmed already (cap code " + it->second.capCode + ", " + it->second.time + ")";
         };
+        w.onWritten = [&] {
+            CodeplugImage after = next;
+            stepCapCode(after, map, slot);
+            setSignalWords("\n" +
+                           summary(programmed + 1, count, readCapCode(after, map, slot).address, slotName));
+        };
         const PagerWritten done = writePagerAsToolDoes(ctx, args, session, &log, w);
         if (done.outcome == LinkOutcome::refused) {
             ctx.err << "rv417k-image: " << done.error << "; nothing was written, and cap code "

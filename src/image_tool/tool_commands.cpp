@@ -27,6 +27,7 @@ enum class Option : std::uint8_t {
     start,
     resume,
     again,
+    serial,
     log,
     retries,
     backupDir,
@@ -56,6 +57,7 @@ constexpr std::array kOptions{
     OptionInfo{Option::resume, "--resume", "", "LOG"},
     OptionInfo{Option::again, "--again", "", ""},
     OptionInfo{Option::force, "--force", "", ""},
+    OptionInfo{Option::serial, "--serial", "", "N"},
     OptionInfo{Option::log, "--log", "-l", "LOG"},
     OptionInfo{Option::retries, "--retries", "", "N"},
     OptionInfo{Option::backupDir, "--backup-dir", "", "DIR"},
@@ -217,15 +219,25 @@ constexpr std::array kCommands{
                 "newest for that serial number is not made again), so that `write` of that file puts the\n"
                 "pager back; a write of such a file saves beside it under FILE's own name.\n"
                 "\n"
+                "A pager whose own image no longer passes the tests (a write that broke off) is refused,\n"
+                "unless --force: the read before write is still made, but its refusal is not the end;\n"
+                "the serial number and byte 0xCA then come from FILE, or the serial number from\n"
+                "--serial N, and the tool says so. `write --force` of a backup therefore puts its\n"
+                "pager back in every case.\n"
+                "\n"
                 "SIGINT, SIGTERM and SIGHUP wait while the pager is being written, so that it is never\n"
-                "left half written by them; the command then ends without the read-back. After any\n"
-                "failure once the write began, the backup and the command that puts it back are named.\n",
-        .optionsHelp = "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
+                "left half written by them; the command then ends without the read-back (a signal\n"
+                "during a read ends it at once). After any failure once the write began, the backup and\n"
+                "the command that puts it back are named.\n",
+        .optionsHelp = "  --force         write a pager whose own image fails the tests\n"
+                       "  --serial N      with --force: the serial number to give such a pager\n"
+                       "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
                        "  --retries N     after a link failure, try up to N times more (default 0)\n"
                        "  --backup-dir DIR  keep the backups in DIR instead of beside FILE\n",
         .minFiles = 1,
         .maxFiles = 1,
-        .takes = kEvery | options(Option::log, Option::retries, Option::backupDir),
+        .takes =
+            kEvery | options(Option::force, Option::serial, Option::log, Option::retries, Option::backupDir),
         .port = true,
         .speed = true,
         .run = pagerWriteCommand},
@@ -408,6 +420,8 @@ std::optional<std::string>* valueSlot(CommandArgs& a, Option o) {
             return &a.log;
         case Option::retries:
             return &a.retries;
+        case Option::serial:
+            return &a.serial;
         case Option::backupDir:
             return &a.backupDir;
         default:
