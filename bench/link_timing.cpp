@@ -7,12 +7,18 @@
 // Before each load a baseline: a bare real-time spin as long as a write's data phase, to tell
 // the machine's own stalls from the link's.
 //
+// With the other cores idle, the same rows for the ppdev backend, through the port stand-in
+// (the kernel's side of a ppdev device, answered in this process): besides, the driver
+// requests per tick and the time each takes here, and the margin: the largest delay added to
+// every request at which a write still passes every one of its runs.
+//
 //   bench_link_timing [--runs N] [--speeds 012] [--strategy default|plain|lock|fifo-edge|rest]
 //                     [--idle-only | --busy-only] [--reads-only | --writes-only] [--stalls]
-//                     [--ack-us N]
+//                     [--ack-us N] [--ppdev-speeds 2] [--margin-runs N]
 //
 // --ack-us sets the width of the pager's acknowledge pulses of a write (how long a stall of
-// the link it survives).
+// the link it survives). --ppdev-speeds "" leaves out the ppdev rows, --margin-runs 0 the
+// margin (default: as many runs as --runs).
 //
 // The default strategy is the program's own. Exit status 1 when a run failed with the other
 // cores idle.
@@ -35,8 +41,11 @@
 #include "link/write_protocol.h"
 #include "platform/monotonic_link_clock.h"
 #include "platform/port_table.h"
+#include "platform/ppdev_port_lines.h"
+#include "platform/speaker.h"
 #include "shell/lifecycle.h"
 #include "sim/sim_port_lines.h"
+#include "standin/port_standin.h"
 #include "support/virtual_clock.h"
 
 namespace {
@@ -49,6 +58,17 @@ struct Options {
     bool idle = true, busy = true;
     bool reads = true, writes = true;
     bool stalls = false;  ///< print every run's longest stall, not only the failed ones'
+    std::string ppdevSpeeds = "2";
+    int marginRuns = -1;  ///< -1: as many as runs
+};
+
+constexpr const char* kBenchDevice = "/dev/rv417k-bench-standin";
+
+/// What stands behind LPT1: the simulated port, or the ppdev backend on the port stand-in,
+/// with `delay` ns added to every driver request.
+struct Backend {
+    bool ppdev = false;
+    std::int64_t delay = 0;
 };
 
 LinkClockOptions clockOptions(const std::string& strategy) {
@@ -72,7 +92,8 @@ struct Run {
     bool ok = false;
     std::string status;  ///< the status area after the run
     std::int64_t length = 0;
-    std::vector<std::int64_t> lateness;  ///< ns, per PC edge measured
+    std::vector<std::int64_t> lateness;    ///< ns, per PC edge measured
+    long long ioctls = 0, ioctlNanos = 0;  ///< the ppdev backend's driver requests in the run
 };
 
 int gAckMicros = 0;
@@ -82,29 +103,41 @@ std::int64_t ackWidth() {
     return gAckMicros > 0 ? std::int64_t{gAckMicros} * 1000 : PagerTiming{}.ackWidth;
 }
 
-/// An App on `clock` with the simulated pager on LPT1, after start-up.
+/// An App on `clock` with the simulated pager on LPT1, after start-up. Through the stand-in the
+/// pager keeps its own time, as a device would: the monotonic clock, or a virtual clock.
 struct BenchApp {
     std::unique_ptr<App> app = std::make_unique<App>();
     PortTable ports;
-    SimPortLines* sim;
+    std::unique_ptr<ScopedStandin> standin;
+    SimulatedPager* pager;
 
-    BenchApp(LinkClock* clock, std::uint8_t speed) {
-        auto lines = std::make_unique<SimPortLines>(clock, PagerFault::none, 0, "");
-        sim = lines.get();
-        sim->pager().recordHistory(16384);
-        sim->pager().timing.ackWidth = ackWidth();
-        ports.ports[0] = PortEntry{.address = 0x0378, .lines = std::move(lines), .name = "sim"};
+    BenchApp(LinkClock* clock, std::uint8_t speed, Backend backend, bool virtualTime) {
+        if (backend.ppdev) {
+            standin = std::make_unique<ScopedStandin>(StandinConfig{.ppdevPath = kBenchDevice,
+                                                                    .ioctlDelay = backend.delay,
+                                                                    .clock = virtualTime ? clock : nullptr});
+            pager = &(*standin)->pager();
+            ports.ports[0] = PortEntry{
+                .address = 0x0378, .lines = std::make_unique<PpdevPortLines>(kBenchDevice), .name = "ppdev"};
+        } else {
+            auto lines = std::make_unique<SimPortLines>(clock, PagerFault::none, 0, "");
+            pager = &lines->pager();
+            ports.ports[0] = PortEntry{.address = 0x0378, .lines = std::move(lines), .name = "sim"};
+        }
+        pager->recordHistory(16384);
+        pager->timing.ackWidth = ackWidth();
         app->platform.clock = clock;
         app->platform.ports = &ports;
         startUp(*app, CommandLine{.portIndex = 0, .speedIndex = speed});
         app->working.bytes = factoryEeprom();  // so that a write leaves a readable pager
+        if (standin) (*standin)->clearReport();
     }
 };
 
-Run runOnce(LinkClock* clock, Kind kind, std::uint8_t speed) {
-    BenchApp b(clock, speed);
+Run runOnce(LinkClock* clock, Kind kind, std::uint8_t speed, Backend backend = {}, bool virtualTime = false) {
+    BenchApp b(clock, speed, backend, virtualTime);
     App& app = *b.app;
-    SimulatedPager& pager = b.sim->pager();
+    SimulatedPager& pager = *b.pager;
     pager.clearHistory();
     Run r;
     const std::int64_t start = clock->now();
@@ -119,6 +152,10 @@ Run runOnce(LinkClock* clock, Kind kind, std::uint8_t speed) {
     }
     r.length = clock->now() - start;
     r.status = statusAreaText(app.screen.text.bytes);
+    if (b.standin) {
+        r.ioctls = (*b.standin)->report().ioctls;
+        r.ioctlNanos = (*b.standin)->report().ioctlNanos;
+    }
 
     const auto& pc = pager.pcEdges();
     if (kind == Kind::read) {
@@ -145,10 +182,10 @@ Run runOnce(LinkClock* clock, Kind kind, std::uint8_t speed) {
     return r;
 }
 
-std::int64_t nominalLength(Kind kind, std::uint8_t speed) {
+std::int64_t nominalLength(Kind kind, std::uint8_t speed, Backend backend = {}) {
     VirtualClock v;
     v.pollStep = 50;
-    return runOnce(&v, kind, speed).length;
+    return runOnce(&v, kind, speed, backend, true).length;
 }
 
 double percentile(std::vector<std::int64_t>& v, double p) {
@@ -188,20 +225,22 @@ void baseline(const Options& o, const char* load) {
 }
 
 /// Prints one row per speed and kind; returns the failed runs.
-int measure(const Options& o, const char* load) {
+int measure(const Options& o, const char* load, const std::string& speeds, Backend backend = {}) {
     MonotonicLinkClock clock(clockOptions(o.strategy));
     int failed = 0;
-    for (char sc : o.speeds) {
+    for (char sc : speeds) {
         const auto speed = static_cast<std::uint8_t>(sc - '0');
         for (Kind kind : {Kind::read, Kind::write}) {
             if (!(kind == Kind::read ? o.reads : o.writes)) continue;
-            const double nominal = static_cast<double>(nominalLength(kind, speed));
+            const double nominal = static_cast<double>(nominalLength(kind, speed, backend));
             std::vector<std::int64_t> late;
+            long long ioctls = 0, ioctlNanos = 0;
+            double ticks = 0;
             double ratioMin = 1e9, ratioMax = 0, ratioSum = 0;
             int fails = 0, measured = 0;
             std::int64_t stall = 0;
             for (int i = 0; i < o.runs; ++i) {
-                Run r = runOnce(&clock, kind, speed);
+                Run r = runOnce(&clock, kind, speed, backend);
                 const LinkClockStall longest = clock.takeLongestStall();
                 stall = std::max(stall, longest.length);
                 if (!r.ok || o.stalls) {
@@ -222,16 +261,24 @@ int measure(const Options& o, const char* load) {
                 ratioSum += ratio;
                 ++measured;
                 late.insert(late.end(), r.lateness.begin(), r.lateness.end());
+                ioctls += r.ioctls;
+                ioctlNanos += r.ioctlNanos;
+                ticks += static_cast<double>(r.length) * kTimerClockHz / (1e9 * kTickDivisors[speed]);
             }
             const double mean = measured ? ratioSum / measured : 0;
             std::printf(
-                "%-5s /S%d %-5s runs %2d  length/nominal %.5f (%.5f..%.5f)  %s p50 %5.2f p99 %6.2f max %7.2f "
+                "%-5s /S%d %-5s%s runs %2d  length/nominal %.5f (%.5f..%.5f)  %s p50 %5.2f p99 %6.2f max "
+                "%7.2f "
                 "us"
                 "  longest stall %7.2f us  failed %d\n",
-                load, speed + 1, kind == Kind::read ? "read" : "write", o.runs, mean, measured ? ratioMin : 0,
-                measured ? ratioMax : 0, kind == Kind::read ? "edge lateness" : "ack reaction ",
-                percentile(late, 0.50), percentile(late, 0.99), percentile(late, 1.0),
-                static_cast<double>(stall) / 1000.0, fails);
+                load, speed + 1, kind == Kind::read ? "read" : "write", backend.ppdev ? " ppdev" : "", o.runs,
+                mean, measured ? ratioMin : 0, measured ? ratioMax : 0,
+                kind == Kind::read ? "edge lateness" : "ack reaction ", percentile(late, 0.50),
+                percentile(late, 0.99), percentile(late, 1.0), static_cast<double>(stall) / 1000.0, fails);
+            if (backend.ppdev && ioctls > 0)
+                std::printf("      driver requests: %.2f per tick, %.0f ns each in the stand-in\n",
+                            static_cast<double>(ioctls) / ticks,
+                            static_cast<double>(ioctlNanos) / static_cast<double>(ioctls));
             // Targets of a quiet machine: length within 0.2 % of nominal, p99 lateness under 10 us.
             const bool onTarget =
                 measured && std::abs(mean - 1.0) <= 0.002 && percentile(late, 0.99) < 10.0 && fails == 0;
@@ -247,6 +294,41 @@ int measure(const Options& o, const char* load) {
         load, clock.realTimeGranted() ? "granted" : "not used or refused",
         clock.memoryLocked() ? "locked" : "not locked", clock.moves(), clock.stepDowns());
     return failed;
+}
+
+/// The largest delay added to every driver request, in whole microseconds, at which `runs`
+/// writes through the ppdev backend all pass: doubled from 8 us until a write fails, then
+/// halved between the last delay that passed and the first that did not.
+void margin(const Options& o, std::uint8_t speed, int runs) {
+    MonotonicLinkClock clock(clockOptions(o.strategy));
+    const auto passes = [&](int micros) {
+        for (int i = 0; i < runs; ++i) {
+            const Run r =
+                runOnce(&clock, Kind::write, speed, Backend{.ppdev = true, .delay = micros * 1000LL});
+            if (!r.ok) {
+                std::printf("      +%d us: run %d failed, \"%s\"\n", micros, i + 1, r.status.c_str());
+                std::fflush(stdout);
+                return false;
+            }
+        }
+        std::printf("      +%d us: %d of %d writes passed\n", micros, runs, runs);
+        std::fflush(stdout);
+        return true;
+    };
+    int passed = 0, failed = 8;
+    while (failed <= 1024 && passes(failed)) {
+        passed = failed;
+        failed *= 2;
+    }
+    while (failed - passed > 1) {
+        const int mid = (passed + failed) / 2;
+        (passes(mid) ? passed : failed) = mid;
+    }
+    std::printf(
+        "idle  /S%d write ppdev margin: %d of %d writes pass with up to %d us added to every driver "
+        "request; %d us fails\n",
+        speed + 1, runs, runs, passed, failed);
+    std::fflush(stdout);
 }
 
 /// Threads that keep every other core busy while they live.
@@ -285,6 +367,10 @@ int main(int argc, char** argv) {
             o.strategy = argv[++i];
         } else if (a == "--ack-us" && i + 1 < argc) {
             o.ackMicros = std::atoi(argv[++i]);
+        } else if (a == "--ppdev-speeds" && i + 1 < argc) {
+            o.ppdevSpeeds = argv[++i];
+        } else if (a == "--margin-runs" && i + 1 < argc) {
+            o.marginRuns = std::max(0, std::atoi(argv[++i]));
         } else if (a == "--reads-only") {
             o.writes = false;
         } else if (a == "--writes-only") {
@@ -296,11 +382,11 @@ int main(int argc, char** argv) {
         } else if (a == "--busy-only") {
             o.idle = false;
         } else {
-            std::fprintf(
-                stderr,
-                "usage: %s [--runs N] [--speeds 012] [--strategy default|plain|lock|fifo-edge|rest] "
-                "[--idle-only | --busy-only] [--reads-only | --writes-only] [--stalls] [--ack-us N]\n",
-                argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--runs N] [--speeds 012] [--strategy default|plain|lock|fifo-edge|rest] "
+                         "[--idle-only | --busy-only] [--reads-only | --writes-only] [--stalls] [--ack-us N] "
+                         "[--ppdev-speeds 2] [--margin-runs N]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -310,13 +396,19 @@ int main(int argc, char** argv) {
     int idleFailures = 0;
     if (o.idle) {
         baseline(o, "idle");
-        idleFailures = measure(o, "idle");
+        idleFailures = measure(o, "idle", o.speeds);
+        if (!o.ppdevSpeeds.empty()) {
+            std::printf("idle  ppdev backend through the port stand-in (%s)\n", kBenchDevice);
+            idleFailures += measure(o, "idle", o.ppdevSpeeds, Backend{.ppdev = true});
+            const int runs = o.marginRuns < 0 ? o.runs : o.marginRuns;
+            if (runs > 0 && o.writes) margin(o, static_cast<std::uint8_t>(o.ppdevSpeeds.back() - '0'), runs);
+        }
     }
     if (o.busy) {
         BusyCores busy;
         std::printf("busy: %zu threads spinning on the other cores\n", busy.count());
         baseline(o, "busy");
-        measure(o, "busy");
+        measure(o, "busy", o.speeds);
     }
     return idleFailures == 0 ? 0 : 1;
 }

@@ -7,7 +7,10 @@
 
 #include <cerrno>
 
+#include "link/write_protocol.h"
+#include "platform/port_table.h"
 #include "standin/port_standin.h"
+#include "support/test_app.h"
 #include "support/virtual_clock.h"
 
 namespace {
@@ -98,6 +101,34 @@ TEST(PpdevPortLines, AClaimThatFailsNamesItsCauseAndLeavesNothingOpen) {
         EXPECT_EQ(r.opens, r.closes);
         EXPECT_TRUE(r.problems.empty()) << r.text();
     }
+}
+
+}  // namespace
+
+namespace {
+
+/// One write through the ppdev backend, in virtual time, with `delay` ns added to every
+/// driver request.
+bool writePassesWithDelay(std::int64_t delay) {
+    TestApp t;
+    ScopedStandin standin(StandinConfig{.ppdevPath = kDevice, .ioctlDelay = delay, .clock = &t.clock});
+    PortTable ports;
+    ports.ports[0] =
+        PortEntry{.address = 0x0378, .lines = std::make_unique<PpdevPortLines>(kDevice), .name = ""};
+    t->platform.ports = &ports;
+    t.start({.portIndex = 0, .speedIndex = 2});
+    t->working.bytes = factoryEeprom();
+    t->link.state = LinkState::idle;
+    writePager(*t);
+    return t->link.state == LinkState::idle;
+}
+
+// A port on a PCI card or the main board takes about a microsecond per access; the write must
+// keep step with one many times as slow, and fall out of step once a request takes longer than
+// the pager waits before it samples the next bit (150 us).
+TEST(PpdevPortLines, AWriteKeepsStepWithAPortTwentyTimesAsSlowAsARealOne) {
+    EXPECT_TRUE(writePassesWithDelay(20'000));
+    EXPECT_FALSE(writePassesWithDelay(150'000));
 }
 
 }  // namespace
