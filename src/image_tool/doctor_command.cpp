@@ -10,10 +10,12 @@
 #include <cstring>
 #include <ostream>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "image_tool/number_text.h"
 #include "image_tool/pager_session.h"
+#include "platform/gpio_port_lines.h"
 #include "platform/ppdev_port_lines.h"
 #include "sim/sim_port_lines.h"
 
@@ -35,6 +37,12 @@ bool userInGroup(gid_t gid) {
     return false;
 }
 
+std::string modeText(const struct stat& st) {
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return mode;
+}
+
 /// The device node as this user meets it. False when it cannot be used, with the fix.
 bool describeDevice(std::ostream& out, const std::string& device) {
     struct stat st {};
@@ -48,9 +56,7 @@ bool describeDevice(std::ostream& out, const std::string& device) {
         out << "    device: " << device << " is not a character device\n";
         return false;
     }
-    char mode[16];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    out << "    device: " << device << ", mode " << mode << ", group " << groupName(st.st_gid);
+    out << "    device: " << device << ", mode " << modeText(st) << ", group " << groupName(st.st_gid);
     if (major(st.st_rdev) != kPpdevMajor)
         out << ", not a ppdev device (major " << major(st.st_rdev) << ", where ppdev has " << kPpdevMajor
             << ")";
@@ -85,9 +91,101 @@ void ppdevFix(std::ostream& out, const PpdevPortLines& port) {
             out << "    fix: add the user to group lp (sudo usermod -aG lp $USER), then log in again\n";
             break;
         case PortFault::none:
+        case PortFault::noLine:
         case PortFault::other:
             break;
     }
+}
+
+constexpr const char* kChipMissingFix =
+    "    fix: `ls /dev/gpiochip*` lists the GPIO chips (a USB GPIO adapter needs its kernel driver\n"
+    "         loaded); name one in RV417K_LPTn\n";
+
+/// The fix for a GPIO chip this user may not open: the chip's group, or a group to give it.
+void gpioPermissionFix(std::ostream& out, gid_t gid) {
+    if (gid != 0) {
+        if (!userInGroup(gid))
+            out << "    fix: add the user to group " << groupName(gid) << " (sudo usermod -aG "
+                << groupName(gid) << " $USER), then log in again\n";
+        return;
+    }
+    out << "    fix: the chip belongs to root alone; give it a group with a udev rule, for example\n"
+           "         SUBSYSTEM==\"gpio\", KERNEL==\"gpiochip*\", GROUP=\"plugdev\", MODE=\"0660\"\n"
+           "         in /etc/udev/rules.d/60-gpiochip.rules, and add the user to group plugdev\n";
+}
+
+/// The fix for a GPIO cable whose lines could not be had.
+void gpioFix(std::ostream& out, const GpioPortLines& gpio, gid_t gid, unsigned lines) {
+    switch (gpio.lastFault()) {
+        case PortFault::permission:
+            gpioPermissionFix(out, gid);
+            break;
+        case PortFault::busy:
+            out << "    fix: a line is held by the consumer named above: end the program that holds it, "
+                   "free\n"
+                   "         the pins from the kernel driver that has them (on a Raspberry Pi, the "
+                   "device-tree\n"
+                   "         overlay in /boot/config.txt), or wire the cable to free lines\n";
+            break;
+        case PortFault::noLine:
+            out << "    fix: name lines the chip has (0 to " << (lines ? lines - 1 : 0)
+                << ") in RV417K_LPTn\n";
+            break;
+        case PortFault::notAPort:
+            out << "    fix: " << gpio.cable().chip << " is not a GPIO chip; " << (kChipMissingFix + 9);
+            break;
+        case PortFault::missing:
+        case PortFault::noDriver:
+            out << kChipMissingFix;
+            break;
+        case PortFault::none:
+        case PortFault::other:
+            break;
+    }
+}
+
+/// The chip as this user meets it, and the cable's two lines on it. False when it cannot be
+/// used, with the fix; *gid is the chip's group.
+bool describeChip(std::ostream& out, GpioPortLines& gpio, gid_t* gid, unsigned* lineCount) {
+    const GpioCable& cable = gpio.cable();
+    struct stat st {};
+    if (::stat(cable.chip.c_str(), &st) != 0) {
+        out << "    chip: " << cable.chip << " does not exist (" << std::strerror(errno) << ")\n"
+            << kChipMissingFix;
+        return false;
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        out << "    chip: " << cable.chip << " is not a character device\n";
+        return false;
+    }
+    *gid = st.st_gid;
+    out << "    chip: " << cable.chip << ", mode " << modeText(st) << ", group " << groupName(st.st_gid)
+        << "\n";
+    if (::access(cable.chip.c_str(), R_OK | W_OK) != 0) {
+        out << "    access: this user may not open it (" << std::strerror(errno) << ")\n";
+        gpioPermissionFix(out, st.st_gid);
+        return false;
+    }
+    GpioChipFacts facts;
+    std::string why;
+    if (!gpio.inspect(&facts, &why)) {
+        out << "    access: " << why << "\n";
+        gpioFix(out, gpio, st.st_gid, 0);
+        return false;
+    }
+    *lineCount = facts.lines;
+    out << "    chip: " << facts.name << " \"" << facts.label << "\", " << facts.lines << " lines\n";
+    for (const auto& [offset, line, role] : {std::tuple{cable.out, &facts.out, "to the pager"},
+                                             std::tuple{cable.in, &facts.in, "from the pager"}}) {
+        out << "    line " << offset << " (" << role << "): ";
+        if (offset >= facts.lines)
+            out << "not on the chip\n";
+        else if (line->used)
+            out << "in use by \"" << line->consumer << "\"\n";
+        else
+            out << "free" << (line->name.empty() ? "" : ", named " + line->name) << "\n";
+    }
+    return true;
 }
 
 }  // namespace
@@ -126,9 +224,13 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
         ctx.out << lpt << ": " << table.name(i) << ", address " << address << "\n";
         bool ok = true;
         std::string why;
-        if (auto* ppdev = dynamic_cast<PpdevPortLines*>(lines)) ok = describeDevice(ctx.out, ppdev->device());
+        auto* ppdev = dynamic_cast<PpdevPortLines*>(lines);
+        auto* gpio = dynamic_cast<GpioPortLines*>(lines);
+        gid_t chipGroup = 0;
+        unsigned chipLines = 0;
+        if (ppdev) ok = describeDevice(ctx.out, ppdev->device());
+        if (gpio) ok = describeChip(ctx.out, *gpio, &chipGroup, &chipLines);
         if (ok) {
-            auto* ppdev = dynamic_cast<PpdevPortLines*>(lines);
             if (lines->claim(&why)) {
                 std::string ignored;
                 lines->release(&ignored);
@@ -141,6 +243,7 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
             } else {
                 ctx.out << "    access: " << why << "\n";
                 if (ppdev) ppdevFix(ctx.out, *ppdev);
+                if (gpio) gpioFix(ctx.out, *gpio, chipGroup, chipLines);
                 ok = false;
             }
         }
@@ -165,7 +268,8 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
     }
     if (present == 0) {
         ctx.out << "This machine has no parallel port that rv417k can use. A simulated pager stands in\n"
-                   "for one with RV417K_LPT1=sim:FILE (its EEPROM kept in FILE).\n";
+                   "for one with RV417K_LPT1=sim:FILE (its EEPROM kept in FILE); two lines of a GPIO chip\n"
+                   "can drive the cable instead, with RV417K_LPT1=gpio:/dev/gpiochipN:OUT:IN.\n";
         return kExitNoPort;
     }
     if (usable < present) return kExitNoPort;

@@ -110,7 +110,8 @@ constexpr std::string_view kQuietHelp =
 constexpr std::string_view kPortsHelp =
     "/P1, /P2, /P3 choose LPT1 to LPT3 (default LPT1), /S1, /S2, /S3 the link speed (default\n"
     "/S2), as for the programming program; RV417K_LPT1..3 say what stands behind each port\n"
-    "(a ppdev device such as /dev/parport0, sim or sim:FILE for a simulated pager, none).\n";
+    "(a ppdev device such as /dev/parport0, gpio:/dev/gpiochipN:OUT:IN[,active-low] for two\n"
+    "lines of a GPIO chip, sim or sim:FILE for a simulated pager, none).\n";
 
 constexpr std::array kCommands{
     CommandInfo{
@@ -294,10 +295,12 @@ constexpr std::array kCommands{
         .summary = "what stands behind LPT1..LPT3, and whether it may be used",
         .help = "For LPT1 to LPT3, says what stands behind each port as the programming program's port\n"
                 "table sees it (RV417K_LPTn, else /dev/parport0..2), whether the device exists, whether\n"
-                "this user may open and claim it, and if not why, with the fix (group lp, another\n"
-                "driver holding the port). A simulated pager gets a test read at the speed of /Sn. Exit 0\n"
-                "when every port found may be used, 5 when none is found or one may not be used, 3 when\n"
-                "a simulated pager does not answer.\n",
+                "this user may open and claim it, and if not why, with the fix (group lp, the printer\n"
+                "driver lp holding the port, sudo modprobe ppdev, not a parallel port). For two lines of\n"
+                "a GPIO chip: whether the chip exists and this user may open it, whether it has the two\n"
+                "lines and they are free (and who holds them), with the fix. A simulated pager gets a\n"
+                "test read at the speed of /Sn. Exit 0 when every port found may be used, 5 when none is\n"
+                "found or one may not be used, 3 when a simulated pager does not answer.\n",
         .takes = kEvery,
         .speed = true,
         .run = doctorCommand},

@@ -32,5 +32,6 @@ enum class PortFault : std::uint8_t {
     busy,        ///< another driver or program holds the port or the lines
     noDriver,    ///< the node is there, the driver or the port behind it is not
     notAPort,    ///< the file answers none of the backend's requests
+    noLine,      ///< the device has no such line
     other,
 };

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "platform/gpio_port_lines.h"
 #include "platform/ppdev_port_lines.h"
 
 namespace {
@@ -34,6 +35,20 @@ bool setUpPort(int index, const char* raw, LinkClock* clock, const PortProbe& pr
         }
         return probe.simulated(index, value, clock, entry, err);
     }
+    if (value.starts_with("gpio:")) {
+        GpioCable cable;
+        if (!parseGpioCable(std::string_view(value).substr(5), &cable)) {
+            *err = var + "=" + value + ": expected gpio:CHIP:OUT:IN, such as gpio:/dev/gpiochip0:17:27, " +
+                   "optionally followed by ,active-low";
+            return false;
+        }
+        cable.chip = startFolderPath(cable.chip);
+        entry->name = "GPIO " + cable.chip + " line " + std::to_string(cable.out) + " to the pager, line " +
+                      std::to_string(cable.in) + " from it" + (cable.activeLow ? ", active low" : "");
+        entry->address = kClassicPortAddresses[static_cast<std::size_t>(index)];
+        entry->lines = std::make_unique<GpioPortLines>(std::move(cable));
+        return true;
+    }
     if (value.find('/') != std::string::npos) {
         const std::string device = startFolderPath(value);
         std::uint16_t base = probe.baseAddress(device);
@@ -42,7 +57,8 @@ bool setUpPort(int index, const char* raw, LinkClock* clock, const PortProbe& pr
         entry->name = device;
         return true;
     }
-    *err = var + "=" + value + ": expected none, a ppdev device path such as /dev/parport0, sim or sim:FILE";
+    *err = var + "=" + value +
+           ": expected none, a ppdev device path such as /dev/parport0, gpio:CHIP:OUT:IN, sim or sim:FILE";
     return false;
 }
 

@@ -24,6 +24,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kDevice = "/dev/rv417k-standin0";
+constexpr const char* kChip = "/dev/rv417k-gpiochip0";
+const std::string kCable = std::string("gpio:") + kChip + ":5:6";
 
 /// LD_PRELOAD for a binary of this build: the sanitizer runtime first, where there is one.
 std::string standinPreload() {
@@ -36,11 +38,15 @@ std::string standinPreload() {
 struct StandinFolder {
     ToolFolder dir;
 
-    std::vector<std::string> env(const std::vector<std::string>& extra = {}) const {
-        std::vector<std::string> e{standinPreload(), std::string("RV417K_STANDIN_DEVICE=") + kDevice,
+    /// LPT1 is the ppdev device, or `lpt1`.
+    std::vector<std::string> env(const std::vector<std::string>& extra = {},
+                                 const std::string& lpt1 = kDevice) const {
+        std::vector<std::string> e{standinPreload(),
+                                   std::string("RV417K_STANDIN_DEVICE=") + kDevice,
+                                   std::string("RV417K_STANDIN_GPIOCHIP=") + kChip,
                                    "RV417K_STANDIN_EEPROM=" + dir.path("pager.eeprom"),
                                    "RV417K_STANDIN_REPORT=" + dir.path("report"),
-                                   std::string("RV417K_LPT1=") + kDevice};
+                                   "RV417K_LPT1=" + lpt1};
         e.insert(e.end(), extra.begin(), extra.end());
         return e;
     }
@@ -61,8 +67,19 @@ struct StandinFolder {
         const auto r = report();
         ASSERT_FALSE(r.empty()) << "no report from the stand-in";
         EXPECT_EQ(r.at("claims"), r.at("releases"));
+        EXPECT_EQ(r.at("line-requests"), r.at("line-releases"));
         EXPECT_EQ(r.at("opens"), r.at("closes"));
         EXPECT_EQ(r.count("problem"), 0u) << r.at("problem");
+    }
+
+    /// The GPIO lines given back after every request, the PC line at rest, nothing left over.
+    void expectLinesAtRest(const char* what) const {
+        SCOPED_TRACE(what);
+        expectNothingLeftOver();
+        const auto r = report();
+        ASSERT_FALSE(r.empty());
+        EXPECT_NE(r.at("line-requests"), "0");
+        EXPECT_EQ(r.at("gpio-pc-line"), "low");
     }
 
     /// The port released after every claim, the data register at rest, nothing left over.
@@ -163,6 +180,49 @@ TEST(PpdevBinary, EachFaultOfTheDeviceGivesItsReasonExitCodeAndFix) {
 
         r = runToolBinary({"doctor"}, env);
         EXPECT_EQ(r.code, kExitNoPort) << r.out;
+        EXPECT_NE(r.out.find(c.fix), std::string::npos) << r.out;
+        f.expectNothingLeftOver();
+    }
+}
+
+TEST(GpioBinary, ReadAndWriteThroughTwoLinesOfTheChip) {
+    StandinFolder f;
+    const auto env = f.env({}, kCable);
+    ToolRun r = retriedRun({"read", "/S3", "-o", f.dir.path("a.eeprom")}, env);
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_NE(r.err.find("LPT1: GPIO /dev/rv417k-gpiochip0 line 5 to the pager, line 6 from it, speed /S3"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(f.dir.readImage("a.eeprom").bytes, factoryEeprom());
+    f.expectLinesAtRest("read");
+
+    f.dir.writeImage("dealer.eeprom", dealerImage(1'111'111));
+    r = retriedRun({"write", f.dir.path("dealer.eeprom"), "/S3"}, env);
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(readCapCode(f.dir.readImage("pager.eeprom"), 0, 0).address, 1'111'111u);
+    f.expectLinesAtRest("write");
+}
+
+TEST(GpioBinary, DoctorNamesTheFixForLinesThatCannotBeHad) {
+    const struct {
+        const char* fault;
+        const char* fix;
+    } cases[] = {
+        {"open:EACCES", "    access: this user may not open it (Permission denied)\n    fix: "},
+        {"claim:EBUSY", "fix: a line is held by the consumer named above"},
+        {"claim:ENOTTY", "fix: /dev/rv417k-gpiochip0 is not a GPIO chip"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        StandinFolder f;
+        const auto env = f.env({std::string("RV417K_STANDIN_FAULT=") + c.fault}, kCable);
+        const ToolRun r = runToolBinary({"doctor"}, env);
+        EXPECT_EQ(r.code, kExitNoPort) << r.out;
+        EXPECT_NE(r.out.find(
+                      "LPT1: GPIO /dev/rv417k-gpiochip0 line 5 to the pager, line 6 from it, address 0x0378\n"
+                      "    chip: /dev/rv417k-gpiochip0, mode 0660, group "),
+                  std::string::npos)
+            << r.out;
         EXPECT_NE(r.out.find(c.fix), std::string::npos) << r.out;
         f.expectNothingLeftOver();
     }

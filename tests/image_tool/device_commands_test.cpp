@@ -19,12 +19,22 @@
 namespace {
 
 constexpr const char* kDevice = "/dev/rv417k-standin0";
+constexpr const char* kChip = "/dev/rv417k-gpiochip0";
+const std::string kCable = std::string("gpio:") + kChip + ":5:6";
 
-enum class Backend { sim, ppdev };
-constexpr Backend kBackends[] = {Backend::sim, Backend::ppdev};
+enum class Backend { sim, ppdev, gpio };
+constexpr Backend kBackends[] = {Backend::sim, Backend::ppdev, Backend::gpio};
 
 const char* nameOf(Backend b) {
-    return b == Backend::sim ? "simulated port" : "ppdev stand-in";
+    switch (b) {
+        case Backend::sim:
+            return "simulated port";
+        case Backend::ppdev:
+            return "ppdev stand-in";
+        case Backend::gpio:
+            return "GPIO stand-in";
+    }
+    return "";
 }
 
 CodeplugImage dealerImage(std::uint32_t address = 1234567) {
@@ -60,10 +70,16 @@ struct DeviceTool {
         }
         StandinConfig c{.eepromPath = dir.path("pager.eeprom"), .fault = fault, .clock = &clock};
         if (!pagerFault.empty()) parsePagerFault(pagerFault, &c.pagerFault, &c.stopAckBits);
-        c.ppdevPath = kDevice;
-        vars["RV417K_LPT1"] = kDevice;
+        if (backend == Backend::ppdev) {
+            c.ppdevPath = kDevice;
+            vars["RV417K_LPT1"] = kDevice;
+        } else {
+            c.gpioChipPath = kChip;
+            vars["RV417K_LPT1"] = kCable;
+        }
         standin = std::make_unique<ScopedStandin>(c);
     }
+    PortStandin& device() { return **standin; }
 
     ToolRun run(const std::vector<std::string>& args, const std::string& input = "") {
         return runTool(args, input, &env);
@@ -75,10 +91,12 @@ struct DeviceTool {
         if (!standin) return;
         (*standin)->finish();
         const StandinReport& r = (*standin)->report();
-        EXPECT_GT(r.claims, 0);
+        EXPECT_GT(r.claims + r.lineRequests, 0);
         EXPECT_EQ(r.claims, r.releases);
+        EXPECT_EQ(r.lineRequests, r.lineReleases);
         EXPECT_EQ(r.opens, r.closes);
-        EXPECT_EQ(r.data, 0xFD);
+        EXPECT_EQ(r.data, r.claims ? 0xFD : 0x00);
+        EXPECT_FALSE(r.gpioPcLine);
         EXPECT_TRUE(r.problems.empty()) << r.text();
     }
 };
@@ -187,9 +205,9 @@ TEST(DeviceCommands, APortThatCannotBeHadFailsWithExitFiveAndDoctorNamesTheFix) 
         EXPECT_EQ(r.code, kExitNoPort);
         EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(c.fix), std::string::npos) << r.out;
-        (*t.standin)->finish();
-        EXPECT_EQ((*t.standin)->report().claims, (*t.standin)->report().releases);
-        EXPECT_TRUE((*t.standin)->report().problems.empty()) << (*t.standin)->report().text();
+        t.device().finish();
+        EXPECT_EQ(t.device().report().claims, t.device().report().releases);
+        EXPECT_TRUE(t.device().report().problems.empty()) << t.device().report().text();
     }
 }
 
@@ -206,8 +224,86 @@ TEST(DeviceCommands, DoctorSaysWhenTheClaimIsSharedWithThePrinterDriver) {
         << r.out;
     r = t.run({"read", "/S3", "-o", t.dir.path("a.eeprom")});
     EXPECT_EQ(r.code, kExitOk) << r.err;
-    EXPECT_EQ((*t.standin)->report().sharedClaims, 2);
+    EXPECT_EQ(t.device().report().sharedClaims, 2);
     t.expectPortAtRest();
+}
+
+TEST(DeviceCommands, GpioLinesThatCannotBeHadFailWithExitFiveAndDoctorNamesTheFix) {
+    const struct {
+        const char* label;
+        StandinFault fault;
+        std::string cable;
+        std::vector<std::string> found;  ///< in doctor's output
+    } cases[] = {
+        {"no permission",
+         {StandinFault::Stage::open, EACCES},
+         kCable,
+         {"    access: this user may not open it (Permission denied)\n    fix: "}},
+        {"a line held by a kernel driver",
+         {StandinFault::Stage::claim, EBUSY},
+         kCable,
+         {"    line 5 (to the pager): in use by \"w1-gpio\"\n    line 6 (from the pager): in use by "
+          "\"w1-gpio\"\n",
+          "Device or resource busy", "fix: a line is held by the consumer named above"}},
+        {"not a GPIO chip",
+         {StandinFault::Stage::claim, ENOTTY},
+         kCable,
+         {"cannot use /dev/rv417k-gpiochip0: Inappropriate ioctl for device (not a GPIO chip)",
+          "fix: /dev/rv417k-gpiochip0 is not a GPIO chip; `ls /dev/gpiochip*` lists"}},
+        {"a line the chip does not have",
+         {},
+         std::string("gpio:") + kChip + ":5:40",
+         {"    chip: rv417k-gpiochip0 \"rv417k stand-in\", 32 lines\n    line 5 (to the pager): free, named "
+          "GPIO5\n"
+          "    line 40 (from the pager): not on the chip\n",
+          "fix: name lines the chip has (0 to 31) in RV417K_LPTn"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DeviceTool t(Backend::gpio, "", c.fault);
+        t.vars["RV417K_LPT1"] = c.cable;
+        ToolRun r = t.run({"read", "/S3", "-o", t.dir.path("a.eeprom")});
+        EXPECT_EQ(r.code, kExitNoPort);
+        EXPECT_NE(r.err.find("[Error!    Read-Start]"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("rv417k-image: LPT1: cannot "), std::string::npos) << r.err;
+        r = t.run({"doctor"});
+        EXPECT_EQ(r.code, kExitNoPort);
+        EXPECT_NE(r.out.find("LPT1: GPIO /dev/rv417k-gpiochip0 line 5 to the pager, line "),
+                  std::string::npos)
+            << r.out;
+        for (const std::string& f : c.found)
+            EXPECT_NE(r.out.find(f), std::string::npos) << f << " in\n" << r.out;
+        t.device().finish();
+        EXPECT_EQ(t.device().report().lineRequests, t.device().report().lineReleases);
+        EXPECT_TRUE(t.device().report().problems.empty()) << t.device().report().text();
+    }
+}
+
+TEST(DeviceCommands, AnInvertingCableWorksOnlyWithActiveLowLines) {
+    for (const bool activeLow : {false, true}) {
+        SCOPED_TRACE(activeLow ? "active low" : "active high");
+        ToolFolder dir;
+        VirtualClock clock;
+        std::map<std::string, std::string> vars{{"RV417K_LPT1", kCable + (activeLow ? ",active-low" : "")}};
+        PortProbe probe{
+            .env = [&](const char* v) -> const char* {
+                const auto it = vars.find(v);
+                return it == vars.end() ? nullptr : it->second.c_str();
+            },
+            .exists = [](const std::string&) { return false; },
+            .baseAddress = [](const std::string&) -> std::uint16_t { return 0; },
+            .simulated = nullptr,
+        };
+        LinkEnvironment env{.clock = &clock, .probe = &probe};
+        ScopedStandin standin(StandinConfig{.gpioChipPath = kChip, .cableInverts = true, .clock = &clock});
+        const ToolRun r = runTool({"read", "/S3", "-o", dir.path("a.eeprom")}, "", &env);
+        EXPECT_EQ(r.code, activeLow ? kExitOk : kExitNoAnswer) << r.err;
+        // Without it the rest level of the PC line reaches the pager high.
+        const std::vector<std::string> problems =
+            activeLow ? std::vector<std::string>{}
+                      : std::vector<std::string>{"the lines were released with the PC line high"};
+        EXPECT_EQ(standin->report().problems, problems) << standin->report().text();
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "platform/gpio_port_lines.h"
 #include "platform/ppdev_port_lines.h"
 #include "sim/sim_port_lines.h"
 #include "sim/simulated_port.h"
@@ -43,7 +44,7 @@ std::filesystem::path tempDir() {
     return dir;
 }
 
-enum class Kind { absent, ppdev, sim };
+enum class Kind { absent, ppdev, sim, gpio };
 
 struct Expect {
     Kind kind;
@@ -51,6 +52,8 @@ struct Expect {
     std::string device = "";  // ppdev device, or sim file
     PagerFault fault = PagerFault::none;
     int stopAck = 0;
+    unsigned out = 0, in = 0;  // gpio lines
+    bool activeLow = false;
 };
 
 void checkEntry(const PortTable& t, int i, const Expect& e) {
@@ -65,6 +68,15 @@ void checkEntry(const PortTable& t, int i, const Expect& e) {
             auto* p = dynamic_cast<PpdevPortLines*>(lines);
             ASSERT_NE(p, nullptr);
             EXPECT_EQ(p->device(), e.device);
+            break;
+        }
+        case Kind::gpio: {
+            auto* g = dynamic_cast<GpioPortLines*>(lines);
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(g->cable().chip, e.device);
+            EXPECT_EQ(g->cable().out, e.out);
+            EXPECT_EQ(g->cable().in, e.in);
+            EXPECT_EQ(g->cable().activeLow, e.activeLow);
             break;
         }
         case Kind::sim: {
@@ -120,6 +132,18 @@ TEST(PortTable, TakesEachPortFromItsVariableOrTheParportDevice) {
          {{{Kind::sim, 0x0378, "", PagerFault::stopAck, 12},
            {Kind::sim, 0x0278, file, PagerFault::keepTail},
            {Kind::sim, 0x03BC, "", PagerFault::noWake}}}},
+        {"two lines of GPIO chips, at the classic addresses",
+         {{"RV417K_LPT1", "gpio:/dev/gpiochip0:17:27"},
+          {"RV417K_LPT3", "gpio:/dev/gpiochip1:0:63,active-low"}},
+         {"/dev/parport1"},
+         {{{.kind = Kind::gpio, .address = 0x0378, .device = "/dev/gpiochip0", .out = 17, .in = 27},
+           {Kind::ppdev, 0x0278, "/dev/parport1"},
+           {.kind = Kind::gpio,
+            .address = 0x03BC,
+            .device = "/dev/gpiochip1",
+            .out = 0,
+            .in = 63,
+            .activeLow = true}}}},
         {"noretain",
          {{"RV417K_LPT3", "sim,fault=noretain"}},
          {},
@@ -157,6 +181,12 @@ TEST(PortTable, RefusesBadValuesNamingTheVariable) {
         {"RV417K_LPT2", "sim:" + shortFile},
         {"RV417K_LPT3", "sim:" + dir.string()},
         {"RV417K_LPT1", "sim:" + (dir / "missing-folder" / "p.eeprom").string()},
+        {"RV417K_LPT2", "gpio:/dev/gpiochip0"},
+        {"RV417K_LPT2", "gpio:/dev/gpiochip0:17"},
+        {"RV417K_LPT3", "gpio:/dev/gpiochip0:17:x"},
+        {"RV417K_LPT1", "gpio:/dev/gpiochip0:17:17"},
+        {"RV417K_LPT1", "gpio:/dev/gpiochip0:17:27,active-high"},
+        {"RV417K_LPT1", "gpio:gpiochip0:17:27"},
     };
     for (const auto& [var, value] : cases) {
         SCOPED_TRACE(var + "=" + value);

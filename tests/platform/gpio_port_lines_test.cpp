@@ -1,0 +1,133 @@
+// The GPIO backend against the stand-in chip: the cable's value, the one request for both
+// lines, the levels it drives and reads, and the cause it names when the lines cannot be had.
+
+#include "platform/gpio_port_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "standin/port_standin.h"
+#include "support/virtual_clock.h"
+
+namespace {
+
+constexpr const char* kChip = "/dev/rv417k-gpiochip0";
+
+TEST(GpioPortLines, ParsesTheCableAndRefusesAnythingElse) {
+    const struct {
+        const char* text;
+        bool ok;
+        GpioCable cable;
+    } cases[] = {
+        {"/dev/gpiochip0:17:27", true, {"/dev/gpiochip0", 17, 27, false}},
+        {"/dev/gpiochip4:5:6,active-low", true, {"/dev/gpiochip4", 5, 6, true}},
+        {"/dev/by-name/usb:gpio:0:1", true, {"/dev/by-name/usb:gpio", 0, 1, false}},
+        {"./gpiochip0:1:2", true, {"./gpiochip0", 1, 2, false}},
+        {"", false, {}},
+        {"/dev/gpiochip0", false, {}},
+        {"/dev/gpiochip0:17", false, {}},
+        {"/dev/gpiochip0:17:", false, {}},
+        {"/dev/gpiochip0:-1:2", false, {}},
+        {"/dev/gpiochip0:3:3", false, {}},
+        {"/dev/gpiochip0:1:99999", false, {}},
+        {"/dev/gpiochip0:1:2,active-high", false, {}},
+        {"gpiochip0:1:2", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        GpioCable cable;
+        ASSERT_EQ(parseGpioCable(c.text, &cable), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(cable.chip, c.cable.chip);
+        EXPECT_EQ(cable.out, c.cable.out);
+        EXPECT_EQ(cable.in, c.cable.in);
+        EXPECT_EQ(cable.activeLow, c.cable.activeLow);
+    }
+}
+
+TEST(GpioPortLines, RequestsBothLinesAtOnceAndDrivesThemAsTheTwoRegisters) {
+    const struct {
+        const char* label;
+        bool inverting, activeLow;
+        std::string request;
+    } cases[] = {
+        {"a straight cable", false, false, "5:out 6:in,bias-disabled"},
+        {"an inverting cable, active low", true, true, "5:out,active-low 6:in,active-low,bias-disabled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        VirtualClock clock;
+        ScopedStandin standin(
+            StandinConfig{.gpioChipPath = kChip, .cableInverts = c.inverting, .clock = &clock});
+        GpioPortLines port(GpioCable{kChip, 5, 6, c.activeLow});
+        std::string err;
+        ASSERT_TRUE(port.claim(&err)) << err;
+        const StandinReport& r = standin->report();
+        EXPECT_EQ(r.lastRequest, c.request);
+        EXPECT_EQ(r.opens, r.closes) << "the chip is closed once the lines are had";
+        EXPECT_FALSE(r.gpioPcLine) << "the PC line starts at rest";
+        EXPECT_EQ(port.readStatus(), 0xFF) << "an idle pager holds its line high";
+        port.writeData(0xFF);
+        EXPECT_TRUE(r.gpioPcLine);
+        clock.time += 3'000'000;  // the pager wakes and pulls its line low
+        EXPECT_EQ(port.readStatus(), 0xBF);
+        port.writeData(0xFD);
+        EXPECT_FALSE(r.gpioPcLine);
+        EXPECT_TRUE(port.release(&err));
+        EXPECT_EQ(r.lineRequests, 1);
+        EXPECT_EQ(r.lineReleases, 1);
+        EXPECT_TRUE(r.problems.empty()) << r.text();
+    }
+}
+
+TEST(GpioPortLines, LinesThatCannotBeHadNameTheirCause) {
+    const struct {
+        const char* label;
+        StandinFault fault;
+        unsigned out, in;
+        PortFault cause;
+        std::string message;
+    } cases[] = {
+        {"no permission",
+         {StandinFault::Stage::open, EACCES},
+         5,
+         6,
+         PortFault::permission,
+         "cannot open /dev/rv417k-gpiochip0: Permission denied (the user may not use the chip"},
+        {"a line held by a driver",
+         {StandinFault::Stage::claim, EBUSY},
+         5,
+         6,
+         PortFault::busy,
+         "cannot request lines 5 and 6 of /dev/rv417k-gpiochip0: Device or resource busy"},
+        {"not a GPIO chip",
+         {StandinFault::Stage::claim, ENOTTY},
+         5,
+         6,
+         PortFault::notAPort,
+         "cannot use /dev/rv417k-gpiochip0: Inappropriate ioctl for device (not a GPIO chip)"},
+        {"a line the chip does not have",
+         {},
+         5,
+         40,
+         PortFault::noLine,
+         "cannot request lines 5 and 40 of /dev/rv417k-gpiochip0: the chip has lines 0 to 31 only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        VirtualClock clock;
+        ScopedStandin standin(StandinConfig{.gpioChipPath = kChip, .fault = c.fault, .clock = &clock});
+        GpioPortLines port(GpioCable{kChip, c.out, c.in, false});
+        std::string err;
+        EXPECT_FALSE(port.claim(&err));
+        EXPECT_EQ(port.lastFault(), c.cause);
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        const StandinReport& r = standin->report();
+        EXPECT_EQ(r.opens, r.closes);
+        EXPECT_EQ(r.lineRequests, 0);
+        EXPECT_TRUE(r.problems.empty()) << r.text();
+    }
+}
+
+}  // namespace
