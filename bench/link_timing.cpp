@@ -298,20 +298,33 @@ int measure(const Options& o, const char* load, const std::string& speeds, Backe
 
 /// The largest delay added to every driver request, in whole microseconds, at which `runs`
 /// writes through the ppdev backend all pass: doubled from 8 us until a write fails, then
-/// halved between the last delay that passed and the first that did not.
+/// halved between the last delay that passed and the first that did not. A failed run in
+/// which the machine kept the link from polling for longer than the pager waits before it
+/// samples the next bit is the machine's, not the delay's: it is run again (as many times
+/// as there are runs at most).
 void margin(const Options& o, std::uint8_t speed, int runs) {
     MonotonicLinkClock clock(clockOptions(o.strategy));
+    const std::int64_t settle = PagerTiming{}.writeSettle;
     const auto passes = [&](int micros) {
+        int again = 0;
         for (int i = 0; i < runs; ++i) {
+            clock.takeLongestStall();
             const Run r =
                 runOnce(&clock, Kind::write, speed, Backend{.ppdev = true, .delay = micros * 1000LL});
-            if (!r.ok) {
-                std::printf("      +%d us: run %d failed, \"%s\"\n", micros, i + 1, r.status.c_str());
-                std::fflush(stdout);
-                return false;
+            const LinkClockStall stall = clock.takeLongestStall();
+            if (r.ok) continue;
+            if (stall.length > settle + micros * 1000LL && again < runs) {
+                ++again;
+                --i;
+                continue;
             }
+            std::printf("      +%d us: run %d failed, \"%s\", longest stall %.1f us\n", micros, i + 1,
+                        r.status.c_str(), static_cast<double>(stall.length) / 1000.0);
+            std::fflush(stdout);
+            return false;
         }
-        std::printf("      +%d us: %d of %d writes passed\n", micros, runs, runs);
+        std::printf("      +%d us: %d of %d writes passed (%d runs again after a stall of the machine)\n",
+                    micros, runs, runs, again);
         std::fflush(stdout);
         return true;
     };
