@@ -1,7 +1,7 @@
 // Any values of RV417K_LPT1..3: the table is built or refused with a message naming the
 // variable. Built, each port is what its value says: nothing, the system's device, a device
-// path made absolute, or the simulated pager at its classic address with the fault and file
-// the value names; anything else is refused.
+// path made absolute, two lines of a GPIO chip at the classic address, or the simulated pager
+// at its classic address with the fault and file the value names; anything else is refused.
 //
 // Input: the first byte says which /dev/parportN exist (bits 0..2) and whether the kernel
 // tells their base (bit 3); then the values, separated by zero bytes; variables past the last
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "platform/gpio_port_lines.h"
 #include "platform/port_table.h"
 #include "platform/ppdev_port_lines.h"
 #include "sim/sim_port_lines.h"
@@ -68,6 +69,39 @@ SimValue readSimValue(std::string_view v) {
     return sim;
 }
 
+// Two GPIO lines as the variables are documented: "gpio:CHIP:OUT:IN", optionally followed by
+// ",active-low"; CHIP holds a slash, OUT and IN are different numbers of up to four digits.
+struct GpioValue {
+    bool wellFormed = false;
+    std::string chip;
+    unsigned out = 0, in = 0;
+    bool activeLow = false;
+};
+
+GpioValue readGpioValue(std::string_view v) {
+    GpioValue gpio;
+    v.remove_prefix(5);
+    constexpr std::string_view kActiveLow = ",active-low";
+    if (v.ends_with(kActiveLow)) {
+        gpio.activeLow = true;
+        v.remove_suffix(kActiveLow.size());
+    }
+    const auto number = [](std::string_view n, unsigned* out) {
+        if (n.empty() || n.size() > 4 || n.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+        *out = static_cast<unsigned>(std::stoul(std::string(n)));
+        return true;
+    };
+    const std::size_t in = v.rfind(':');
+    if (in == std::string_view::npos || !number(v.substr(in + 1), &gpio.in)) return gpio;
+    const std::size_t out = v.rfind(':', in == 0 ? 0 : in - 1);
+    if (out == std::string_view::npos || out >= in || !number(v.substr(out + 1, in - out - 1), &gpio.out))
+        return gpio;
+    gpio.chip = v.substr(0, out);
+    gpio.wellFormed = gpio.chip.find('/') != std::string::npos && gpio.out != gpio.in;
+    return gpio;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -93,7 +127,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
                        "\0\0sim:p.eeprom,fault=noanswer,fault=nowake"s,
                        "\0sim:.."s,
                        "\0sim:./pager.eeprom\0dev/parport7"s,
-                       "\x0fnone\0\0sim:a\0sim:a"s});
+                       "\x0fnone\0\0sim:a\0sim:a"s,
+                       "\0gpio:/dev/gpiochip0:17:27\0\0gpio:/dev/gpiochip1:0:63,active-low"s,
+                       "\0gpio:/dev/gpiochip0\0gpio:/dev/gpiochip0:17:x\0gpio:gpiochip0:1:2"s});
     makeScratchFolder("port_table");
     return 0;
 }
@@ -172,6 +208,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(simulated->path() == (sim.file.empty() ? "" : startFolderPath(sim.file)), what);
             FUZZ_CHECK(table.address(i) == classic, what);
             FUZZ_CHECK(table.name(i).starts_with("simulated pager"), what);
+        } else if (v.starts_with("gpio:")) {
+            const GpioValue gpio = readGpioValue(v);
+            const auto* lines2 = dynamic_cast<GpioPortLines*>(lines);
+            if (!gpio.wellFormed) {
+                FUZZ_CHECK(!built && !lines, "accepted " + what);
+                refused = i;
+                break;
+            }
+            FUZZ_CHECK(lines2 && lines2->cable().chip == startFolderPath(gpio.chip) &&
+                           lines2->cable().out == gpio.out && lines2->cable().in == gpio.in &&
+                           lines2->cable().activeLow == gpio.activeLow,
+                       what);
+            FUZZ_CHECK(table.address(i) == classic, what);
         } else if (v.find('/') != std::string::npos) {
             FUZZ_CHECK(ppdev && ppdev->device() == startFolderPath(v) && ppdev->device().starts_with("/"),
                        what);

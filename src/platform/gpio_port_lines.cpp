@@ -5,8 +5,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/signal_cleanup.h"
 
 namespace {
 constexpr std::string_view kActiveLow = ",active-low";
@@ -55,6 +59,36 @@ const char* hintOf(PortFault f) {
             return " (not a GPIO chip)";
         default:
             return "";
+    }
+}
+
+// The line requests held at this moment, where a signal that ends the program finds them: the
+// PC's line is put to rest and the lines given back before the program goes. Fixed slots: the
+// handler may not allocate or lock.
+std::array<std::atomic<int>, 4> gRequested{-1, -1, -1, -1};
+
+void releaseRequestedLines() {
+    for (auto& slot : gRequested) {
+        const int fd = slot.exchange(-1);
+        if (fd < 0) continue;
+        gpio_v2_line_values rest{.bits = 0, .mask = kOutBit};
+        (void)::ioctl(fd, GPIO_V2_LINE_SET_VALUES_IOCTL, &rest);
+        ::close(fd);
+    }
+}
+
+void rememberRequest(int fd) {
+    addSignalCleanup(releaseRequestedLines);
+    for (auto& slot : gRequested) {
+        int free = -1;
+        if (slot.compare_exchange_strong(free, fd)) return;
+    }
+}
+
+void forgetRequest(int fd) {
+    for (auto& slot : gRequested) {
+        int held = fd;
+        if (slot.compare_exchange_strong(held, -1)) return;
     }
 }
 
@@ -136,18 +170,21 @@ bool GpioPortLines::claim(std::string* err) {
     ::close(chip);  // the request lives on without the chip's descriptor
     if (rc != 0) return fail("cannot request " + lines + " of " + cable_.chip, e, err);
     fd_ = req.fd;
+    rememberRequest(fd_);
     return true;
 }
 
 bool GpioPortLines::release(std::string*) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return true;
+    forgetRequest(fd_);
+    ::close(fd_);
     fd_ = -1;
     return true;
 }
 
 void GpioPortLines::writeData(std::uint8_t value) {
     if (fd_ < 0) return;
-    gpio_v2_line_values v{.bits = (value & 0x02) ? kOutBit : 0, .mask = kOutBit};
+    gpio_v2_line_values v{.bits = (value & kDataPcLine) ? kOutBit : 0, .mask = kOutBit};
     (void)::ioctl(fd_, GPIO_V2_LINE_SET_VALUES_IOCTL, &v);
 }
 
@@ -155,7 +192,7 @@ std::uint8_t GpioPortLines::readStatus() {
     gpio_v2_line_values v{.bits = 0, .mask = kInBit};
     if (fd_ < 0 || ::ioctl(fd_, GPIO_V2_LINE_GET_VALUES_IOCTL, &v) != 0) return 0;
     // The other bits as an idle parallel port shows them.
-    return (v.bits & kInBit) ? 0xFF : 0xBF;
+    return (v.bits & kInBit) ? 0xFF : static_cast<std::uint8_t>(0xFF & ~kStatusPagerLine);
 }
 
 bool GpioPortLines::inspect(GpioChipFacts* facts, std::string* err) {

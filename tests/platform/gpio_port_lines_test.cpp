@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <sstream>
 
+#include "platform/fatal_signals.h"
 #include "standin/port_standin.h"
+#include "support/child_run.h"
+#include "support/scratch_folder.h"
 #include "support/virtual_clock.h"
 
 namespace {
@@ -128,6 +134,32 @@ TEST(GpioPortLines, LinesThatCannotBeHadNameTheirCause) {
         EXPECT_EQ(r.lineRequests, 0);
         EXPECT_TRUE(r.problems.empty()) << r.text();
     }
+}
+
+TEST(GpioPortLines, ASignalInTheMiddleOfARunPutsThePcLineToRestAndGivesTheLinesBack) {
+    ScratchFolder folder;
+    const std::string reportPath = folder.path() + "/report";
+    int ended = 0;
+    const ChildOutcome outcome = runInChild(
+        [&reportPath] {
+            std::signal(SIGTERM, SIG_DFL);
+            ScopedStandin standin(StandinConfig{.gpioChipPath = kChip, .reportPath = reportPath});
+            GpioPortLines lines(GpioCable{kChip, 5, 6, false});
+            std::string err;
+            if (!lines.claim(&err)) ::_exit(2);
+            lines.writeData(0xFF);  // the PC's line high, as in the middle of a bit
+            holdFatalSignals();
+            ::raise(SIGTERM);
+        },
+        &ended);
+    ASSERT_EQ(outcome, ChildOutcome::signalled);
+    EXPECT_EQ(ended, SIGTERM);
+    std::ifstream in(reportPath);
+    std::stringstream report;
+    report << in.rdbuf();
+    for (const char* line : {"line-requests 1\n", "line-releases 1\n", "gpio-pc-line low\n"})
+        EXPECT_NE(report.str().find(line), std::string::npos) << line << " in\n" << report.str();
+    EXPECT_EQ(report.str().find("problem"), std::string::npos) << report.str();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "platform/port_lines.h"
 #include "sim/pager_file.h"
 
 // The environment of a preloaded stand-in:
@@ -34,9 +35,9 @@
 namespace {
 
 constexpr unsigned kPpdevMajor = 99, kMemMajor = 1, kGpioMajor = 254;
-constexpr std::uint8_t kRestLevel = 0xFD;
+constexpr std::uint8_t kRestLevel = kDataRest;
 constexpr std::uint8_t kStatusOther = 0x87;  // the status bits no cable drives
-constexpr std::uint8_t kPagerLineBit = 0x40;
+constexpr std::uint8_t kPagerLineBit = kStatusPagerLine;
 
 struct ErrorName {
     std::string_view name;
@@ -472,7 +473,7 @@ int PortStandin::ppdevIoctl(File& f, unsigned long request, void* arg) {
         case PPWDATA:
             report_.data = *byte;
             f.wroteData = true;
-            pager_.pcLine(now(), (*byte & 0x02) != 0);
+            pager_.pcLine(now(), (*byte & kDataPcLine) != 0);
             return 0;
         case PPRDATA:
             *byte = report_.data;
