@@ -193,3 +193,16 @@ std::string diffText(const std::vector<SettingDifference>& diffs, std::string_vi
         out += padded(d.name, w0) + "  " + padded(d.a, w1) + "  " + d.b + "\n";
     return out;
 }
+
+bool isPagerOwned(std::string_view name) {
+    return name == "serial_number" || name == "pager_owned";
+}
+
+VerifyReport verifyImage(const CodeplugImage& file, const CodeplugImage& pager) {
+    VerifyReport report;
+    for (SettingDifference& d : differences(file, pager)) {
+        if (d.name == "checksum") continue;
+        (isPagerOwned(d.name) ? report.pagerOwned : report.differences).push_back(std::move(d));
+    }
+    return report;
+}

@@ -23,3 +23,14 @@ std::vector<SettingDifference> differences(const CodeplugImage& a, const Codeplu
                                            int last = kImageSize - 1);
 std::string diffText(const std::vector<SettingDifference>& diffs, std::string_view nameA,
                      std::string_view nameB);
+
+/// What a read of the pager shows against the image file that should be in it: the settings
+/// that differ, and apart from them the pager's own bytes (serial number, byte 0xCA), which a
+/// write keeps as the pager has them. The checksum follows the rest and is not listed.
+struct VerifyReport {
+    std::vector<SettingDifference> differences;  ///< a = the file, b = the pager
+    std::vector<SettingDifference> pagerOwned;
+};
+VerifyReport verifyImage(const CodeplugImage& file, const CodeplugImage& pager);
+/// Whether the setting is one that the pager keeps over a write.
+bool isPagerOwned(std::string_view name);

@@ -94,3 +94,58 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
              << "; the read-back matches\n";
     return kExitOk;
 }
+
+int pagerVerifyCommand(const CommandArgs& args, ToolContext& ctx) {
+    const std::string& file = args.files[0];
+    int retries = 0, code = kExitOk;
+    if (!parseRetries(ctx, args, &retries)) return kExitUsage;
+    CodeplugImage image;
+    std::string err;
+    if (!loadImageFile(file, &image, &err)) return fail(ctx, kExitBadFile, err);
+    PagerSession session;
+    BatchLog log;
+    if (!openSession(ctx, args, &session, &code) || !openLog(ctx, args.log.value_or(""), &log, &code))
+        return code;
+    CodeplugImage pager;
+    LinkOutcome o = LinkOutcome::noAnswer;
+    VerifyReport report;
+    for (int attempt = 1; attempt <= retries + 1; ++attempt) {
+        std::string stage;
+        o = session.readImage(&pager, &err, &stage);
+        if (o == LinkOutcome::ok) report = verifyImage(image, pager);
+        if (log.isOpen()) {
+            LogRow row{.attempt = attempt,
+                       .imageFile = file,
+                       .imageSha256 = sha256Hex(image.bytes),
+                       .result = "failed",
+                       .stage = stage};
+            if (o == LinkOutcome::ok) {
+                row.serial = sevenDigits(readSerialNumber(pager));
+                row.result = report.differences.empty() ? "verified" : "differs";
+                for (const SettingDifference& d : report.differences)
+                    row.reason += (row.reason.empty() ? "" : ", ") + d.name;
+            } else {
+                row.reason = err;
+            }
+            std::string logErr;
+            if (!log.append(row, &logErr)) warn(ctx, logErr);
+        }
+        if (o != LinkOutcome::noAnswer || attempt > retries) break;
+        say(ctx) << "rv417k-image: attempt " << attempt << " failed: " << err << "; trying again\n";
+    }
+    if (o != LinkOutcome::ok) return fail(ctx, exitCodeOf(o), err);
+
+    const std::string serial = sevenDigits(readSerialNumber(pager));
+    if (report.differences.empty()) {
+        ctx.out << "The pager, serial number " << serial << ", holds the settings of " << file << ".\n";
+    } else {
+        ctx.out << "The pager, serial number " << serial << ", differs from " << file << " in "
+                << report.differences.size() << (report.differences.size() == 1 ? " setting" : " settings")
+                << ":\n"
+                << diffText(report.differences, file, "pager");
+    }
+    if (!report.pagerOwned.empty())
+        ctx.out << "\nThe pager's own bytes, which a write keeps as the pager has them:\n"
+                << diffText(report.pagerOwned, file, "pager");
+    return report.differences.empty() ? kExitOk : kExitDiffers;
+}

@@ -88,7 +88,7 @@ constexpr std::string_view kExitCodesHelp =
     "  1  usage: unknown command or option, missing argument\n"
     "  2  bad or unreadable file (also: `check` of an image that fails its tests)\n"
     "  3  the pager did not answer, or the link failed\n"
-    "  4  the read-back differs from what was written (`diff`: the images differ)\n"
+    "  4  the read-back differs from what was written (`diff`, `verify`: the images differ)\n"
     "  5  the port is not there or may not be opened\n"
     "  6  `series` ended before every pager asked for was programmed\n"
     "A signal that ends a command gives 128 and its number, as a shell counts it.\n";
@@ -212,7 +212,9 @@ constexpr std::array kCommands{
         .help = "Writes the image FILE into the pager as the programming program's F2 does: it reads the\n"
                 "pager first (which must answer with a valid image) and keeps the pager's own serial\n"
                 "number and byte 0xCA, writes all 256 bytes with a fresh checksum, reads the pager back\n"
-                "and compares bytes 0x00..0xEE. A FILE that fails the validity test is refused.\n"
+                "and compares bytes 0x00..0xEE, which decide. A difference in bytes 0xEF..0xFB (a pager\n"
+                "that kept its old dealer number) is a warning that names the settings. A FILE that\n"
+                "fails the validity test is refused.\n"
                 "\n"
                 "Before anything is written, the pager's image as it was is saved beside FILE as\n"
                 "FILE.before-SERIAL.eeprom (FILE.before-SERIAL-2.eeprom and so on when that name is\n"
@@ -243,6 +245,23 @@ constexpr std::array kCommands{
         .speed = true,
         .run = pagerWriteCommand},
     CommandInfo{
+        .name = "verify",
+        .operands = "FILE",
+        .summary = "reads the pager and compares it with an image file",
+        .help = "Reads the pager as `read` does and compares what it holds with the image FILE, setting\n"
+                "by setting, as device programmers verify a part: every setting whose value differs is\n"
+                "named with both values. The pager's own bytes (serial number, byte 0xCA), which a\n"
+                "write keeps as the pager has them, are listed apart and do not count; the checksum\n"
+                "follows the rest. Exit 0 when the settings are the same, 4 when some differ.\n",
+        .optionsHelp = "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
+                       "  --retries N     after a link failure, try up to N times more (default 0)\n",
+        .minFiles = 1,
+        .maxFiles = 1,
+        .takes = kEvery | options(Option::log, Option::retries),
+        .port = true,
+        .speed = true,
+        .run = pagerVerifyCommand},
+    CommandInfo{
         .name = "series",
         .operands = "FILE",
         .summary = "programs pagers one after another, stepping a cap code",
@@ -268,8 +287,8 @@ constexpr std::array kCommands{
                 "\n"
                 "The log is CSV with a header; its columns: time (UTC, with its offset), run_id, attempt,\n"
                 "serial_number, slot, cap_code, image_file, image_sha256 (as sha256sum gives it),\n"
-                "backup_file, result (read, written, refused, failed, differs, interrupted), stage and\n"
-                "reason of a failure, tool_version.\n",
+                "backup_file, result (read, written, verified, refused, failed, differs, interrupted),\n"
+                "stage and reason of a failure, tool_version.\n",
         .optionsHelp =
             "  --slot MAP:SLOT  the cap code to step (needed)\n"
             "  --count N       end after N pagers programmed\n"

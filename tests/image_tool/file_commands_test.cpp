@@ -82,8 +82,8 @@ TEST(ImageToolUsage, VersionHelpOfHelpAndEveryOptionOfASynopsisExplained) {
     EXPECT_EQ(run.out.rfind("Usage: rv417k-image help [COMMAND]\n", 0), 0u) << run.out;
 
     const std::regex option(R"((^|[ \[])(--?[a-z][a-z-]*))");
-    for (const char* command :
-         {"show", "export", "import", "new", "check", "diff", "read", "write", "series", "doctor"}) {
+    for (const char* command : {"show", "export", "import", "new", "check", "diff", "read", "write", "verify",
+                                "series", "doctor"}) {
         SCOPED_TRACE(command);
         const std::string help = runTool({command, "--help"}).out;
         const std::string usage = help.substr(0, help.find('\n'));

@@ -27,10 +27,11 @@ cd "$scratch" || exit 1
 mkdir sub
 touch a.eeprom B.EEPROM c.bin notes.txt day.csv other.dat
 
-all="check diff doctor export help import new read series show write"
+all="check diff doctor export help import new read series show verify write"
 cases=(
     "all commands|--help --version $all|"
     "a command by its start|series show|s"
+    "verify takes an image|B.EEPROM a.eeprom c.bin sub|verify "
     "help names the commands|${all/help /}|help "
     "an image to show|B.EEPROM a.eeprom c.bin sub|show "
     "the second image of diff|B.EEPROM a.eeprom c.bin sub|diff a.eeprom "
