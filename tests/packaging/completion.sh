@@ -31,7 +31,7 @@ all="check diff doctor export help import new read series show verify write"
 cases=(
     "all commands|--help --version $all|"
     "a command by its start|series show|s"
-    "verify takes an image|B.EEPROM a.eeprom c.bin sub|verify "
+    "verify takes an image and switches|/P1 /P2 /P3 /S1 /S2 /S3 B.EEPROM a.eeprom c.bin sub|verify "
     "help names the commands|${all/help /}|help "
     "an image to show|B.EEPROM a.eeprom c.bin sub|show "
     "the second image of diff|B.EEPROM a.eeprom c.bin sub|diff a.eeprom "
