@@ -63,34 +63,43 @@ TEST(TerminalProfile, AsksForMetaSendsEscapeOfXtermsAndWhatSaysItIsOne) {
 
 TEST(TerminalProfile, OffersColourfulEntriesWhenTheEnvironmentSaysTheTerminalHasMoreColours) {
     using Names = std::vector<std::string>;
+    enum Says { nothing = 0, xtermVersion = 1, colorTerm = 2, noColor = 4 };
     static const struct {
         const char* label;
-        TerminalTraits traits;
+        const char* term;
+        int colours;
+        int says;
         Names names;
     } kCases[] = {
-        {"xterm in an xterm",
-         {.term = "xterm", .colours = 8, .xtermVersion = true},
-         {"xterm-16color", "xterm-256color"}},
-        {"xterm with COLORTERM",
-         {.term = "xterm", .colours = 8, .colorTerm = true},
-         {"xterm-16color", "xterm-256color"}},
-        {"screen with COLORTERM",
-         {.term = "screen", .colours = 8, .colorTerm = true},
-         {"screen-16color", "screen-256color"}},
+        {"xterm in an xterm", "xterm", 8, xtermVersion, {"xterm-16color", "xterm-256color"}},
+        {"xterm with COLORTERM", "xterm", 8, colorTerm, {"xterm-16color", "xterm-256color"}},
+        {"screen with COLORTERM", "screen", 8, colorTerm, {"screen-16color", "screen-256color"}},
         {"screen in an xterm",
-         {.term = "screen", .colours = 8, .xtermVersion = true},
+         "screen",
+         8,
+         xtermVersion,
          {"screen-16color", "screen-256color", "xterm-16color", "xterm-256color"}},
         {"xterm-color",
-         {.term = "xterm-color", .colours = 8, .xtermVersion = true},
+         "xterm-color",
+         8,
+         xtermVersion,
          {"xterm-color-16color", "xterm-color-256color", "xterm-16color", "xterm-256color"}},
-        {"nothing says more", {.term = "xterm", .colours = 8}, {}},
-        {"NO_COLOR", {.term = "xterm", .colours = 8, .xtermVersion = true, .noColor = true}, {}},
-        {"16 colours already", {.term = "xterm-16color", .colours = 16, .xtermVersion = true}, {}},
-        {"no colours: a choice, not a shortcoming", {.term = "vt100", .colours = 0, .colorTerm = true}, {}},
+        {"nothing says more", "xterm", 8, nothing, {}},
+        {"NO_COLOR", "xterm", 8, xtermVersion | noColor, {}},
+        {"16 colours already", "xterm-16color", 16, xtermVersion, {}},
+        {"no colours: a choice, not a shortcoming", "vt100", 0, colorTerm, {}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(colourfulAlternatives(c.traits), c.names);
+        // Built here rather than in the table: GCC 12 at -O2 takes a std::string member of a
+        // static table for uninitialized.
+        TerminalTraits traits;
+        traits.term = c.term;
+        traits.colours = c.colours;
+        traits.xtermVersion = (c.says & xtermVersion) != 0;
+        traits.colorTerm = (c.says & colorTerm) != 0;
+        traits.noColor = (c.says & noColor) != 0;
+        EXPECT_EQ(colourfulAlternatives(traits), c.names);
     }
 }
 
