@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "image_tool/json_reports.h"
 #include "image_tool/number_text.h"
 #include "image_tool/pager_session.h"
 #include "platform/gpio_port_lines.h"
@@ -53,7 +54,8 @@ bool describeDevice(std::ostream& out, const std::string& device) {
         return false;
     }
     if (!S_ISCHR(st.st_mode)) {
-        out << "    device: " << device << " is not a character device\n";
+        out << "    device: " << device << " is not a character device\n"
+            << "    fix: name a ppdev device (/dev/parport0, ...) in RV417K_LPTn\n";
         return false;
     }
     out << "    device: " << device << ", mode " << modeText(st) << ", group " << groupName(st.st_gid);
@@ -155,7 +157,7 @@ bool describeChip(std::ostream& out, GpioPortLines& gpio, gid_t* gid, unsigned* 
         return false;
     }
     if (!S_ISCHR(st.st_mode)) {
-        out << "    chip: " << cable.chip << " is not a character device\n";
+        out << "    chip: " << cable.chip << " is not a character device\n" << kChipMissingFix;
         return false;
     }
     *gid = st.st_gid;
@@ -190,9 +192,61 @@ bool describeChip(std::ostream& out, GpioPortLines& gpio, gid_t* gid, unsigned* 
 
 }  // namespace
 
+namespace {
+
+/// Whether the path names a ppdev device node: only such a node stands for a parallel port,
+/// and only it has an address to show.
+bool isPpdevNode(const std::string& device) {
+    struct stat st {};
+    return ::stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == kPpdevMajor;
+}
+
+/// What doctor found on one port: the text it prints, and the facts --json gives.
+struct PortReport {
+    std::string port;
+    bool present = false;
+    std::string name;
+    std::string address;  ///< empty: none to show
+    bool usable = false;
+    bool simulated = false;
+    bool answered = false;
+    std::string serial;  ///< of a test read that the pager answered
+    std::string text;    ///< the lines below the first, as doctor prints them
+};
+
+/// The lines "    topic: text" of a port (continued on lines that start with more blanks).
+void addFindings(JsonWriter& j, const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> found;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        const std::size_t colon = line.find(": ");
+        if (line.rfind("    ", 0) == 0 && line.size() > 4 && line[4] != ' ' && colon != std::string::npos) {
+            found.emplace_back(line.substr(4, colon - 4), line.substr(colon + 2));
+        } else if (!found.empty()) {
+            std::size_t first = line.find_first_not_of(' ');
+            if (first != std::string::npos) found.back().second += " " + line.substr(first);
+        }
+    }
+    j.key("findings").beginArray();
+    for (const auto& [topic, what] : found)
+        j.beginObject().field("topic", topic).field("text", what).endObject();
+    j.endArray();
+    j.key("fixes").beginArray();
+    for (const auto& [topic, what] : found)
+        if (topic == "fix") j.value(what);
+    j.endArray();
+}
+
+}  // namespace
+
 int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
     static const LinkEnvironment kSystem;
     const LinkEnvironment& env = ctx.link ? *ctx.link : kSystem;
+    JsonResult json(ctx, args.json);
     PagerSession probe;
     std::string err;
     // The table as the screen program builds it; a malformed variable is the first finding.
@@ -200,57 +254,71 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
     first.portIndex = 0;
     std::ostringstream quiet;
     if (!probe.open(env, first, quiet, Verbosity::quiet, false, &err) && err.rfind("RV417K_", 0) == 0) {
-        ctx.out << err << "\n";
-        return kExitNoPort;
+        const std::string fix = "fix: give " + err.substr(0, err.find('=')) +
+                                " one of those values, or unset it for the system's own port";
+        if (!json.enabled()) ctx.out << err << "\n    " << fix << "\n";
+        if (json.enabled()) json.writer().key("fixes").beginArray().value(fix.substr(5)).endArray();
+        return json.finish(kExitNoPort, err);
     }
 
     PortTable& table = probe.ports();
-    int present = 0, usable = 0, answered = 0, simulated = 0;
+    std::vector<PortReport> reports;
     for (int i = 0; i < kPortCount; ++i) {
-        const std::string lpt = "LPT" + std::to_string(i + 1);
+        PortReport& report = reports.emplace_back();
+        report.port = "LPT" + std::to_string(i + 1);
+        std::ostringstream out;
         PortLines* lines = table.lines(i);
+        const std::string var = "RV417K_" + report.port;
+        const char* value = env.probe ? env.probe->env(var.c_str()) : std::getenv(var.c_str());
         if (!lines) {
-            const std::string var = "RV417K_" + lpt;
-            const char* value = env.probe ? env.probe->env(var.c_str()) : std::getenv(var.c_str());
-            if (value && *value)
-                ctx.out << lpt << ": no port (" << var << "=" << value << ")\n";
+            if (value && std::string_view(value) == "none")
+                report.name = "no port: " + var + "=none switches it off";
+            else if (value && *value)
+                report.name = "no port (" + var + "=" + value + ")";
             else
-                ctx.out << lpt << ": no port (no /dev/parport" << i << ", and " << var << " is not set)\n";
+                report.name =
+                    "no port (no /dev/parport" + std::to_string(i) + ", and " + var + " is not set)";
             continue;
         }
-        ++present;
-        char address[8];
-        std::snprintf(address, sizeof address, "0x%04X", table.address(i));
-        ctx.out << lpt << ": " << table.name(i) << ", address " << address << "\n";
+        report.present = true;
+        report.name = table.name(i);
         bool ok = true;
         std::string why;
         auto* ppdev = dynamic_cast<PpdevPortLines*>(lines);
         auto* gpio = dynamic_cast<GpioPortLines*>(lines);
+        if (!ppdev || isPpdevNode(ppdev->device())) {
+            char address[8];
+            std::snprintf(address, sizeof address, "0x%04X", table.address(i));
+            report.address = address;
+        }
         gid_t chipGroup = 0;
         unsigned chipLines = 0;
-        if (ppdev) ok = describeDevice(ctx.out, ppdev->device());
-        if (gpio) ok = describeChip(ctx.out, *gpio, &chipGroup, &chipLines);
+        if (ppdev) ok = describeDevice(out, ppdev->device());
+        if (gpio) ok = describeChip(out, *gpio, &chipGroup, &chipLines);
         if (ok) {
             if (lines->claim(&why)) {
                 std::string ignored;
                 lines->release(&ignored);
-                ctx.out << "    access: this user may open and claim it\n";
+                out << "    access: this user may open and claim it\n";
                 if (ppdev && ppdev->sharedClaim())
-                    ctx.out
-                        << "    note: another driver is registered on the port (the printer driver lp, as a\n"
+                    out << "    note: another driver is registered on the port (the printer driver lp, as a\n"
                            "          rule), so the claim is shared; it keeps off the lines during a "
                            "transfer\n";
             } else {
-                ctx.out << "    access: " << why << "\n";
-                if (ppdev) ppdevFix(ctx.out, *ppdev);
-                if (gpio) gpioFix(ctx.out, *gpio, chipGroup, chipLines);
+                out << "    access: " << why << "\n";
+                const std::size_t before = out.str().size();
+                if (ppdev) ppdevFix(out, *ppdev);
+                if (gpio) gpioFix(out, *gpio, chipGroup, chipLines);
+                if (out.str().size() == before)
+                    out << "    fix: the reason above is the kernel's; `sudo dmesg | tail` shows what it "
+                           "says of\n"
+                           "         the port, and `rv417k-image doctor` again once that is mended\n";
                 ok = false;
             }
         }
-        if (!ok) continue;
-        ++usable;
-        if (dynamic_cast<SimPortLines*>(lines)) {
-            ++simulated;
+        report.usable = ok;
+        if (ok && dynamic_cast<SimPortLines*>(lines)) {
+            report.simulated = true;
             PagerSession session;
             CommandLine link = args.link;
             link.portIndex = static_cast<std::uint8_t>(i);
@@ -258,20 +326,69 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
             std::ostringstream progress;
             if (!session.open(env, link, progress, Verbosity::quiet, false, &why) ||
                 session.readImage(&image, &why) != LinkOutcome::ok) {
-                ctx.out << "    test read: " << why << "\n";
-                continue;
+                out << "    test read: " << why << "\n";
+                if (value && std::string_view(value).find(",fault=") != std::string_view::npos)
+                    out << "    fix: the simulated pager was told to fail (" << var << "=" << value
+                        << "); drop its ,fault= to have it answer\n";
+                else
+                    out << "    fix: the simulated pager's file holds an image that fails the tests; write a "
+                           "good\n"
+                           "         one with `rv417k-image write --force FILE`, or remove the file for a "
+                           "new pager\n";
+            } else {
+                report.answered = true;
+                report.serial = sevenDigits(readSerialNumber(image));
+                out << "    test read: the pager answered, serial number " << report.serial << "\n";
             }
-            ++answered;
-            ctx.out << "    test read: the pager answered, serial number "
-                    << sevenDigits(readSerialNumber(image)) << "\n";
         }
+        report.text = out.str();
     }
-    if (present == 0) {
-        ctx.out << "This machine has no parallel port that rv417k can use. A simulated pager stands in\n"
-                   "for one with RV417K_LPT1=sim:FILE (its EEPROM kept in FILE); two lines of a GPIO chip\n"
-                   "can drive the cable instead, with RV417K_LPT1=gpio:/dev/gpiochipN:OUT:IN.\n";
-        return kExitNoPort;
+
+    int present = 0, usable = 0, answered = 0, simulated = 0;
+    for (const PortReport& r : reports) {
+        present += r.present;
+        usable += r.usable;
+        simulated += r.simulated;
+        answered += r.answered;
     }
-    if (usable < present) return kExitNoPort;
-    return answered < simulated ? kExitNoAnswer : kExitOk;
+    const int code = present == 0 || usable < present ? kExitNoPort
+                     : answered < simulated           ? kExitNoAnswer
+                                                      : kExitOk;
+    constexpr std::string_view kNoPorts =
+        "This machine has no parallel port that rv417k can use. A simulated pager stands in\n"
+        "for one with RV417K_LPT1=sim:FILE (its EEPROM kept in FILE); two lines of a GPIO chip\n"
+        "can drive the cable instead, with RV417K_LPT1=gpio:/dev/gpiochipN:OUT:IN.\n";
+    if (!json.enabled()) {
+        for (const PortReport& r : reports) {
+            ctx.out << r.port << ": " << r.name;
+            if (!r.address.empty()) ctx.out << ", address " << r.address;
+            ctx.out << "\n" << r.text;
+        }
+        if (present == 0) ctx.out << kNoPorts;
+        return code;
+    }
+    JsonWriter& j = json.writer();
+    j.key("ports").beginArray();
+    for (const PortReport& r : reports) {
+        j.beginObject().field("port", r.port).field("present", r.present).field("name", r.name);
+        j.key("address");
+        if (r.address.empty())
+            j.null();
+        else
+            j.value(r.address);
+        j.field("usable", r.usable);
+        addFindings(j, r.text);
+        j.key("test_read");
+        if (!r.simulated || !r.usable) {
+            j.null();
+        } else {
+            j.beginObject().field("answered", r.answered);
+            if (r.answered) j.field("serial_number", r.serial);
+            j.endObject();
+        }
+        j.endObject();
+    }
+    j.endArray();
+    if (present == 0) json.field("note", std::string(kNoPorts));
+    return json.finish(code);
 }

@@ -34,7 +34,7 @@ void showMap(std::string& out, const CodeplugImage& image, int map) {
     for (int s = 0; s < kSlotsPerMap; ++s) {
         const CapCode c = readCapCode(image, map, s);
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%s %7u", kFlagTexts[c.disabled ? 1 : 0].data(),
+        std::snprintf(buf, sizeof buf, "%s %07u", kFlagTexts[c.disabled ? 1 : 0].data(),
                       static_cast<unsigned>(c.address));
         row += padded(buf, 12);
     }
@@ -73,6 +73,18 @@ std::string displayModeDetail(const CodeplugImage& image) {
     return buf;
 }
 
+}  // namespace
+
+std::string shownValue(const Setting& s, const CodeplugImage& image) {
+    std::string value = showValue(s, image);
+    if (s.kind == ValueKind::dealerNumber || s.kind == ValueKind::powerOnText) value = "\"" + value + "\"";
+    if (s.kind == ValueKind::displayMode) value += displayModeDetail(image);
+    if (s.name == "pager_owned") value = hexByte(image[kOffPagerOwned]);
+    return value;
+}
+
+namespace {
+
 void showGroup(std::string& out, const CodeplugImage& image, SettingGroup group) {
     const GroupInfo g = groupInfo(group);
     out += std::string(g.title);
@@ -84,14 +96,8 @@ void showGroup(std::string& out, const CodeplugImage& image, SettingGroup group)
             shown.push_back(&s);
     std::size_t width = 0;
     for (const Setting* s : shown) width = std::max(width, s->label.size());
-    for (const Setting* s : shown) {
-        std::string value = showValue(*s, image);
-        if (s->kind == ValueKind::dealerNumber || s->kind == ValueKind::powerOnText)
-            value = "\"" + value + "\"";
-        if (s->kind == ValueKind::displayMode) value += displayModeDetail(image);
-        if (s->name == "pager_owned") value = hexByte(image[kOffPagerOwned]);
-        out += "  " + padded(s->label, width) + "  " + value + "\n";
-    }
+    for (const Setting* s : shown)
+        out += "  " + padded(s->label, width) + "  " + shownValue(*s, image) + "\n";
 }
 
 }  // namespace

@@ -7,8 +7,12 @@
 
 #include "codeplug/codeplug_image.h"
 
+struct Setting;
+
 /// Every setting, grouped and named as the screens show them, then the verdict.
 std::string showText(const CodeplugImage& image);
+/// A setting's value as `show` prints it (titles in quotes, the display mode with its lengths).
+std::string shownValue(const Setting& setting, const CodeplugImage& image);
 
 /// The conditions of the validity test that the image breaks, in words; empty when it passes.
 std::vector<std::string> validityFailures(const CodeplugImage& image);

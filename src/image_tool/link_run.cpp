@@ -6,6 +6,7 @@
 #include "image_tool/number_text.h"
 #include "image_tool/signal_words.h"
 #include "image_tool/text_parse.h"
+#include "image_tool/tool_files.h"
 
 namespace {
 
@@ -35,19 +36,22 @@ constexpr int kFirstTailByte = kLastComparedByte + 1, kLastTailByte = 0xFB;
 
 }  // namespace
 
-bool openSession(ToolContext& ctx, const CommandArgs& args, PagerSession* session, int* code) {
-    std::string err;
-    if (session->open(environmentOf(ctx), args.link, ctx.err, ctx.verbosity, ctx.errIsTerminal, &err))
+bool openSession(ToolContext& ctx, const CommandArgs& args, PagerSession* session, int* code,
+                 std::string* err) {
+    std::string why;
+    if (session->open(environmentOf(ctx), args.link, ctx.err, ctx.verbosity, ctx.errIsTerminal, &why))
         return true;
-    *code = fail(ctx, kExitNoPort, err);
+    *code = fail(ctx, kExitNoPort, why);
+    if (err) *err = why;
     return false;
 }
 
-bool openLog(ToolContext& ctx, const std::string& path, BatchLog* log, int* code) {
+bool openLog(ToolContext& ctx, const std::string& path, BatchLog* log, int* code, std::string* err) {
     if (path.empty()) return true;
-    std::string err;
-    if (log->open(path, &err)) return true;
-    *code = fail(ctx, kExitBadFile, err);
+    std::string why = "the log is appended to and read back, so it must be a file, not standard output";
+    if (path != "-" && log->open(path, &why)) return true;
+    *code = fail(ctx, path == "-" ? kExitUsage : kExitBadFile, why);
+    if (err) *err = why;
     return false;
 }
 
@@ -63,17 +67,20 @@ bool parseRetries(ToolContext& ctx, const CommandArgs& args, int* retries) {
     return false;
 }
 
-bool loadWritable(ToolContext& ctx, const std::string& path, CodeplugImage* image, int* code) {
-    std::string err;
-    if (!loadImageFile(path, image, &err)) {
-        *code = fail(ctx, kExitBadFile, err);
+bool loadWritable(ToolContext& ctx, const std::string& path, CodeplugImage* image, int* code,
+                  std::string* err) {
+    std::string why;
+    if (!loadToolImage(ctx, path, image, &why)) {
+        *code = fail(ctx, kExitBadFile, why);
+        if (err) *err = why;
         return false;
     }
     const std::vector<std::string> broken = validityFailures(*image);
     if (broken.empty()) return true;
-    for (const std::string& b : broken) ctx.err << path << ": " << b << "\n";
-    *code =
-        fail(ctx, kExitBadFile, path + " fails the validity test; a pager written with it could not be read");
+    for (const std::string& b : broken) ctx.err << inputName(path) << ": " << b << "\n";
+    why = inputName(path) + " fails the validity test; a pager written with it could not be read";
+    *code = fail(ctx, kExitBadFile, why);
+    if (err) *err = why;
     return false;
 }
 
@@ -200,12 +207,15 @@ PagerWritten writePagerAsToolDoes(ToolContext& ctx, const CommandArgs& args, Pag
                    "the serial number and byte 0xCA of the file (or --serial N):\n  "
                 << writeCommandLine(args, w.file, true) << "\n";
     if (!out.writeBegan) return out;
-    if (!out.backup.empty() && backupAccepted)
+    if (!out.backup.empty() && backupAccepted) {
+        out.restoreCommand = writeCommandLine(args, out.backup, true);
         ctx.err << "rv417k-image: the pager may not hold its image of before the write any more; that image "
                    "is in "
-                << out.backup << ". To put it back:\n  " << writeCommandLine(args, out.backup, true) << "\n";
-    else
+                << out.backup << ". To put it back:\n  " << out.restoreCommand << "\n";
+    } else {
+        out.restoreCommand = writeCommandLine(args, w.file, true);
         ctx.err << "rv417k-image: the pager may hold part of the new image; to write it again:\n  "
-                << writeCommandLine(args, w.file, true) << "\n";
+                << out.restoreCommand << "\n";
+    }
     return out;
 }

@@ -17,15 +17,17 @@
 
 /// Opens the session on the port and speed of the switches; on failure the message is out
 /// and *code holds the exit code.
-bool openSession(ToolContext& ctx, const CommandArgs& args, PagerSession* session, int* code);
+bool openSession(ToolContext& ctx, const CommandArgs& args, PagerSession* session, int* code,
+                 std::string* err = nullptr);
 /// Opens -l LOG when it is given (and `path` when not empty, in its place).
-bool openLog(ToolContext& ctx, const std::string& path, BatchLog* log, int* code);
+bool openLog(ToolContext& ctx, const std::string& path, BatchLog* log, int* code, std::string* err = nullptr);
 /// --retries N: 0 when not given. False (message out) when malformed.
 bool parseRetries(ToolContext& ctx, const CommandArgs& args, int* retries);
 
 /// The image to be written: a file that a pager could not give back is refused, since no
 /// read (and so no later write) would accept the pager afterwards.
-bool loadWritable(ToolContext& ctx, const std::string& path, CodeplugImage* image, int* code);
+bool loadWritable(ToolContext& ctx, const std::string& path, CodeplugImage* image, int* code,
+                  std::string* err = nullptr);
 
 /// The command line that writes `file` into the pager on the same port at the same speed.
 std::string writeCommandLine(const CommandArgs& args, const std::string& file, bool force);
@@ -62,6 +64,7 @@ struct PagerWritten {
     int attempts = 0;
     int signal = 0;
     bool writeBegan = false;
+    std::string restoreCommand;  ///< after a failure once the write began: what puts the pager back
     WriteResult last;
 };
 

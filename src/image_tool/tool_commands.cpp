@@ -31,6 +31,7 @@ enum class Option : std::uint8_t {
     log,
     retries,
     backupDir,
+    json,
     quiet,
     verbose,
 };
@@ -61,6 +62,7 @@ constexpr std::array kOptions{
     OptionInfo{Option::log, "--log", "-l", "LOG"},
     OptionInfo{Option::retries, "--retries", "", "N"},
     OptionInfo{Option::backupDir, "--backup-dir", "", "DIR"},
+    OptionInfo{Option::json, "--json", "", ""},
     OptionInfo{Option::quiet, "-q", "", ""},
     OptionInfo{Option::verbose, "-v", "", ""},
 };
@@ -123,10 +125,16 @@ constexpr std::array kCommands{
                 "and message type labels (under the image's display mode) of the three maps, the display\n"
                 "mode, dealer and serial numbers, the icon and operation setup, the power-on title, the\n"
                 "frequencies in MHz and widths in mSec of the RF receiver setup and the 4-line display\n"
-                "setup; then the validity test and the checksum.\n",
+                "setup; then the validity test and the checksum. FILE - reads standard input.\n"
+                "\n"
+                "JSON (--json): file; settings, an object by setting name (as the text form names them),\n"
+                "each with group, label, shown (the value as show prints it) and value (as the text\n"
+                "form writes it); validity_test {passed, failures}; checksum {stored, computed,\n"
+                "correct}; exit_code, and reason when the file cannot be read.\n",
+        .optionsHelp = "  --json          the settings and the tests as one JSON object\n",
         .minFiles = 1,
         .maxFiles = 1,
-        .takes = kEvery,
+        .takes = kEvery | options(Option::json),
         .run = showCommand},
     CommandInfo{
         .name = "export",
@@ -163,48 +171,56 @@ constexpr std::array kCommands{
         .name = "new",
         .summary = "the built-in default image, as \"New Code plug\" gives it",
         .help = "Writes the built-in default image, the one that the programming program starts with and\n"
-                "that \"New Code plug\" restores, to FILE.\n",
+                "that \"New Code plug\" restores, to FILE (-o -: standard output).\n",
         .takes = kEvery | options(Option::output, Option::force),
         .needs = options(Option::output),
         .run = newCommand},
-    CommandInfo{
-        .name = "check",
-        .operands = "FILE",
-        .summary = "the validity test and the checksum",
-        .help = "Runs the validity test that a pager read applies, and compares byte 0xFF with the\n"
-                "checksum. Exit 0 when both pass, 2 when either fails (each broken condition is named).\n",
-        .minFiles = 1,
-        .maxFiles = 1,
-        .takes = kEvery,
-        .run = checkCommand},
-    CommandInfo{.name = "diff",
-                .operands = "A B",
-                .summary = "the settings that differ between two images",
+    CommandInfo{.name = "check",
+                .operands = "FILE",
+                .summary = "the validity test and the checksum",
                 .help =
-                    "Lists by name every setting whose value differs between the images A and B, with both\n"
-                    "values. Exit 0 when none differ, 4 when some do.\n",
-                .minFiles = 2,
-                .maxFiles = 2,
-                .takes = kEvery,
-                .run = diffCommand},
-    CommandInfo{.name = "read",
-                .summary = "reads the pager into an image file",
-                .help =
-                    "Reads the pager on the cable as the programming program's F4 does, with the same\n"
-                    "handshake and the same tests (validity test and checksum), and writes its 256 bytes\n"
-                    "to FILE, replacing it only once the whole image is there. Whether FILE can be written\n"
-                    "is made sure of before the pager is read. The stage labels of the link show on the\n"
-                    "error stream as the read goes.\n"
+                    "Runs the validity test that a pager read applies, and compares byte 0xFF with the\n"
+                    "checksum. Exit 0 when both pass, 2 when either fails (each broken condition is named).\n"
                     "\n"
-                    "Options:\n"
-                    "  --force         replace a write-protected FILE\n"
-                    "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
-                    "  --retries N     after a link failure, try up to N times more (default 0)\n",
-                .takes = kEvery | options(Option::output, Option::force, Option::log, Option::retries),
-                .needs = options(Option::output),
-                .port = true,
-                .speed = true,
-                .run = pagerReadCommand},
+                    "JSON (--json): file; passed; validity_test {passed, failures}; checksum {stored,\n"
+                    "computed, correct}; exit_code, and reason when the file cannot be read.\n",
+                .optionsHelp = "  --json          the verdict as one JSON object\n",
+                .minFiles = 1,
+                .maxFiles = 1,
+                .takes = kEvery | options(Option::json),
+                .run = checkCommand},
+    CommandInfo{
+        .name = "diff",
+        .operands = "A B",
+        .summary = "the settings that differ between two images",
+        .help = "Lists by name every setting whose value differs between the images A and B, with both\n"
+                "values. Exit 0 when none differ, 4 when some do. One of A and B may be -, standard input.\n"
+                "\n"
+                "JSON (--json): a, b (the files); same; differences [{name, a, b}] with the values as the\n"
+                "text form writes them; exit_code, and reason when a file cannot be read.\n",
+        .optionsHelp = "  --json          the differences as one JSON object\n",
+        .minFiles = 2,
+        .maxFiles = 2,
+        .takes = kEvery | options(Option::json),
+        .run = diffCommand},
+    CommandInfo{
+        .name = "read",
+        .summary = "reads the pager into an image file",
+        .help = "Reads the pager on the cable as the programming program's F4 does, with the same\n"
+                "handshake and the same tests (validity test and checksum), and writes its 256 bytes\n"
+                "to FILE, replacing it only once the whole image is there. Whether FILE can be written\n"
+                "is made sure of before the pager is read. The stage labels of the link show on the\n"
+                "error stream as the read goes.\n"
+                "\n"
+                "Options:\n"
+                "  --force         replace a write-protected FILE\n"
+                "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
+                "  --retries N     after a link failure, try up to N times more (default 0)\n",
+        .takes = kEvery | options(Option::output, Option::force, Option::log, Option::retries, Option::json),
+        .needs = options(Option::output),
+        .port = true,
+        .speed = true,
+        .run = pagerReadCommand},
     CommandInfo{
         .name = "write",
         .operands = "FILE",
@@ -231,16 +247,23 @@ constexpr std::array kCommands{
                 "SIGINT, SIGTERM and SIGHUP wait while the pager is being written, so that it is never\n"
                 "left half written by them; the command then ends without the read-back (a signal\n"
                 "during a read ends it at once). After any failure once the write began, the backup and\n"
-                "the command that puts it back are named.\n",
+                "the command that puts it back are named. FILE - reads standard input (the backups then\n"
+                "are stdin.before-SERIAL.eeprom).\n"
+                "\n"
+                "JSON (--json): file; port, device, speed; attempts; result (written, failed, differs,\n"
+                "interrupted); serial_number; backup_file; tail_differences [{name, written, read_back}]\n"
+                "of bytes 0xEF..0xFB; restore_command after a failure once the write began; stage of a\n"
+                "failure; exit_code, and reason when it failed.\n",
         .optionsHelp = "  --force         write a pager whose own image fails the tests\n"
                        "  --serial N      with --force: the serial number to give such a pager\n"
                        "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
                        "  --retries N     after a link failure, try up to N times more (default 0)\n"
-                       "  --backup-dir DIR  keep the backups in DIR instead of beside FILE\n",
+                       "  --backup-dir DIR  keep the backups in DIR instead of beside FILE\n"
+                       "  --json          what came of it as one JSON object on standard output\n",
         .minFiles = 1,
         .maxFiles = 1,
-        .takes =
-            kEvery | options(Option::force, Option::serial, Option::log, Option::retries, Option::backupDir),
+        .takes = kEvery | options(Option::force, Option::serial, Option::log, Option::retries,
+                                  Option::backupDir, Option::json),
         .port = true,
         .speed = true,
         .run = pagerWriteCommand},
@@ -252,12 +275,18 @@ constexpr std::array kCommands{
                 "by setting, as device programmers verify a part: every setting whose value differs is\n"
                 "named with both values. The pager's own bytes (serial number, byte 0xCA), which a\n"
                 "write keeps as the pager has them, are listed apart and do not count; the checksum\n"
-                "follows the rest. Exit 0 when the settings are the same, 4 when some differ.\n",
+                "follows the rest. Exit 0 when the settings are the same, 4 when some differ. FILE -\n"
+                "reads standard input.\n"
+                "\n"
+                "JSON (--json): file; port, device, speed; attempts; result (same, differs, failed); same;\n"
+                "serial_number; differences and pager_owned [{name, file, pager}]; stage of a failure;\n"
+                "exit_code, and reason when it failed.\n",
         .optionsHelp = "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
-                       "  --retries N     after a link failure, try up to N times more (default 0)\n",
+                       "  --retries N     after a link failure, try up to N times more (default 0)\n"
+                       "  --json          what came of it as one JSON object on standard output\n",
         .minFiles = 1,
         .maxFiles = 1,
-        .takes = kEvery | options(Option::log, Option::retries),
+        .takes = kEvery | options(Option::log, Option::retries, Option::json),
         .port = true,
         .speed = true,
         .run = pagerVerifyCommand},
@@ -319,8 +348,14 @@ constexpr std::array kCommands{
                 "a GPIO chip: whether the chip exists and this user may open it, whether it has the two\n"
                 "lines and they are free (and who holds them), with the fix. A simulated pager gets a\n"
                 "test read at the speed of /Sn. Exit 0 when every port found may be used, 5 when none is\n"
-                "found or one may not be used, 3 when a simulated pager does not answer.\n",
-        .takes = kEvery,
+                "found or one may not be used, 3 when a simulated pager does not answer. Every failure\n"
+                "comes with a fix; a device that is no ppdev device gets no address.\n"
+                "\n"
+                "JSON (--json): ports [{port, present, name, address (null for none), usable, findings\n"
+                "[{topic, text}] as the lines of the text, fixes, test_read {answered, serial_number}\n"
+                "or null}]; note when no port is found; exit_code, and reason for a malformed RV417K_LPTn.\n",
+        .optionsHelp = "  --json          the findings as one JSON object\n",
+        .takes = kEvery | options(Option::json),
         .speed = true,
         .run = doctorCommand},
 };
@@ -458,6 +493,9 @@ void setSwitch(CommandArgs& a, ToolContext& ctx, Option o) {
             break;
         case Option::again:
             a.again = true;
+            break;
+        case Option::json:
+            a.json = true;
             break;
         case Option::quiet:
             ctx.verbosity = Verbosity::quiet;

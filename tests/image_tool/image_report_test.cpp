@@ -109,7 +109,7 @@ TEST(ImageShow, ValuesAreTheScreensTexts) {
     };
     static const Case kCases[] = {
         {"disabled cap code", [](CodeplugImage& i) { toggleCapCodeFlag(i, 0, 0); },
-         "    Main DSB       8 DSB"},
+         "    Main DSB 0000008 DSB"},
         {"memobank, beep", [](CodeplugImage& i) { modeSetting(i, 0, 0, 0) = 0xA0; }, "  A-Mode Memobank    "},
         {"message type under display mode 9",
          [](CodeplugImage& i) {

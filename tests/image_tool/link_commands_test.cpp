@@ -14,6 +14,7 @@
 
 #include "image_tool/link_tool.h"
 #include "image_tool/tool_commands.h"
+#include "support/json_value.h"
 
 namespace {
 
@@ -214,10 +215,76 @@ TEST(PagerDoctor, TestReadsASimulatedPagerAndNamesDevicesThatCannotBeUsed) {
     t.vars["RV417K_LPT3"] = "/dev/null";
     r = t.run({"doctor"});
     EXPECT_EQ(r.code, kExitNoPort);
-    EXPECT_NE(r.out.find("LPT3: /dev/null, address 0x03BC\n    device: /dev/null, mode 0666"),
-              std::string::npos)
+    EXPECT_NE(r.out.find("LPT3: /dev/null\n    device: /dev/null, mode 0666"), std::string::npos)
+        << "no address for a device that is no parallel port:\n"
         << r.out;
     EXPECT_NE(r.out.find("    access: cannot claim /dev/null"), std::string::npos);
+}
+
+// Every port that cannot be used, every pager that does not answer and every malformed
+// variable comes with a line that says how to mend it.
+TEST(PagerDoctor, EveryFailureComesWithAFix) {
+    struct Case {
+        const char* label;
+        std::string lpt1;
+        int code;
+        std::string fix;
+    };
+    LinkTool t;
+    const Case cases[] = {
+        {"a simulated pager told to fail", "sim,fault=nowake", kExitNoAnswer,
+         "fix: the simulated pager was told to fail (RV417K_LPT1=sim,fault=nowake); drop its ,fault="},
+        {"a simulated pager whose image fails the tests", "sim:" + t.dir.path("broken.eeprom"), kExitNoAnswer,
+         "fix: the simulated pager's file holds an image that fails the tests"},
+        {"a device that is not there", t.dir.path("parport7"), kExitNoPort,
+         "fix: load the parallel port drivers"},
+        {"a folder", t.dir.path(""), kExitNoPort,
+         "fix: name a ppdev device (/dev/parport0, ...) in RV417K_LPTn"},
+        {"a device that is no parallel port", "/dev/null", kExitNoPort, "fix: "},
+        {"a malformed variable", "lpt", kExitNoPort,
+         "\n    fix: give RV417K_LPT1 one of those values, or unset it"},
+    };
+    CodeplugImage broken = factoryImage();
+    broken[0x8B] = 0;
+    t.dir.writeImage("broken.eeprom", broken);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        t.vars = {{"RV417K_LPT1", c.lpt1}, {"RV417K_LPT2", "none"}, {"RV417K_LPT3", "none"}};
+        const ToolRun r = t.run({"doctor"});
+        EXPECT_EQ(r.code, c.code) << r.out;
+        EXPECT_NE(r.out.find(c.fix), std::string::npos) << r.out;
+        if (c.lpt1 != "lpt") {
+            EXPECT_NE(r.out.find("LPT2: no port: RV417K_LPT2=none switches it off\n"), std::string::npos)
+                << r.out;
+        }
+    }
+}
+
+TEST(PagerDoctor, JsonNamesEveryPortWithItsFindingsAndFixes) {
+    LinkTool t;
+    t.putPager(factoryImage());
+    t.vars["RV417K_LPT2"] = "none";
+    t.vars["RV417K_LPT3"] = "/dev/null";
+    const ToolRun r = t.run({"doctor", "--json"});
+    EXPECT_EQ(r.code, kExitNoPort);
+    JsonValue v;
+    std::string err;
+    ASSERT_TRUE(parseJson(r.out, &v, &err)) << err << r.out;
+    const JsonValue& ports = v["ports"];
+    ASSERT_EQ(ports.items.size(), 3u);
+    EXPECT_EQ(ports[0]["port"].string, "LPT1");
+    EXPECT_EQ(ports[0]["address"].string, "0x0378");
+    EXPECT_TRUE(ports[0]["usable"].boolean);
+    EXPECT_TRUE(ports[0]["test_read"]["answered"].boolean);
+    EXPECT_EQ(ports[0]["test_read"]["serial_number"].string, "0123456");
+    EXPECT_FALSE(ports[1]["present"].boolean);
+    EXPECT_EQ(ports[1]["name"].string, "no port: RV417K_LPT2=none switches it off");
+    EXPECT_EQ(ports[2]["address"].kind, JsonValue::Kind::null);
+    EXPECT_FALSE(ports[2]["usable"].boolean);
+    EXPECT_EQ(ports[2]["findings"][0]["topic"].string, "device");
+    EXPECT_FALSE(ports[2]["fixes"].items.empty()) << r.out;
+    EXPECT_EQ(ports[2]["test_read"].kind, JsonValue::Kind::null);
+    EXPECT_EQ(v["exit_code"].number, kExitNoPort);
 }
 
 // The real binary at the highest speed, in real time. On a busy machine a write can fall

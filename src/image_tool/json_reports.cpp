@@ -1,0 +1,52 @@
+#include "image_tool/json_reports.h"
+
+#include <ostream>
+
+#include "image_tool/number_text.h"
+#include "image_tool/setting_table.h"
+#include "image_tool/value_format.h"
+
+JsonResult::JsonResult(ToolContext& ctx, bool enabled) : ctx_(ctx), enabled_(enabled) {
+    if (enabled_) writer_.beginObject();
+}
+
+int JsonResult::finish(int code, const std::string& reason) {
+    if (!enabled_) return code;
+    if (!reason.empty()) writer_.field("reason", reason);
+    writer_.field("exit_code", code).endObject();
+    ctx_.out << writer_.text() << std::flush;
+    enabled_ = false;
+    return code;
+}
+
+void addSettings(JsonWriter& j, const CodeplugImage& image) {
+    j.key("settings").beginObject();
+    for (const Setting& s : settingTable()) {
+        j.key(s.name).beginObject();
+        j.field("group", groupInfo(s.group).title);
+        j.field("label", s.label);
+        j.field("shown", shownValue(s, image));
+        j.field("value", exportValue(s, image));
+        j.endObject();
+    }
+    j.endObject();
+}
+
+void addVerdict(JsonWriter& j, const CodeplugImage& image) {
+    const std::vector<std::string> failures = validityFailures(image);
+    j.key("validity_test").beginObject().field("passed", failures.empty()).key("failures").beginArray();
+    for (const std::string& f : failures) j.value(f);
+    j.endArray().endObject();
+    const std::uint8_t sum = ImageChecksum(image);
+    j.key("checksum").beginObject();
+    j.field("stored", hexByte(image[kOffChecksum])).field("computed", hexByte(sum));
+    j.field("correct", sum == image[kOffChecksum]).endObject();
+}
+
+void addDifferences(JsonWriter& j, std::string_view key, const std::vector<SettingDifference>& diffs,
+                    std::string_view nameA, std::string_view nameB) {
+    j.key(key).beginArray();
+    for (const SettingDifference& d : diffs)
+        j.beginObject().field("name", d.name).field(nameA, d.a).field(nameB, d.b).endObject();
+    j.endArray();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// What --json prints: one object per command, its keys documented in each command's help.
+// Every object ends with "exit_code", and with "reason" when the command failed.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codeplug/codeplug_image.h"
+#include "image_tool/image_report.h"
+#include "image_tool/json_writer.h"
+#include "image_tool/tool_commands.h"
+
+/// The object of one command, printed on standard output by finish() when --json was given.
+class JsonResult {
+  public:
+    JsonResult(ToolContext& ctx, bool enabled);
+    bool enabled() const { return enabled_; }
+    JsonWriter& writer() { return writer_; }
+    template <typename T>
+    JsonResult& field(std::string_view name, const T& v) {
+        if (enabled_) writer_.field(name, v);
+        return *this;
+    }
+    /// Adds "exit_code" (and "reason" when not empty), prints the object; returns the code.
+    int finish(int code, const std::string& reason = "");
+
+  private:
+    ToolContext& ctx_;
+    bool enabled_;
+    JsonWriter writer_;
+};
+
+/// "settings": every setting by name, with its screen group, label, the value as `show`
+/// prints it ("shown") and as the text form writes it ("value").
+void addSettings(JsonWriter& j, const CodeplugImage& image);
+/// "validity_test" {"passed", "failures"} and "checksum" {"stored", "computed", "correct"}.
+void addVerdict(JsonWriter& j, const CodeplugImage& image);
+/// key: [{"name", nameA: value, nameB: value}, ...].
+void addDifferences(JsonWriter& j, std::string_view key, const std::vector<SettingDifference>& diffs,
+                    std::string_view nameA, std::string_view nameB);

@@ -1,0 +1,267 @@
+// What a script reads: --json of every command that has it, parsed by a strict reader and
+// held to the documented keys and to the values that the text output gives; - for standard
+// input and output; -q and -v; the progress line on a terminal.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "image_tool/json_writer.h"
+#include "image_tool/link_tool.h"
+#include "image_tool/setting_table.h"
+#include "image_tool/tool_commands.h"
+#include "support/json_value.h"
+
+namespace {
+
+JsonValue parsed(const ToolRun& r) {
+    JsonValue v;
+    std::string err;
+    EXPECT_TRUE(parseJson(r.out, &v, &err)) << err << "\n" << r.out;
+    EXPECT_EQ(v.kind, JsonValue::Kind::object);
+    return v;
+}
+
+std::set<std::string> keysOf(const JsonValue& v) {
+    const std::vector<std::string> k = v.keys();
+    return {k.begin(), k.end()};
+}
+
+CodeplugImage sampleImage() {
+    CodeplugImage image = dealerImage(765'432);
+    const char* dealer = "ACME 01";
+    for (int i = 0; i < kDealerNumberLength; ++i)
+        image[kOffDealerNumber + i] = static_cast<std::uint8_t>(dealer[i]);
+    toggleCapCodeFlag(image, 1, 3);
+    image[kOffChecksum] = ImageChecksum(image);
+    return image;
+}
+
+TEST(ImageToolJson, ShowNamesEverySettingWithTheValuesThatShowPrints) {
+    ToolFolder dir;
+    dir.writeImage("a.eeprom", sampleImage());
+    const ToolRun text = runTool({"show", dir.path("a.eeprom")});
+    const ToolRun json = runTool({"show", "--json", dir.path("a.eeprom")});
+    ASSERT_EQ(json.code, kExitOk) << json.err;
+    const JsonValue v = parsed(json);
+    EXPECT_EQ(keysOf(v),
+              (std::set<std::string>{"file", "settings", "validity_test", "checksum", "exit_code"}));
+    EXPECT_EQ(v["file"].string, dir.path("a.eeprom"));
+    EXPECT_TRUE(v["validity_test"]["passed"].boolean);
+    EXPECT_TRUE(v["checksum"]["correct"].boolean);
+
+    const JsonValue& settings = v["settings"];
+    ASSERT_EQ(settings.members.size(), settingTable().size());
+    for (const Setting& s : settingTable()) {
+        SCOPED_TRACE(s.name);
+        const JsonValue& one = settings[s.name];
+        EXPECT_EQ(keysOf(one), (std::set<std::string>{"group", "label", "shown", "value"}));
+        EXPECT_EQ(one["label"].string, s.label);
+        if (s.map >= 0 && s.group <= SettingGroup::map3) continue;                    // in the grid, below
+        if (s.group == SettingGroup::notEdited && s.name != "pager_owned") continue;  // show leaves them out
+        // show's line for the setting: its label, blanks, the value.
+        const std::size_t at = text.out.find("\n  " + s.label + " ");
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t end = text.out.find('\n', at + 1);
+        const std::string line = text.out.substr(at + 1, end - at - 1);
+        EXPECT_EQ(line.substr(line.size() - one["shown"].string.size()), one["shown"].string) << line;
+    }
+    // The grid of the maps: the flags and cap codes of the Main rows, the mode rows.
+    for (const char* part : {"    Main ENB 0765432 DSB 0000000", "DSB 0000000 ENB 0000000"})
+        EXPECT_NE(text.out.find(part), std::string::npos) << part;
+    EXPECT_EQ(settings["map1.a1.address"]["shown"].string, "0765432");
+    EXPECT_EQ(settings["map2.a4.enable"]["shown"].string, "ENB");
+    EXPECT_EQ(settings["dealer_number"]["shown"].string, "\"ACME 01\"");
+    EXPECT_EQ(settings["dealer_number"]["value"].string, "\"ACME 01\"");
+    EXPECT_EQ(settings["rf.baud_rate"]["shown"].string, "1200 bps");
+    EXPECT_EQ(settings["rf.baud_rate"]["value"].string, "1200");
+}
+
+TEST(ImageToolJson, CheckAndDiffGiveTheirVerdictsAsObjects) {
+    ToolFolder dir;
+    CodeplugImage broken = sampleImage();
+    broken[0x8B] = 0xFE;
+    dir.writeImage("a.eeprom", sampleImage());
+    dir.writeImage("bad.eeprom", broken);
+    ToolRun r = runTool({"check", "--json", dir.path("bad.eeprom")});
+    EXPECT_EQ(r.code, kExitBadFile);
+    JsonValue v = parsed(r);
+    EXPECT_EQ(keysOf(v), (std::set<std::string>{"file", "passed", "validity_test", "checksum", "exit_code"}));
+    EXPECT_FALSE(v["passed"].boolean);
+    EXPECT_EQ(v["validity_test"]["failures"][0].string, "byte 0x8B is 0xFE; AND 0xFF must give 0xFF");
+    EXPECT_FALSE(v["checksum"]["correct"].boolean);
+    EXPECT_EQ(v["exit_code"].number, 2);
+
+    r = runTool({"diff", "--json", dir.path("a.eeprom"), dir.path("bad.eeprom")});
+    EXPECT_EQ(r.code, kExitDiffers);
+    v = parsed(r);
+    EXPECT_EQ(keysOf(v), (std::set<std::string>{"a", "b", "same", "differences", "exit_code"}));
+    EXPECT_FALSE(v["same"].boolean);
+    EXPECT_EQ(v["differences"][0]["name"].string, "fixed.0x8a");
+    EXPECT_EQ(v["differences"][0]["b"].string, "3F FE DF");
+
+    r = runTool({"show", "--json", dir.path("missing.eeprom")});
+    EXPECT_EQ(r.code, kExitBadFile);
+    v = parsed(r);
+    EXPECT_NE(v["reason"].string.find("cannot open"), std::string::npos);
+    EXPECT_EQ(v["exit_code"].number, 2);
+    EXPECT_EQ(runTool({"new", "--json", "-o", dir.path("n.eeprom")}).code, kExitUsage) << "new has no --json";
+}
+
+TEST(ImageToolJson, TheLinkCommandsSayWhatCameOfIt) {
+    LinkTool t;
+    t.putPager(factoryImage());
+    t.dir.writeImage("dealer.eeprom", sampleImage());
+    const std::string file = t.dir.path("dealer.eeprom");
+
+    ToolRun r = t.run({"read", "--json", "-o", t.dir.path("a.eeprom"), "/S3"});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    JsonValue v = parsed(r);
+    EXPECT_EQ(keysOf(v), (std::set<std::string>{"file", "port", "device", "speed", "attempts", "result",
+                                                "serial_number", "image_sha256", "exit_code"}));
+    EXPECT_EQ(v["port"].string, "LPT1");
+    EXPECT_EQ(v["speed"].string, "/S3");
+    EXPECT_EQ(v["result"].string, "read");
+    EXPECT_EQ(v["serial_number"].string, "0123456");
+
+    r = t.run({"write", "--json", file, "/S3"});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    v = parsed(r);
+    EXPECT_EQ(keysOf(v),
+              (std::set<std::string>{"file", "port", "device", "speed", "attempts", "result", "serial_number",
+                                     "backup_file", "tail_differences", "exit_code"}));
+    EXPECT_EQ(v["result"].string, "written");
+    EXPECT_EQ(v["backup_file"].string, file + ".before-0123456.eeprom");
+    EXPECT_TRUE(v["tail_differences"].items.empty());
+
+    r = t.run({"verify", "--json", file, "/S3"});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    v = parsed(r);
+    EXPECT_EQ(v["result"].string, "same");
+    EXPECT_TRUE(v["differences"].items.empty());
+    EXPECT_EQ(v["pager_owned"][0]["name"].string, "serial_number");
+    EXPECT_EQ(v["pager_owned"][0]["pager"].string, "0123456");
+
+    LinkTool tail("keeptail");
+    tail.putPager(factoryImage());
+    tail.dir.writeImage("dealer.eeprom", sampleImage());
+    r = tail.run({"write", "--json", tail.dir.path("dealer.eeprom"), "/S3"});
+    EXPECT_EQ(r.code, kExitOk);
+    v = parsed(r);
+    EXPECT_EQ(v["tail_differences"][0]["name"].string, "dealer_number");
+    EXPECT_EQ(v["tail_differences"][0]["written"].string, "\"ACME 01\"");
+    EXPECT_EQ(v["tail_differences"][0]["read_back"].string, "\"D417001\"");
+    EXPECT_EQ(v["tail_differences"][1]["name"].string, "map3.area");
+
+    LinkTool silent("stopack=200");
+    silent.putPager(factoryImage());
+    silent.dir.writeImage("dealer.eeprom", sampleImage());
+    r = silent.run({"write", "--json", silent.dir.path("dealer.eeprom"), "/S3"});
+    EXPECT_EQ(r.code, kExitNoAnswer);
+    v = parsed(r);
+    EXPECT_EQ(v["result"].string, "failed");
+    EXPECT_EQ(v["stage"].string, "write DataB");
+    EXPECT_NE(v["reason"].string.find("the pager stopped answering"), std::string::npos);
+    EXPECT_EQ(v["restore_command"].string, "rv417k-image write --force " + silent.dir.path("dealer.eeprom") +
+                                               ".before-0123456.eeprom /P1 /S3");
+    EXPECT_EQ(v["exit_code"].number, 3);
+}
+
+TEST(ImageToolStreams, DashIsStandardInputOrOutputWhereAFileIsReadOrWritten) {
+    ToolFolder dir;
+    const std::string image = runTool({"new", "-o", "-"}).out;
+    ASSERT_EQ(image.size(), 256u);
+    const std::string text = runTool({"export", "-", "-o", "-"}, image).out;
+    EXPECT_EQ(text, runTool({"export", "-"}, image).out);
+    EXPECT_EQ(runTool({"import", "-", "-o", "-"}, text).out, image);
+    EXPECT_EQ(runTool({"check", "-"}, image).code, kExitOk);
+    EXPECT_EQ(runTool({"show", "-"}, image).out.rfind("standard input\n\n", 0), 0u);
+    dir.writeImage("a.eeprom", sampleImage());
+    EXPECT_EQ(runTool({"diff", "-", dir.path("a.eeprom")}, image).code, kExitDiffers);
+    EXPECT_EQ(runTool({"diff", "-", "-"}, image).code, kExitUsage);
+    ToolRun r = runTool({"check", "-"}, image.substr(0, 100));
+    EXPECT_EQ(r.code, kExitBadFile);
+    EXPECT_NE(r.err.find("standard input: 100 bytes; an image file holds exactly 256"), std::string::npos);
+
+    LinkTool t;
+    t.putPager(factoryImage());
+    r = t.run({"read", "-o", "-", "/S3"});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    const CodeplugImage factory = factoryImage();
+    EXPECT_EQ(r.out, std::string(factory.bytes.begin(), factory.bytes.end()));
+    EXPECT_NE(r.err.find("into standard output"), std::string::npos);
+    EXPECT_EQ(t.run({"read", "-o", "-", "--json"}).code, kExitUsage);
+    r = t.run({"write", "-", "/S3"},
+              std::string(reinterpret_cast<const char*>(sampleImage().bytes.data()), 256));
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(readCapCode(t.pager(), 0, 0).address, 765'432u);
+    EXPECT_NE(r.err.find("the pager's image before the write: stdin.before-0123456.eeprom"),
+              std::string::npos)
+        << r.err;
+    ::unlink("stdin.before-0123456.eeprom");  // in the test's own folder
+    EXPECT_EQ(t.run({"write", "-l", "-", dir.path("a.eeprom")}).code, kExitUsage);
+    EXPECT_EQ(t.run({"series", "-", "--slot", "1:A1"}).code, kExitUsage);
+}
+
+TEST(ImageToolVerbosity, QuietSaysOnlyErrorsAndWarningsAndVerboseTimesTheStages) {
+    LinkTool t;
+    t.putPager(factoryImage());
+    ToolRun r = t.run({"read", "-q", "-o", t.dir.path("a.eeprom"), "/S3"});
+    ASSERT_EQ(r.code, kExitOk);
+    EXPECT_EQ(r.err, "");
+    r = t.run({"read", "-v", "-o", t.dir.path("a.eeprom"), "/S3"});
+    EXPECT_NE(r.err.find("  [Wait!     Read-Connect]  0.0 s\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("  [       Read code OK !!!]  1.4 s\n"), std::string::npos) << r.err;
+
+    t.simulate(1, "noanswer");
+    r = t.run({"read", "-q", "-o", t.dir.path("a.eeprom"), "/S3"});
+    EXPECT_EQ(r.code, kExitNoAnswer);
+    EXPECT_EQ(r.err,
+              "rv417k-image: read failed: the pager did not answer (its line never rose); is it on the "
+              "cable and switched on?\n");
+}
+
+TEST(PagerProgress, OnATerminalOneLineIsRewrittenWithTheStageThePercentAndTheTimes) {
+    LinkTool t;
+    t.putPager(factoryImage());
+    std::istringstream none;
+    const ToolRun r = t.run({"read", "-o", t.dir.path("a.eeprom"), "/S3"}, none, true);
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_NE(r.err.find("\r  read [Wait!     Read-Start]  0%  0.0 s of about 2.1 s\033[K"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("\n  [Wait!"), std::string::npos) << "no line per stage on a terminal";
+    // The percent goes up with each stage shown, and the line ends before the next message.
+    std::vector<int> percents;
+    for (std::size_t at = r.err.find("]  "); at != std::string::npos; at = r.err.find("]  ", at + 1))
+        percents.push_back(std::stoi(r.err.substr(at + 3)));
+    ASSERT_GE(percents.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_GT(percents.back(), 50);
+    EXPECT_NE(r.err.find("\033[K\nRead the pager, serial number 0123456"), std::string::npos) << r.err;
+}
+
+TEST(JsonWriter, EscapesWhatJsonMustAndKeepsWhatItMayNot) {
+    JsonWriter j;
+    j.beginObject()
+        .field("quote", "a\"b\\c")
+        .field("control", "\t\x01\n")
+        .field("bad",
+               "\xFF"
+               "ok");
+    j.key("list").beginArray().value(1).value(true).null().endArray();
+    j.key("empty").beginObject().endObject().endObject();
+    JsonValue v;
+    std::string err;
+    ASSERT_TRUE(parseJson(j.text(), &v, &err)) << err << j.text();
+    EXPECT_EQ(v["quote"].string, "a\"b\\c");
+    EXPECT_EQ(v["control"].string, "\t\x01\n");
+    EXPECT_EQ(v["bad"].string, "\xEF\xBF\xBDok");
+    EXPECT_EQ(v["list"].items.size(), 3u);
+    for (const char* broken : {"{\"a\":1,}", "{\"a\":1,\"a\":2}", "[1] 2", "\"\x01\"", "{'a':1}", "01"})
+        EXPECT_FALSE(parseJson(broken, &v, &err)) << broken;
+}
+
+}  // namespace
