@@ -209,13 +209,15 @@ constexpr std::array kCommands{
         .help = "Reads the pager on the cable as the programming program's F4 does, with the same\n"
                 "handshake and the same tests (validity test and checksum), and writes its 256 bytes\n"
                 "to FILE, replacing it only once the whole image is there. Whether FILE can be written\n"
-                "is made sure of before the pager is read. The stage labels of the link show on the\n"
-                "error stream as the read goes.\n"
+                "is made sure of before the pager is read; -o - writes standard output. The stage labels\n"
+                "of the link show on the error stream as the read goes: on a terminal one line with the\n"
+                "stage, how far the command has come and how long it takes, else a line per stage.\n"
                 "\n"
-                "Options:\n"
-                "  --force         replace a write-protected FILE\n"
-                "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
-                "  --retries N     after a link failure, try up to N times more (default 0)\n",
+                "JSON (--json): file; port, device, speed; attempts; result (read, failed);\n"
+                "serial_number; image_sha256; stage of a failure; exit_code, and reason when it failed.\n",
+        .optionsHelp = "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
+                       "  --retries N     after a link failure, try up to N times more (default 0)\n"
+                       "  --json          what came of it as one JSON object on standard output\n",
         .takes = kEvery | options(Option::output, Option::force, Option::log, Option::retries, Option::json),
         .needs = options(Option::output),
         .port = true,

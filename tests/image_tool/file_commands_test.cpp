@@ -94,6 +94,7 @@ TEST(ImageToolUsage, VersionHelpOfHelpAndEveryOptionOfASynopsisExplained) {
             const std::regex explained("(^|\n|, )  *" + name + "[ ,\n]");
             EXPECT_TRUE(std::regex_search(body, explained)) << name << " is not explained in\n" << help;
         }
+        EXPECT_EQ(body.find("\nOptions:\n"), body.rfind("\nOptions:\n")) << "one list of options";
         for (const char* general : {"-q", "-v"})
             EXPECT_NE(body.find(std::string("\n  ") + general + " "), std::string::npos) << general;
     }

@@ -11,7 +11,8 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 # A page as plain text, one paragraph a line where the page does not break it.
 render() { LC_ALL=C.UTF-8 groff -man -Tascii -rLL=250n -P-cbou "$1" 2>/dev/null; }
-# The lines of one section (from its heading to the next one).
+# The lines of one section (from its heading to the next one). Callers search it with a
+# here-string, not a pipe: under pipefail, `grep -q` leaving a pipe early can fail the pipeline.
 section() { awk -v name="$2" '/^[A-Z]/ { on = ($0 == name); next } on' <<<"$1"; }
 
 for page in "$src"/man/*.1; do
@@ -46,7 +47,7 @@ for c in $commands; do
     fi
     grep -qxF "$synopsis" <<<"$entries" || fail "rv417k-image.1 has no COMMANDS entry \"$synopsis\""
     for option in $(grep -oE -- '(^|[ [])--?[a-z][a-z-]*' <<<"$synopsis" | tr -d ' ['); do
-        section "$image" OPTIONS | grep -q -- "^       $option\b" ||
+        grep -q -- "^       $option\b" <<<"$(section "$image" OPTIONS)" ||
             fail "rv417k-image.1 does not explain $option (of $c) under OPTIONS"
     done
 done
@@ -63,13 +64,13 @@ message=$(RV417K_LPT1=sim,fault=x RV417K_LPT2=none RV417K_LPT3=none "$build/rv41
 kinds=$(sed -n 's/.*,fault=\(.*\)$/\1/p' <<<"$message" | tr -s ', ' '\n\n' | grep -vx 'or' | sed 's/=N$//')
 [[ -n $kinds ]] || fail "no fault kinds in the message for a bad RV417K_LPT1: $message"
 for k in $kinds; do
-    section "$rv417k" ENVIRONMENT | grep -qw -- "$k" || fail "rv417k.1 ENVIRONMENT does not name fault kind $k"
-    section "$image" ENVIRONMENT | grep -qw -- "$k" || fail "rv417k-image.1 ENVIRONMENT does not name fault kind $k"
+    grep -qw -- "$k" <<<"$(section "$rv417k" ENVIRONMENT)" || fail "rv417k.1 ENVIRONMENT does not name fault kind $k"
+    grep -qw -- "$k" <<<"$(section "$image" ENVIRONMENT)" || fail "rv417k-image.1 ENVIRONMENT does not name fault kind $k"
 done
 
 # The page of the screen program names every variable that the program reads.
 for v in RV417K_LPT1 RV417K_LPT2 RV417K_LPT3 NO_COLOR ESCDELAY TERM; do
-    section "$rv417k" ENVIRONMENT | grep -q -- "^       .*\b$v\b" || fail "rv417k.1 ENVIRONMENT does not explain $v"
+    grep -q -- "^       .*\b$v\b" <<<"$(section "$rv417k" ENVIRONMENT)" || fail "rv417k.1 ENVIRONMENT does not explain $v"
 done
 
 exit $failed
