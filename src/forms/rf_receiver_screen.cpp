@@ -50,6 +50,14 @@ void writePllWidth(CodeplugImage& image, int width) {
     writeField(image, kPllFixedField, kPllFixedCode);
 }
 
+}  // namespace
+
+PreactiveWidths preactiveWidthsOf(std::size_t rate) {
+    return {kBaudSettings[rate].rfWidth, kBaudSettings[rate].pllWidth};
+}
+
+namespace {
+
 // ---- Value writers ----
 void showRate(App& app) {
     putChars(app.screen, fieldCell(kScreen, kFieldBaudRate),

@@ -79,6 +79,14 @@ inline constexpr std::array<PllWidthTable, 3> kPllWidthTexts = [] {
 static_assert(kRfWidthTexts[0][14] == cp437Row<6>("56.641") &&
               kPllWidthTexts[1][63] == cp437Row<7>("    105"));
 
+/// The preactive widths (indices into the width tables) that a change of the baud rate field
+/// stores with the rate of width table `rate` (0..2: 512, 1200, 2400 bps).
+struct PreactiveWidths {
+    int rf;
+    int pll;
+};
+PreactiveWidths preactiveWidthsOf(std::size_t rate);
+
 /// The width tables: 2400 when bit 7 of the baud byte (bit 2 of the code) is set, else 1200
 /// when bit 6 is, else 512.
 inline std::size_t widthTable(const CodeplugImage& image) {

@@ -1,5 +1,5 @@
 #pragma once
-// show, export, import, new, check and diff: the commands on image files.
+// show, export, import, new, check, diff and set: the commands on image files.
 
 #include "image_tool/command_args.h"
 
@@ -9,3 +9,4 @@ int importCommand(const CommandArgs& args, ToolContext& ctx);
 int newCommand(const CommandArgs& args, ToolContext& ctx);
 int checkCommand(const CommandArgs& args, ToolContext& ctx);
 int diffCommand(const CommandArgs& args, ToolContext& ctx);
+int setCommand(const CommandArgs& args, ToolContext& ctx);

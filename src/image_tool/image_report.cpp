@@ -117,14 +117,24 @@ std::string showText(const CodeplugImage& image) {
     return out + verdictText(image);
 }
 
-std::vector<std::string> validityFailures(const CodeplugImage& image) {
-    std::vector<std::string> out;
+namespace {
+
+// A broken condition: its words, and the byte and bits it tests.
+struct BrokenCondition {
+    std::string text;
+    int offset;
+    std::uint8_t mask;
+    int length = 1;
+};
+
+std::vector<BrokenCondition> brokenConditions(const CodeplugImage& image) {
+    std::vector<BrokenCondition> out;
     char buf[160];
     for (const FixedBits& f : kFixedBits)
         if (!f.holdIn(image)) {
             std::snprintf(buf, sizeof buf, "byte 0x%02X is 0x%02X; AND 0x%02X must give 0x%02X", f.offset,
                           image[f.offset], f.mask, f.value);
-            out.emplace_back(buf);
+            out.push_back({buf, f.offset, f.mask});
         }
     for (int i = 0; i < kPowerOnTextLength; ++i) {
         const int off = kOffPowerOnText + i;
@@ -133,7 +143,7 @@ std::vector<std::string> validityFailures(const CodeplugImage& image) {
                           "power-on title character %d (byte 0x%02X) is 0x%02X; bit 7 ignored, it must be "
                           "0x%02X or more",
                           i + 1, off, image[off], kPowerOnTextMinimum);
-            out.emplace_back(buf);
+            out.push_back({buf, off, 0x7F});
         }
     }
     for (int i = 0; i < kRangeValueCount; ++i) {
@@ -145,8 +155,33 @@ std::vector<std::string> validityFailures(const CodeplugImage& image) {
                 "16-bit value %d at 0x%02X..0x%02X (low byte first) is 0x%04X (%u); it must be below "
                 "0x%04X (%u)",
                 i + 1, off, off + 1, v, v, kRangeLimit, kRangeLimit);
-            out.emplace_back(buf);
+            out.push_back({buf, off, 0xFF, 2});
         }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> validityFailures(const CodeplugImage& image) {
+    std::vector<std::string> out;
+    for (BrokenCondition& b : brokenConditions(image)) out.push_back(std::move(b.text));
+    return out;
+}
+
+std::vector<ValidityFailure> validityFailuresBySetting(const CodeplugImage& image) {
+    std::vector<ValidityFailure> out;
+    for (BrokenCondition& b : brokenConditions(image)) {
+        ValidityFailure f{std::move(b.text), {}};
+        for (const Setting& s : settingTable()) {
+            std::array<std::uint8_t, kImageSize> mask{};
+            coveredBits(s, mask);
+            bool holds = false;
+            for (int i = b.offset; i < b.offset + b.length; ++i)
+                if (mask[static_cast<std::size_t>(i)] & b.mask) holds = true;
+            if (holds) f.settings.push_back(s.name);
+        }
+        out.push_back(std::move(f));
     }
     return out;
 }

@@ -16,6 +16,12 @@ std::string shownValue(const Setting& setting, const CodeplugImage& image);
 
 /// The conditions of the validity test that the image breaks, in words; empty when it passes.
 std::vector<std::string> validityFailures(const CodeplugImage& image);
+/// The same, each with the bits it tests, and the names of the settings that hold those bits.
+struct ValidityFailure {
+    std::string text;
+    std::vector<std::string> settings;
+};
+std::vector<ValidityFailure> validityFailuresBySetting(const CodeplugImage& image);
 /// The validity test and the checksum, two lines.
 std::string verdictText(const CodeplugImage& image);
 

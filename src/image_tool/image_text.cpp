@@ -57,16 +57,22 @@ std::string exportText(const CodeplugImage& image) {
         }
         std::string line = s.name;
         line.append(width - s.name.size(), ' ');
-        line += " = " + exportValue(s, image);
-        const std::string note = exportNote(s, image);
+        // A right checksum is written as auto, so that an edit of a setting touches its own line alone.
+        const bool autoChecksum =
+            s.kind == ValueKind::checksum && image[kOffChecksum] == ImageChecksum(image);
+        line += " = " + (autoChecksum ? std::string("auto") : exportValue(s, image));
+        const std::string note = autoChecksum ? std::string() : exportNote(s, image);
         if (!note.empty()) line += "  # " + note;
         out += line + '\n';
     }
     return out;
 }
 
-bool importText(std::string_view text, CodeplugImage* image, std::vector<ImportError>* errors) {
+bool importText(std::string_view text, CodeplugImage* image, std::vector<ImportError>* errors,
+                std::map<std::string, int, std::less<>>* settingLines) {
     errors->clear();
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     std::map<std::string, ParsedLine, std::less<>> lines;
     int lineNo = 0;
     std::size_t pos = 0;
@@ -104,13 +110,23 @@ bool importText(std::string_view text, CodeplugImage* image, std::vector<ImportE
     for (const Setting& s : settingTable()) {
         const auto it = lines.find(s.name);
         if (it == lines.end()) {
+            // The preactive widths may be left out: they then are what the screen gives them when
+            // the baud rate changes to the text's rate.
+            if (isPreactiveWidth(s)) {
+                resetPreactiveWidth(s, result);
+                continue;
+            }
             errors->push_back({endLine, "the setting " + s.name + " is missing"});
             continue;
         }
         std::string why;
         if (!parseValue(s, it->second.value, result, &why))
             errors->push_back({it->second.line, s.name + ": " + why});
-        if (s.kind == ValueKind::checksum && it->second.value == "auto") autoChecksum = true;
+        if (s.kind == ValueKind::checksum && sameIgnoringCase(it->second.value, "auto")) autoChecksum = true;
+    }
+    if (settingLines) {
+        settingLines->clear();
+        for (const auto& [name, parsed] : lines) (*settingLines)[name] = parsed.line;
     }
     if (!errors->empty()) {
         std::stable_sort(errors->begin(), errors->end(),

@@ -8,9 +8,17 @@ std::string_view trim(std::string_view text, std::string_view blanks) {
     return text;
 }
 
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
 std::string_view withoutUnit(std::string_view text, std::initializer_list<std::string_view> units) {
     for (std::string_view unit : units)
-        if (text.size() > unit.size() && text.substr(text.size() - unit.size()) == unit)
+        if (text.size() > unit.size() && sameIgnoringCase(text.substr(text.size() - unit.size()), unit))
             return trim(text.substr(0, text.size() - unit.size()));
     return text;
 }

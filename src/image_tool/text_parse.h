@@ -8,8 +8,11 @@
 /// The text without the blanks at either end: spaces and tabs, or the characters given.
 std::string_view trim(std::string_view text, std::string_view blanks = " \t");
 
-/// The text without the first of the units it ends in, and the blanks before that unit;
-/// the text as it is when it ends in none of them or is nothing but the unit.
+/// Equal but for the case of the ASCII letters.
+bool sameIgnoringCase(std::string_view a, std::string_view b);
+
+/// The text without the first of the units it ends in (in any letter case), and the blanks
+/// before that unit; the text as it is when it ends in none of them or is nothing but the unit.
 std::string_view withoutUnit(std::string_view text, std::initializer_list<std::string_view> units);
 
 /// Decimal digits only (none is no number), at most 0xFFFFFFFF.

@@ -32,6 +32,7 @@ enum class Option : std::uint8_t {
     retries,
     backupDir,
     json,
+    allowInvalid,
     quiet,
     verbose,
 };
@@ -63,6 +64,7 @@ constexpr std::array kOptions{
     OptionInfo{Option::retries, "--retries", "", "N"},
     OptionInfo{Option::backupDir, "--backup-dir", "", "DIR"},
     OptionInfo{Option::json, "--json", "", ""},
+    OptionInfo{Option::allowInvalid, "--allow-invalid", "", ""},
     OptionInfo{Option::quiet, "-q", "", ""},
     OptionInfo{Option::verbose, "-v", "", ""},
 };
@@ -145,28 +147,36 @@ constexpr std::array kCommands{
             "Writes the image FILE as text: one `name = value` line per setting, grouped by screen,\n"
             "`#` comments, and the bytes that no screen edits (reserved and pager-owned bytes, spare\n"
             "bits) in hexadecimal, so that nothing is lost. The text goes to standard output, or\n"
-            "to TEXT with -o. Edit it and `import` it to get an image back.\n"
+            "to TEXT with -o. Edit it and `import` it to get an image back. FILE - reads standard\n"
+            "input, -o - writes standard output.\n"
             "\n"
             "A value is the screen's text (\"Personal\", \"152.8400 MHz\", \"17.578 ms\"); `code N` gives\n"
-            "any raw value of a field. After editing settings, write `checksum = auto` to have the\n"
-            "checksum computed.\n",
+            "any raw value of a field. A right checksum is written as `checksum = auto`, which\n"
+            "computes it again on import, so that an edit of a setting touches its own line alone.\n",
         .minFiles = 1,
         .maxFiles = 1,
         .takes = kEvery | options(Option::output, Option::force),
         .run = exportCommand},
-    CommandInfo{.name = "import",
-                .operands = "TEXT",
-                .summary = "an image from its text form",
-                .help =
-                    "Reads a text form as `export` writes it and writes the image FILE (256 bytes). Every\n"
-                    "setting must be given exactly once. Each bad line is reported with its line number and\n"
-                    "the reason, and then nothing is written. `import` of an `export` gives back the same\n"
-                    "256 bytes.\n",
-                .minFiles = 1,
-                .maxFiles = 1,
-                .takes = kEvery | options(Option::output, Option::force),
-                .needs = options(Option::output),
-                .run = importCommand},
+    CommandInfo{
+        .name = "import",
+        .operands = "TEXT",
+        .summary = "an image from its text form",
+        .help = "Reads a text form as `export` writes it and writes the image FILE (256 bytes). Every\n"
+                "setting must be given exactly once. Each bad line is reported with its line number and\n"
+                "the reason, and then nothing is written. `import` of an `export` gives back the same\n"
+                "256 bytes. TEXT - reads standard input, -o - writes standard output.\n"
+                "\n"
+                "The text may begin with a UTF-8 byte-order mark. Values are taken also as show prints\n"
+                "them (1200 bps, 7.5 mSec, ENB), in any letter case. The two preactive widths may be left\n"
+                "out: they then are what the screen sets with the text's baud rate. An image that fails\n"
+                "the validity test (a title character the pager refuses, say) is warned of with the line\n"
+                "of each broken condition and not written, exit 2, unless --allow-invalid.\n",
+        .optionsHelp = "  --allow-invalid  write an image that fails the validity test all the same\n",
+        .minFiles = 1,
+        .maxFiles = 1,
+        .takes = kEvery | options(Option::output, Option::force, Option::allowInvalid),
+        .needs = options(Option::output),
+        .run = importCommand},
     CommandInfo{
         .name = "new",
         .summary = "the built-in default image, as \"New Code plug\" gives it",
@@ -181,6 +191,7 @@ constexpr std::array kCommands{
                 .help =
                     "Runs the validity test that a pager read applies, and compares byte 0xFF with the\n"
                     "checksum. Exit 0 when both pass, 2 when either fails (each broken condition is named).\n"
+                    "FILE - reads standard input.\n"
                     "\n"
                     "JSON (--json): file; passed; validity_test {passed, failures}; checksum {stored,\n"
                     "computed, correct}; exit_code, and reason when the file cannot be read.\n",
@@ -203,6 +214,23 @@ constexpr std::array kCommands{
         .maxFiles = 2,
         .takes = kEvery | options(Option::json),
         .run = diffCommand},
+    CommandInfo{
+        .name = "set",
+        .operands = "FILE NAME=VALUE...",
+        .summary = "changes settings of an image file in place",
+        .help = "Changes the named settings of the image FILE, each NAME=VALUE as a line of the text form\n"
+                "gives it (`rv417k-image export` shows the names and values), with the same checks as\n"
+                "import, and replaces FILE as a whole, or not at all when a value is refused. A baud\n"
+                "rate that changes sets the two preactive widths afresh, as the screen does, unless they\n"
+                "are given too. A checksum that was right stays right; checksum=auto computes it. Each\n"
+                "setting that changed is named with its old and new value. FILE - reads standard input\n"
+                "and writes standard output.\n",
+        .optionsHelp = "  --force         replace FILE also when it is write-protected\n"
+                       "  --allow-invalid  write an image that fails the validity test all the same\n",
+        .minFiles = 2,
+        .maxFiles = -1,
+        .takes = kEvery | options(Option::force, Option::allowInvalid),
+        .run = setCommand},
     CommandInfo{
         .name = "read",
         .summary = "reads the pager into an image file",
@@ -498,6 +526,9 @@ void setSwitch(CommandArgs& a, ToolContext& ctx, Option o) {
             break;
         case Option::json:
             a.json = true;
+            break;
+        case Option::allowInvalid:
+            a.allowInvalid = true;
             break;
         case Option::quiet:
             ctx.verbosity = Verbosity::quiet;

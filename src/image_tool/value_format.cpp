@@ -141,24 +141,26 @@ std::string noteNamed(const Setting& s, const CodeplugImage& image) {
 
 // "code N" for any code the setting's bits can hold.
 bool parseRawCode(const Setting& s, std::string_view text, std::uint32_t* code) {
-    if (text.substr(0, 5) != "code ") return false;
+    if (text.size() < 5 || !sameIgnoringCase(text.substr(0, 5), "code ")) return false;
     std::uint32_t v = 0;
     if (!parseUnsigned(trim(text.substr(5)), &v) || v > maxSettingCode(s)) return false;
     *code = v;
     return true;
 }
 
-// Sets the code whose name, its last `cut` characters (the unit) left off, is `want`.
+// Sets the code whose name, its last `cut` characters (the unit) left off, is `want`: as it is
+// written, else in any letter case.
 bool setNamedCode(const Setting& s, std::string_view want, CodeplugImage& image, std::size_t cut = 0) {
     const std::vector<std::string>& names = codeNames(s.kind, image).names;
-    for (std::size_t c = 0; c < names.size(); ++c) {
-        const std::string_view name =
-            std::string_view(names[c]).substr(0, names[c].size() >= cut ? names[c].size() - cut : 0);
-        if (!name.empty() && name == want) {
-            setSettingCode(s, image, static_cast<std::uint32_t>(c));
-            return true;
+    for (const bool exact : {true, false})
+        for (std::size_t c = 0; c < names.size(); ++c) {
+            const std::string_view name =
+                std::string_view(names[c]).substr(0, names[c].size() >= cut ? names[c].size() - cut : 0);
+            if (!name.empty() && (exact ? name == want : sameIgnoringCase(name, want))) {
+                setSettingCode(s, image, static_cast<std::uint32_t>(c));
+                return true;
+            }
         }
-    }
     return false;
 }
 
@@ -189,10 +191,15 @@ bool parseNamed(const Setting& s, std::string_view text, CodeplugImage& image, s
     return refuseName(s, "expected one of: " + listNames(codeNames(s.kind, image).names), why);
 }
 
+// "1200 bps", as show prints it, or "1200".
+bool parseBaud(const Setting& s, std::string_view text, CodeplugImage& image, std::string* why) {
+    return parseNamed(s, withoutUnit(text, {"bps"}), image, why);
+}
+
 bool parsePowerOnType(const Setting& s, std::string_view text, CodeplugImage& image, std::string* why) {
     if (setRawCode(s, text, image) || setNamedCode(s, text, image)) return true;
     const std::vector<std::string>& names = codeNames(s.kind, image).names;
-    if (!names[0].empty() && trim(text, "\" ") == names[0]) {
+    if (!names[0].empty() && sameIgnoringCase(trim(text, "\" "), names[0])) {
         setSettingCode(s, image, 0);
         return true;
     }
@@ -283,7 +290,7 @@ bool parseMessageType(const Setting& s, std::string_view text, CodeplugImage& im
     bool named = t < 16 && text.size() == 1;
     for (int m = 0; t < 16 && !named && m < kDisplayModeCount; ++m) {
         const MessageTypeLabel label = messageTypeLabel(static_cast<int>(t), m);
-        named = trim(std::string_view(label.data(), label.size())) == text;
+        named = sameIgnoringCase(trim(std::string_view(label.data(), label.size())), text);
     }
     if (!named) {
         *why = "expected a message type: its hexadecimal digit 0..F, or its label such as 0.Digit152";
@@ -298,6 +305,8 @@ std::string writeDisplayMode(const Setting& s, const CodeplugImage& image) {
 }
 
 bool parseDisplayMode(const Setting& s, std::string_view text, CodeplugImage& image, std::string* why) {
+    // show follows the number with the lengths it gives, in brackets.
+    text = trim(text.substr(0, text.find('(')));
     std::uint32_t mode = 0;
     if (!parseUnsigned(text, &mode) || mode < 1 || mode > 16) {
         *why = "expected a display mode from 1 to 16";
@@ -481,7 +490,7 @@ std::string noteChecksum(const Setting&, const CodeplugImage& image) {
 
 bool parseChecksum(const Setting&, std::string_view text, CodeplugImage& image, std::string* why) {
     unsigned v = 0;
-    if (text == "auto") {
+    if (sameIgnoringCase(text, "auto")) {
         image[kOffChecksum] = ImageChecksum(image);  // the caller sets it again once all is read
         return true;
     }
@@ -560,7 +569,7 @@ constexpr std::array kKindFormats{
                .show = showBaud,
                .write = writeNamed,
                .note = noteNamed,
-               .parse = parseNamed},
+               .parse = parseBaud},
     written(ValueKind::frequency, writeFrequency, parseFrequency),
     named(ValueKind::polarity, [](std::size_t) { return screenRows(kPolarityTexts); }),
     named(ValueKind::level, [](std::size_t) { return screenRows(kLevelTexts); }),
@@ -606,4 +615,16 @@ std::string exportNote(const Setting& s, const CodeplugImage& image) {
 
 bool parseValue(const Setting& s, std::string_view text, CodeplugImage& image, std::string* why) {
     return formatOf(s.kind).parse(s, trim(text), image, why);
+}
+
+bool isPreactiveWidth(const Setting& s) {
+    return s.kind == ValueKind::rfWidth || s.kind == ValueKind::pllWidth;
+}
+
+void resetPreactiveWidth(const Setting& s, CodeplugImage& image) {
+    const PreactiveWidths w = preactiveWidthsOf(widthTable(image));
+    if (s.kind == ValueKind::rfWidth) setSettingCode(s, image, static_cast<std::uint32_t>(w.rf));
+    if (s.kind != ValueKind::pllWidth) return;
+    setSettingCode(s, image, static_cast<std::uint32_t>(w.pll));
+    writeField(image, kPllFixedField, kPllFixedCode);
 }

@@ -19,3 +19,9 @@ std::string exportNote(const Setting& setting, const CodeplugImage& image);
 /// settings (the widths on the baud rate) are read under the image as it stands. False, with
 /// the reason, when the text is no value of the setting; the image is then unchanged.
 bool parseValue(const Setting& setting, std::string_view text, CodeplugImage& image, std::string* why);
+
+/// The RF and PLL preactive widths, which the screen sets afresh when the baud rate changes.
+bool isPreactiveWidth(const Setting& setting);
+/// Gives the width the value that the screen stores with the image's baud rate (and the PLL
+/// width's fixed bits 1..0 their 11, as every change of that width does on the screen).
+void resetPreactiveWidth(const Setting& setting, CodeplugImage& image);

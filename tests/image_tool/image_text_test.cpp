@@ -115,10 +115,12 @@ TEST(ImageText, EditedValuesInTheScreensTextsLandInTheirBits) {
         EXPECT_EQ(img[c.offset] & c.mask, c.expected);
         std::array<std::uint8_t, kImageSize> covered{};
         coveredBits(*findSetting(name), covered);
-        for (int i = 0; i < kImageSize; ++i)
+        // The export writes the right checksum as auto: it follows the edit.
+        for (int i = 0; i < kOffChecksum; ++i)
             EXPECT_EQ(img[i] & ~covered[static_cast<std::size_t>(i)],
                       defaultImage()[i] & ~covered[static_cast<std::size_t>(i)])
                 << "byte " << i;
+        EXPECT_EQ(img[kOffChecksum], ImageChecksum(img));
     }
 }
 

@@ -27,10 +27,10 @@ cd "$scratch" || exit 1
 mkdir sub
 touch a.eeprom B.EEPROM c.bin notes.txt day.csv other.dat
 
-all="check diff doctor export help import new read series show verify write"
+all="check diff doctor export help import new read series set show verify write"
 cases=(
     "all commands|--help --version $all|"
-    "a command by its start|series show|s"
+    "a command by its start|series set show|s"
     "verify takes an image and switches|/P1 /P2 /P3 /S1 /S2 /S3 B.EEPROM a.eeprom c.bin sub|verify "
     "help names the commands|${all/help /}|help "
     "an image to show|B.EEPROM a.eeprom c.bin sub|show "
