@@ -138,7 +138,8 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
     }
     w.force = args.force;
     std::string err;
-    if (!loadWritable(ctx, file, &w.image, &code, &err)) return json.finish(code, err);
+    if (!checkBackupFolder(ctx, args, &code, &err) || !loadWritable(ctx, file, &w.image, &code, &err))
+        return json.finish(code, err);
     PagerSession session;
     BatchLog log;
     if (!openSession(ctx, args, &session, &code, &err) ||

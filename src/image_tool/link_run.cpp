@@ -1,5 +1,9 @@
 #include "image_tool/link_run.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 #include "image_tool/image_file.h"
@@ -64,6 +68,20 @@ bool parseRetries(ToolContext& ctx, const CommandArgs& args, int* retries) {
         return true;
     }
     fail(ctx, kExitUsage, "--retries needs a number of further attempts, 0 to 99");
+    return false;
+}
+
+bool checkBackupFolder(ToolContext& ctx, const CommandArgs& args, int* code, std::string* err) {
+    if (!args.backupDir) return true;
+    struct stat st {};
+    std::string why;
+    if (::stat(args.backupDir->c_str(), &st) != 0)
+        why = "--backup-dir " + *args.backupDir + ": " + std::strerror(errno) + "; the pager was not touched";
+    else if (!S_ISDIR(st.st_mode))
+        why = "--backup-dir " + *args.backupDir + " is not a folder; the pager was not touched";
+    if (why.empty()) return true;
+    *code = fail(ctx, kExitBadFile, why);
+    if (err) *err = why;
     return false;
 }
 

@@ -24,6 +24,9 @@ bool openLog(ToolContext& ctx, const std::string& path, BatchLog* log, int* code
 /// --retries N: 0 when not given. False (message out) when malformed.
 bool parseRetries(ToolContext& ctx, const CommandArgs& args, int* retries);
 
+/// --backup-dir DIR, when given, must be a folder: checked before the pager is touched.
+bool checkBackupFolder(ToolContext& ctx, const CommandArgs& args, int* code, std::string* err = nullptr);
+
 /// The image to be written: a file that a pager could not give back is refused, since no
 /// read (and so no later write) would accept the pager afterwards.
 bool loadWritable(ToolContext& ctx, const std::string& path, CodeplugImage* image, int* code,

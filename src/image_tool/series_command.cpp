@@ -70,7 +70,7 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
         return fail(ctx, kExitUsage, "series reads its answers from standard input; give FILE by name");
 
     PagerWrite w;
-    if (!loadWritable(ctx, file, &w.image, &code)) return code;
+    if (!checkBackupFolder(ctx, args, &code) || !loadWritable(ctx, file, &w.image, &code)) return code;
 
     // The books: what the logs show as done, then what this series does.
     LogBooks books;
