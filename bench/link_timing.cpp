@@ -299,12 +299,12 @@ int measure(const Options& o, const char* load, const std::string& speeds, Backe
 /// The largest delay added to every driver request, in whole microseconds, at which `runs`
 /// writes through the ppdev backend all pass: doubled from 8 us until a write fails, then
 /// halved between the last delay that passed and the first that did not. A failed run in
-/// which the machine kept the link from polling for longer than the pager waits before it
-/// samples the next bit is the machine's, not the delay's: it is run again (as many times
-/// as there are runs at most).
+/// which the machine kept the link from polling for longer than the acknowledge pulse, on top
+/// of the two delayed requests that may come between two looks at the clock, is put down to
+/// the machine and run again; a fifth of the runs at most, since failures that keep coming
+/// are the delay's.
 void margin(const Options& o, std::uint8_t speed, int runs) {
     MonotonicLinkClock clock(clockOptions(o.strategy));
-    const std::int64_t settle = PagerTiming{}.writeSettle;
     const auto passes = [&](int micros) {
         int again = 0;
         for (int i = 0; i < runs; ++i) {
@@ -313,7 +313,7 @@ void margin(const Options& o, std::uint8_t speed, int runs) {
                 runOnce(&clock, Kind::write, speed, Backend{.ppdev = true, .delay = micros * 1000LL});
             const LinkClockStall stall = clock.takeLongestStall();
             if (r.ok) continue;
-            if (stall.length > settle + micros * 1000LL && again < runs) {
+            if (stall.length > ackWidth() + 2 * micros * 1000LL && again < runs / 5) {
                 ++again;
                 --i;
                 continue;
