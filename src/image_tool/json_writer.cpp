@@ -33,7 +33,7 @@ std::string jsonString(std::string_view text) {
                 break;
             default:
                 if (*u < 0x20 || *u == 0x7F) {
-                    char buf[8];
+                    char buf[16];  // room for any unsigned, as GCC's truncation check counts
                     std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(*u));
                     out += buf;
                 } else {
