@@ -246,13 +246,25 @@ std::string PagerSession::stageText(const char* run, bool write) const {
     return std::string(run) + " " + stageName(write, app_->link.stage);
 }
 
+std::int64_t PagerSession::expectedRead() const {
+    return readNs_ ? readNs_ : expectedReadNs(app_->speedIndex);
+}
+
+std::int64_t PagerSession::expectedWrite() const {
+    return writeNs_ ? writeNs_ : expectedWriteNs(app_->speedIndex);
+}
+
 LinkOutcome PagerSession::runRead(bool beforeWrite, const char* what, std::string* err) {
     App& app = *app_;
     app.link.state = beforeWrite ? LinkState::readBeforeWrite : LinkState::idle;
     progress_->beginRun(what);
+    const std::int64_t start = clock_->now();
     readPager(app);
     const LinkState want = beforeWrite ? LinkState::readBeforeWriteAccepted : LinkState::readAccepted;
-    if (app.link.state == want) return LinkOutcome::ok;
+    if (app.link.state == want) {
+        readNs_ = clock_->now() - start;
+        return LinkOutcome::ok;
+    }
     if (linkPortError(app)[0] != '\0') {
         *err = linkPortError(app);
         return LinkOutcome::noPort;
@@ -262,7 +274,7 @@ LinkOutcome PagerSession::runRead(bool beforeWrite, const char* what, std::strin
 }
 
 LinkOutcome PagerSession::readImage(CodeplugImage* image, std::string* err, std::string* stage) {
-    progress_->beginCommand(expectedReadNs(app_->speedIndex));
+    progress_->beginCommand(expectedRead());
     const LinkOutcome outcome = runRead(false, "read", err);
     progress_->endLine();
     if (outcome == LinkOutcome::ok) *image = app_->receive;
@@ -274,7 +286,7 @@ LinkOutcome PagerSession::writeImage(const WriteRequest& request, WriteResult* r
     App& app = *app_;
     *result = WriteResult{};
     app.working = request.image;
-    progress_->beginCommand(2 * expectedReadNs(app.speedIndex) + expectedWriteNs(app.speedIndex));
+    progress_->beginCommand(2 * expectedRead() + expectedWrite());
     const auto finish = [&](LinkOutcome o, const char* run, bool write) {
         progress_->endLine();
         if (o != LinkOutcome::ok && run) result->stage = stageText(run, write);
@@ -302,11 +314,13 @@ LinkOutcome PagerSession::writeImage(const WriteRequest& request, WriteResult* r
     app.link.state = LinkState::idle;
     progress_->beginRun("write");
     result->writeBegan = true;
+    const std::int64_t writeStart = clock_->now();
     {
         HeldSignals held;
         writePager(app);
         result->signal = held.take();
     }
+    if (app.link.state != LinkState::failed) writeNs_ = clock_->now() - writeStart;
     result->written = app.working;
     if (app.link.state == LinkState::failed) {
         if (linkPortError(app)[0] != '\0') {

@@ -98,10 +98,15 @@ class PagerSession {
     LinkOutcome runRead(bool beforeWrite, const char* what, std::string* err);
     std::string failureText(const char* what, bool write) const;
     std::string stageText(const char* run, bool write) const;
+    std::int64_t expectedRead() const;
+    std::int64_t expectedWrite() const;
 
     std::unique_ptr<App> app_;
     std::unique_ptr<LinkClock> ownClock_;
     LinkClock* clock_ = nullptr;
     PortTable ports_;
     std::unique_ptr<ProgressTerminal> progress_;
+    /// How long the last read and the last write run of the session took, for the progress's
+    /// expected time of the next (0: none yet, an estimate from the budgets instead).
+    std::int64_t readNs_ = 0, writeNs_ = 0;
 };

@@ -243,6 +243,29 @@ TEST(PagerProgress, OnATerminalOneLineIsRewrittenWithTheStageThePercentAndTheTim
     EXPECT_NE(r.err.find("\033[K\nRead the pager, serial number 0123456"), std::string::npos) << r.err;
 }
 
+TEST(PagerProgress, ASeriesExpectsOfEachPagerTheTimeTheLastOneTook) {
+    LinkTool t;
+    t.dir.writeImage("dealer.eeprom", dealerImage(1000));
+    LineByLine lines({"", "", "q"},
+                     [&](std::size_t i) { t.putPager(factoryPager(static_cast<std::uint32_t>(91 + i))); });
+    std::istream in(&lines);
+    const ToolRun r = t.run({"series", t.dir.path("dealer.eeprom"), "--slot", "1:A1", "/S3"}, in, true);
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    // The expected time of each pager's first progress line: a guess for the first, what the
+    // first took for the second.
+    std::vector<std::string> expected;
+    for (std::size_t at = r.err.find("Read-Start]  0%"); at != std::string::npos;
+         at = r.err.find("Read-Start]  0%", at + 1)) {
+        const std::size_t about = r.err.find("of about ", at) + 9;
+        expected.push_back(r.err.substr(about, r.err.find(" s", about) - about));
+    }
+    ASSERT_EQ(expected.size(), 2u) << "a line at 0% for each pager's read before write";
+    EXPECT_NE(expected[0], expected[1]) << "the guess, then the measured time";
+    const std::size_t last = r.err.rfind("Read code OK !!!]  ");
+    const std::size_t took = r.err.find("%  ", last) + 3;
+    EXPECT_LE(std::stod(r.err.substr(took)), std::stod(expected[1])) << r.err.substr(last, 80);
+}
+
 TEST(JsonWriter, EscapesWhatJsonMustAndKeepsWhatItMayNot) {
     JsonWriter j;
     j.beginObject()
