@@ -28,25 +28,6 @@ bool parseOffset(std::string_view s, unsigned* out) {
     return true;
 }
 
-PortFault faultOf(int e) {
-    switch (e) {
-        case ENOENT:
-            return PortFault::missing;
-        case EACCES:
-        case EPERM:
-            return PortFault::permission;
-        case EBUSY:
-            return PortFault::busy;
-        case ENODEV:
-        case ENXIO:
-            return PortFault::noDriver;
-        case ENOTTY:
-            return PortFault::notAPort;
-        default:
-            return PortFault::other;
-    }
-}
-
 const char* hintOf(PortFault f) {
     switch (f) {
         case PortFault::permission:
@@ -121,7 +102,7 @@ GpioPortLines::~GpioPortLines() {
 }
 
 bool GpioPortLines::fail(const std::string& what, int e, std::string* err) {
-    fault_ = faultOf(e);
+    fault_ = portFaultOf(e);
     *err = what + ": " + std::strerror(e) + hintOf(fault_);
     return false;
 }

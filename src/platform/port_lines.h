@@ -1,6 +1,7 @@
 #pragma once
 // The two registers of a parallel port as the link drives them.
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -35,3 +36,24 @@ enum class PortFault : std::uint8_t {
     noLine,      ///< the device has no such line
     other,
 };
+
+/// The fault a device backend's failing call names by its errno (a backend may read some
+/// errors its own way first).
+constexpr PortFault portFaultOf(int error) {
+    switch (error) {
+        case ENOENT:
+            return PortFault::missing;
+        case EACCES:
+        case EPERM:
+            return PortFault::permission;
+        case EBUSY:
+            return PortFault::busy;
+        case ENODEV:
+        case ENXIO:
+            return PortFault::noDriver;
+        case ENOTTY:
+            return PortFault::notAPort;
+        default:
+            return PortFault::other;
+    }
+}

@@ -13,24 +13,9 @@
 #include "platform/signal_cleanup.h"
 
 namespace {
+// A file that is no parallel port answers the ppdev requests with ENOTTY or EINVAL.
 PortFault faultOf(int e) {
-    switch (e) {
-        case ENOENT:
-            return PortFault::missing;
-        case EACCES:
-        case EPERM:
-            return PortFault::permission;
-        case EBUSY:
-            return PortFault::busy;
-        case ENODEV:
-        case ENXIO:
-            return PortFault::noDriver;
-        case ENOTTY:
-        case EINVAL:
-            return PortFault::notAPort;
-        default:
-            return PortFault::other;
-    }
+    return e == EINVAL ? PortFault::notAPort : portFaultOf(e);
 }
 
 const char* hintOf(PortFault f) {
