@@ -19,21 +19,6 @@ void addPort(JsonResult& json, const CommandArgs& args, const PagerSession& sess
         .field("speed", "/S" + std::to_string(args.link.speedIndex + 1));
 }
 
-const char* resultWord(LinkOutcome o) {
-    switch (o) {
-        case LinkOutcome::ok:
-            return "written";
-        case LinkOutcome::refused:
-            return "refused";
-        case LinkOutcome::interrupted:
-            return "interrupted";
-        case LinkOutcome::differs:
-            return "differs";
-        default:
-            return "failed";
-    }
-}
-
 /// One read, tried again after a link failure, each attempt logged.
 struct ReadAttempts {
     LinkOutcome outcome = LinkOutcome::noAnswer;
@@ -151,7 +136,7 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
     w.backups = backupPlace(file, args.backupDir);
     w.retries = retries;
     const PagerWritten done = writePagerAsToolDoes(ctx, args, session, &log, w);
-    json.field("attempts", done.attempts).field("result", resultWord(done.outcome));
+    json.field("attempts", done.attempts).field("result", linkResultWord(done.outcome));
     if (done.serial) json.field("serial_number", sevenDigits(*done.serial));
     json.field("backup_file", done.backup);
     if (json.enabled())

@@ -19,21 +19,6 @@ const LinkEnvironment& environmentOf(const ToolContext& ctx) {
     return ctx.link ? *ctx.link : kSystem;
 }
 
-std::string resultOf(LinkOutcome o) {
-    switch (o) {
-        case LinkOutcome::ok:
-            return "written";
-        case LinkOutcome::refused:
-            return "refused";
-        case LinkOutcome::interrupted:
-            return "interrupted";
-        case LinkOutcome::differs:
-            return "differs";
-        default:
-            return "failed";
-    }
-}
-
 // The first bytes that the read-back compare leaves out, up to the reserved ones that a read
 // never takes from the pager.
 constexpr int kFirstTailByte = kLastComparedByte + 1, kLastTailByte = 0xFB;
@@ -202,7 +187,7 @@ PagerWritten writePagerAsToolDoes(ToolContext& ctx, const CommandArgs& args, Pag
             row.imageFile = w.file;
             row.imageSha256 = w.fileSha256;
             row.backupFile = out.backup;
-            row.result = resultOf(out.outcome);
+            row.result = linkResultWord(out.outcome);
             row.stage = result.stage;
             row.reason = out.error;
             for (const SettingDifference& d : out.tailDifferences)
@@ -236,4 +221,19 @@ PagerWritten writePagerAsToolDoes(ToolContext& ctx, const CommandArgs& args, Pag
                 << out.restoreCommand << "\n";
     }
     return out;
+}
+
+const char* linkResultWord(LinkOutcome o) {
+    switch (o) {
+        case LinkOutcome::ok:
+            return "written";
+        case LinkOutcome::refused:
+            return "refused";
+        case LinkOutcome::interrupted:
+            return "interrupted";
+        case LinkOutcome::differs:
+            return "differs";
+        default:
+            return "failed";
+    }
 }

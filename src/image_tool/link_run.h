@@ -37,6 +37,10 @@ std::string writeCommandLine(const CommandArgs& args, const std::string& file, b
 /// A file name as a shell takes it: quoted when it holds anything but plain characters.
 std::string shellWord(const std::string& text);
 
+/// The word for a write's outcome in the log and in --json: written, refused, interrupted,
+/// differs or failed.
+const char* linkResultWord(LinkOutcome o);
+
 /// One pager, written as `write` writes it.
 struct PagerWrite {
     CodeplugImage image;
