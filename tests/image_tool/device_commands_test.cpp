@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codeplug/default_image.h"
+#include "image_tool/link_tool.h"
 #include "image_tool/pager_session.h"
 #include "image_tool/tool_commands.h"
 #include "image_tool/tool_run.h"
@@ -37,37 +38,14 @@ const char* nameOf(Backend b) {
     return "";
 }
 
-CodeplugImage dealerImage(std::uint32_t address = 1234567) {
-    CodeplugImage image = defaultImage();
-    writeCapCodeAddress(image, 0, 0, address);
-    image[kOffChecksum] = ImageChecksum(image);
-    return image;
-}
-
 /// rv417k-image in this process on a virtual clock, with LPT1 on the backend and the
 /// pager's EEPROM in the file pager.eeprom.
-struct DeviceTool {
-    ToolFolder dir;
-    VirtualClock clock;
-    std::map<std::string, std::string> vars;
-    PortProbe probe{
-        .env = [this](const char* v) -> const char* {
-            const auto it = vars.find(v);
-            return it == vars.end() ? nullptr : it->second.c_str();
-        },
-        .exists = [](const std::string&) { return false; },
-        .baseAddress = [](const std::string&) -> std::uint16_t { return 0; },
-        .simulated = setUpSimulatedPort,
-    };
-    LinkEnvironment env{.clock = &clock, .probe = &probe};
+struct DeviceTool : LinkTool {
     std::unique_ptr<ScopedStandin> standin;
 
-    DeviceTool(Backend backend, const std::string& pagerFault = "", StandinFault fault = {}) {
-        if (backend == Backend::sim) {
-            vars["RV417K_LPT1"] =
-                "sim:" + dir.path("pager.eeprom") + (pagerFault.empty() ? "" : ",fault=" + pagerFault);
-            return;
-        }
+    DeviceTool(Backend backend, const std::string& pagerFault = "", StandinFault fault = {})
+        : LinkTool(pagerFault) {
+        if (backend == Backend::sim) return;
         StandinConfig c{.eepromPath = dir.path("pager.eeprom"), .fault = fault, .clock = &clock};
         if (!pagerFault.empty()) parsePagerFault(pagerFault, &c.pagerFault, &c.stopAckBits);
         if (backend == Backend::ppdev) {
@@ -80,11 +58,6 @@ struct DeviceTool {
         standin = std::make_unique<ScopedStandin>(c);
     }
     PortStandin& device() { return **standin; }
-
-    ToolRun run(const std::vector<std::string>& args, const std::string& input = "") {
-        return runTool(args, input, &env);
-    }
-    CodeplugImage pager() { return dir.readImage("pager.eeprom"); }
 
     /// The port given back after every run, at rest, with nothing left over.
     void expectPortAtRest() {
