@@ -113,6 +113,16 @@ PagerWritten writePagerAsToolDoes(ToolContext& ctx, const CommandArgs& args, Pag
     bool backupAccepted = false;
     for (int attempt = 1; attempt <= w.retries + 1; ++attempt) {
         out.attempts = attempt;
+        // This attempt's log row, as far as it is known when the row is written.
+        const auto attemptRow = [&] {
+            LogRow row = w.row;
+            row.attempt = attempt;
+            row.serial = out.serial ? sevenDigits(*out.serial) : "";
+            row.imageFile = w.file;
+            row.imageSha256 = w.fileSha256;
+            row.backupFile = out.backup;
+            return row;
+        };
         WriteRequest request{.image = w.image,
                              .force = w.force || pagerOwn.has_value(),
                              .ownBytes = pagerOwn ? *pagerOwn : fileBytes,
@@ -152,12 +162,7 @@ PagerWritten writePagerAsToolDoes(ToolContext& ctx, const CommandArgs& args, Pag
         request.afterWrite = [&] {
             if (w.onWritten) w.onWritten();
             if (log && log->isOpen()) {
-                LogRow row = w.row;
-                row.attempt = attempt;
-                row.serial = out.serial ? sevenDigits(*out.serial) : "";
-                row.imageFile = w.file;
-                row.imageSha256 = w.fileSha256;
-                row.backupFile = out.backup;
+                LogRow row = attemptRow();
                 row.result = "interrupted";
                 row.stage = "read-back";
                 row.reason = "a signal ended the command after the write, before the read-back";
@@ -181,12 +186,7 @@ PagerWritten writePagerAsToolDoes(ToolContext& ctx, const CommandArgs& args, Pag
         out.last = result;
 
         if (log && log->isOpen()) {
-            LogRow row = w.row;
-            row.attempt = attempt;
-            row.serial = out.serial ? sevenDigits(*out.serial) : "";
-            row.imageFile = w.file;
-            row.imageSha256 = w.fileSha256;
-            row.backupFile = out.backup;
+            LogRow row = attemptRow();
             row.result = linkResultWord(out.outcome);
             row.stage = result.stage;
             row.reason = out.error;

@@ -107,19 +107,29 @@ bool GpioPortLines::fail(const std::string& what, int e, std::string* err) {
     return false;
 }
 
+int GpioPortLines::openChip(gpiochip_info* info, std::string* err) {
+    const int chip = ::open(cable_.chip.c_str(), O_RDWR | O_CLOEXEC);
+    if (chip < 0) {
+        fail("cannot open " + cable_.chip, errno, err);
+        return -1;
+    }
+    if (::ioctl(chip, GPIO_GET_CHIPINFO_IOCTL, info) != 0) {
+        const int e = errno;
+        ::close(chip);
+        fail("cannot use " + cable_.chip, e, err);
+        return -1;
+    }
+    return chip;
+}
+
 bool GpioPortLines::claim(std::string* err) {
     std::string ignored;
     release(&ignored);
     fault_ = PortFault::none;
-    const int chip = ::open(cable_.chip.c_str(), O_RDWR | O_CLOEXEC);
-    if (chip < 0) return fail("cannot open " + cable_.chip, errno, err);
-
     gpiochip_info info{};
-    if (::ioctl(chip, GPIO_GET_CHIPINFO_IOCTL, &info) != 0) {
-        const int e = errno;
-        ::close(chip);
-        return fail("cannot use " + cable_.chip, e, err);
-    }
+    const int chip = openChip(&info, err);
+    if (chip < 0) return false;
+
     const std::string lines = "lines " + std::to_string(cable_.out) + " and " + std::to_string(cable_.in);
     if (cable_.out >= info.lines || cable_.in >= info.lines) {
         ::close(chip);
@@ -177,14 +187,9 @@ std::uint8_t GpioPortLines::readStatus() {
 }
 
 bool GpioPortLines::inspect(GpioChipFacts* facts, std::string* err) {
-    const int chip = ::open(cable_.chip.c_str(), O_RDWR | O_CLOEXEC);
-    if (chip < 0) return fail("cannot open " + cable_.chip, errno, err);
     gpiochip_info info{};
-    if (::ioctl(chip, GPIO_GET_CHIPINFO_IOCTL, &info) != 0) {
-        const int e = errno;
-        ::close(chip);
-        return fail("cannot use " + cable_.chip, e, err);
-    }
+    const int chip = openChip(&info, err);
+    if (chip < 0) return false;
     copyInto(&facts->name, info.name, sizeof info.name);
     copyInto(&facts->label, info.label, sizeof info.label);
     facts->lines = info.lines;

@@ -9,6 +9,8 @@
 
 #include "platform/port_lines.h"
 
+struct gpiochip_info;
+
 /// Where the cable is: the chip, the line to the pager, the line from it.
 struct GpioCable {
     std::string chip;
@@ -51,6 +53,8 @@ class GpioPortLines : public PortLines {
 
   private:
     bool fail(const std::string& what, int e, std::string* err);
+    /// The chip, open, with its facts in *info; -1 (and the fault and reason) when it cannot be used.
+    int openChip(gpiochip_info* info, std::string* err);
 
     GpioCable cable_;
     int fd_ = -1;  ///< the line request

@@ -107,18 +107,22 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& env) {
     return envStrings;
 }
 
+// The strings as execve takes them: their characters, then a null pointer.
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (std::string& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
 }  // namespace
 
 ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     std::vector<std::string> argStrings{RV417K_IMAGE_BINARY};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStrings) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = pointersTo(argStrings);
     std::vector<std::string> envStrings = environmentWith(env);
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<char*> envp = pointersTo(envStrings);
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
@@ -188,13 +192,9 @@ ToolRun runToolBinary(const std::vector<std::string>& args, const std::vector<st
     std::ofstream(io.path("in"), std::ios::binary) << input;
     std::vector<std::string> argStrings{RV417K_IMAGE_BINARY};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStrings) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = pointersTo(argStrings);
     std::vector<std::string> envStrings = environmentWith(env);
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<char*> envp = pointersTo(envStrings);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
