@@ -48,11 +48,11 @@ constexpr std::uint32_t kFrequencyBase = 1'000'000;
 
 /// Offset of the first of the three bytes of a slot's `CapCode`.
 constexpr int capCodeOffset(int map, int slot) {
-    return kMapBlockOffsets[map] + 3 + 3 * slot;
+    return kMapBlockOffsets[static_cast<std::size_t>(map)] + 3 + 3 * slot;
 }
 /// Offset of the `ModeSetting` of a slot (0..5) and mode (0..3, A..D).
 constexpr int modeSettingOffset(int map, int slot, int mode) {
-    return kMapBlockOffsets[map] + 0x15 + 4 * slot + mode;
+    return kMapBlockOffsets[static_cast<std::size_t>(map)] + 0x15 + 4 * slot + mode;
 }
 
 struct CapCode {

@@ -38,7 +38,7 @@ constexpr std::array<std::uint8_t, 128> kScanOfAscii = [] {
 
 static_assert(
     [] {
-        for (int c = 0x20; c < 0x7F; ++c)
+        for (std::size_t c = 0x20; c < 0x7F; ++c)
             if (kScanOfAscii[c] == 0) return false;
         return true;
     }(),
@@ -48,7 +48,8 @@ static_assert(
 constexpr std::array<Key, 128> kSingleByteKeys = [] {
     std::array<Key, 128> k{};
     k[0x00] = 0x0300;  // Ctrl-@ is Ctrl-2
-    for (int c = 1; c <= 26; ++c) k[c] = makeKey(kScanOfAscii['a' + c - 1], static_cast<std::uint8_t>(c));
+    for (std::size_t c = 1; c <= 26; ++c)
+        k[c] = makeKey(kScanOfAscii['a' + c - 1], static_cast<std::uint8_t>(c));
     k[0x08] = kKeyBackspace;  // Ctrl-H: terminals send it for Backspace
     k[0x09] = kKeyTab;
     k[0x0A] = kKeyEnter;  // the terminal runs without CR to NL mapping, yet some send NL
@@ -57,7 +58,7 @@ constexpr std::array<Key, 128> kSingleByteKeys = [] {
     k[0x1D] = 0x1B1D;  // Ctrl-]
     k[0x1E] = 0x071E;  // Ctrl-^ is Ctrl-6
     k[0x1F] = 0x0C1F;  // Ctrl-_ is Ctrl-minus
-    for (int c = 0x20; c < 0x7F; ++c) k[c] = makeKey(kScanOfAscii[c], static_cast<std::uint8_t>(c));
+    for (std::size_t c = 0x20; c < 0x7F; ++c) k[c] = makeKey(kScanOfAscii[c], static_cast<std::uint8_t>(c));
     k[0x7F] = kKeyBackspace;
     return k;
 }();
@@ -394,7 +395,7 @@ KeyDecoder::Scan KeyDecoder::scan() const {
         // the character stays.
         return b[1] >= 0x80 ? Scan{true, 1, kNoKey} : Scan{true, 2, altOfByte(b[1])};
     }
-    Extent e = sequenceExtent(b.subspan(skip));
+    Extent e = sequenceExtent(b.subspan(static_cast<std::size_t>(skip)));
     if (!e.complete) return {false, 0, kNoKey};
     Key key = kNoKey;
     if (e.known) {

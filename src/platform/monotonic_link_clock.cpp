@@ -81,11 +81,11 @@ void MonotonicLinkClock::moveToNextProcessor() {
     int next = -1;
     for (int step = 1; step < CPU_SETSIZE && next < 0; ++step) {
         const int cpu = (here + step) % CPU_SETSIZE;
-        if (CPU_ISSET(cpu, &savedProcessors_)) next = cpu;
+        if (CPU_ISSET(static_cast<std::size_t>(cpu), &savedProcessors_)) next = cpu;
     }
     cpu_set_t only;
     CPU_ZERO(&only);
-    if (next >= 0) CPU_SET(next, &only);
+    if (next >= 0) CPU_SET(static_cast<std::size_t>(next), &only);
     if (next < 0 || ::sched_setaffinity(0, sizeof only, &only) != 0) {
         canMove_ = false;  // the rests at normal priority take over
         return;

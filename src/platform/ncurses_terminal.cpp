@@ -153,7 +153,7 @@ struct NcursesTerminal::Impl {
     void drawChanged(bool all) {
         for (int r = 0; r < rowsShown; ++r)
             for (int c = 0; c < kScreenCols; ++c) {
-                const int i = r * kScreenCols * 2 + c * 2;
+                const auto i = static_cast<std::size_t>(r * kScreenCols * 2 + c * 2);
                 if (all || !shownValid || last[i] != shown[i] || last[i + 1] != shown[i + 1])
                     drawCell(r, c, last[i], last[i + 1]);
             }

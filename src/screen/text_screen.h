@@ -3,6 +3,7 @@
 // as the display buffer is (row x 160 + column x 2).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -21,7 +22,9 @@ struct Cell {
 struct TextScreen {
     std::array<std::uint8_t, kScreenBytes> bytes{};
 
-    static constexpr int offset(Cell c) { return c.row * kScreenCols * 2 + c.col * 2; }
+    static constexpr std::size_t offset(Cell c) {
+        return static_cast<std::size_t>(c.row * kScreenCols * 2 + c.col * 2);
+    }
     std::uint8_t ch(Cell c) const { return bytes[offset(c)]; }
     std::uint8_t attr(Cell c) const { return bytes[offset(c) + 1]; }
     void put(Cell c, std::uint8_t character, std::uint8_t attribute) {

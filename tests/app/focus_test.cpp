@@ -58,7 +58,7 @@ TEST(Focus, ShowFocusRepaintsTheAttributesOfTheFieldsCellsOnly) {
         for (int i = 0; i < p.cells; ++i) expected[TextScreen::offset(p.first + Cell{0, i}) + 1] = 0xB0;
         EXPECT_EQ(t->screen.text.bytes, expected);
         clearFocus(*t);
-        const std::uint8_t normal = t.rowAttrs(p.first.row, p.first.col, 1)[0];
+        const auto normal = static_cast<std::uint8_t>(t.rowAttrs(p.first.row, p.first.col, 1)[0]);
         for (int i = 0; i < p.cells; ++i) expected[TextScreen::offset(p.first + Cell{0, i}) + 1] = normal;
         EXPECT_EQ(t->screen.text.bytes, expected);
     }

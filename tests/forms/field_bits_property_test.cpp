@@ -162,7 +162,7 @@ void stepField(TestApp& t, FieldCheck& c, const CodeplugImage& start, int image)
         ASSERT_EQ(t->focus.screenId, f.screen);
         const FieldPlace& p = focusTable(f.screen)[t->focus.field];
         EXPECT_EQ(attrLetters(*t, t->focus.origin.row + p.row, t->focus.origin.col + p.col, p.cells),
-                  std::string(p.cells, '*'));
+                  std::string(static_cast<std::size_t>(p.cells), '*'));
     }
 }
 

@@ -36,7 +36,7 @@ std::string expectedFieldAttrs(ScreenId screen, int focused) {
     std::string s;
     int k = 0;
     for (const FieldPlace& f : focusTable(screen))
-        s += std::string(f.cells, k++ == focused ? '*' : 'V') + "|";
+        s += std::string(static_cast<std::size_t>(f.cells), k++ == focused ? '*' : 'V') + "|";
     return s;
 }
 

@@ -116,7 +116,7 @@ TEST(MapScreen, PaintsEveryValueTextOfTheSelectedMap) {
     writeCapCodeAddress(img, 1, 0, 2'097'151);
     img[capCodeOffset(1, 0) + 2] |= 1;  // disabled
     writeCapCodeAddress(img, 1, 1, 0);
-    img[capCodeOffset(1, 1) + 2] &= ~1;
+    img[capCodeOffset(1, 1) + 2] &= 0xFE;  // enabled
     writeCapCodeAddress(img, 1, 2, 1'000'000);
     writeCapCodeAddress(img, 1, 3, 10);
     const std::uint8_t modeA[6] = {0x00, 0x52, 0xA6, 0xF9, 0x0C, 0x3D};

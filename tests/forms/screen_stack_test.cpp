@@ -129,7 +129,8 @@ TEST(ScreenStack, EachHotKeyBringsItsWindowToTheFrontWithTheActiveFrame) {
             const int field = c.id == ScreenId::displayMode ? t->focus.field : 0;
             EXPECT_EQ(t->focus.field, field);
             const FieldPlace& p = focusTable(c.id)[static_cast<std::size_t>(field)];
-            EXPECT_EQ(attrLetters(*t, top + p.row, left + p.col, p.cells), std::string(p.cells, '*'));
+            EXPECT_EQ(attrLetters(*t, top + p.row, left + p.col, p.cells),
+                      std::string(static_cast<std::size_t>(p.cells), '*'));
         }
     }
 }

@@ -73,7 +73,7 @@ TEST(SaveAreas, TheCoverHoldsTheBoxAndItsShadow) {
             for (int col = 0; col < kScreenCols; ++col) {
                 const bool inside = r >= c.corner.row && r < c.corner.row + c.rows && col >= c.corner.col &&
                                     col < c.corner.col + c.cols;
-                const int at = TextScreen::offset({r, col});
+                const std::size_t at = TextScreen::offset({r, col});
                 if (!inside) {
                     ASSERT_EQ(s.text.bytes[at], before[at]) << r << "," << col;
                     ASSERT_EQ(s.text.bytes[at + 1], before[at + 1]) << r << "," << col;

@@ -194,7 +194,7 @@ TEST(KeyWalk, EveryStateAgreesWithARepaintOfTheCurrentWindow) {
             }
             trail += std::to_string(k) + " ";
             t.press(k);
-            ++seen[static_cast<int>(modeOf(*t))];
+            ++seen[static_cast<std::size_t>(modeOf(*t))];
             if (t->focus.handler == fileListKeys) ++seenList;
             std::string fault;
             switch (modeOf(*t)) {

@@ -566,9 +566,10 @@ int PortStandin::chipIoctl(File&, unsigned long request, void* arg) {
             info->offset = offset;
             copyName(info->name, "GPIO" + std::to_string(offset));
             copyName(info->consumer, l.consumer);
-            info->flags = (l.requested ? GPIO_V2_LINE_FLAG_USED : 0) |
-                          (l.output ? GPIO_V2_LINE_FLAG_OUTPUT : GPIO_V2_LINE_FLAG_INPUT) |
-                          (l.flags & (GPIO_V2_LINE_FLAG_ACTIVE_LOW | kBiases));
+            // The flags' enumeration promotes to int: each is taken as the 64 bits of the field.
+            const std::uint64_t used = l.requested ? GPIO_V2_LINE_FLAG_USED : 0;
+            const std::uint64_t direction = l.output ? GPIO_V2_LINE_FLAG_OUTPUT : GPIO_V2_LINE_FLAG_INPUT;
+            info->flags = used | direction | (l.flags & (GPIO_V2_LINE_FLAG_ACTIVE_LOW | kBiases));
             return 0;
         }
         case GPIO_V2_GET_LINE_IOCTL:

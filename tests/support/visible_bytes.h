@@ -6,7 +6,8 @@
 
 inline std::string visible(std::string_view bytes) {
     std::string s;
-    for (unsigned char c : bytes) {
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c == 0x1B) {
             s += "\\e";
         } else if (c < 0x20) {
