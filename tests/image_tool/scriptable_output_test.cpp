@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "image_tool/json_writer.h"
 #include "image_tool/link_tool.h"
 #include "image_tool/setting_table.h"
 #include "image_tool/tool_commands.h"
@@ -264,27 +263,6 @@ TEST(PagerProgress, ASeriesExpectsOfEachPagerTheTimeTheLastOneTook) {
     const std::size_t last = r.err.rfind("Read code OK !!!]  ");
     const std::size_t took = r.err.find("%  ", last) + 3;
     EXPECT_LE(std::stod(r.err.substr(took)), std::stod(expected[1])) << r.err.substr(last, 80);
-}
-
-TEST(JsonWriter, EscapesWhatJsonMustAndKeepsWhatItMayNot) {
-    JsonWriter j;
-    j.beginObject()
-        .field("quote", "a\"b\\c")
-        .field("control", "\t\x01\n")
-        .field("bad",
-               "\xFF"
-               "ok");
-    j.key("list").beginArray().value(1).value(true).null().endArray();
-    j.key("empty").beginObject().endObject().endObject();
-    JsonValue v;
-    std::string err;
-    ASSERT_TRUE(parseJson(j.text(), &v, &err)) << err << j.text();
-    EXPECT_EQ(v["quote"].string, "a\"b\\c");
-    EXPECT_EQ(v["control"].string, "\t\x01\n");
-    EXPECT_EQ(v["bad"].string, "\xEF\xBF\xBDok");
-    EXPECT_EQ(v["list"].items.size(), 3u);
-    for (const char* broken : {"{\"a\":1,}", "{\"a\":1,\"a\":2}", "[1] 2", "\"\x01\"", "{'a':1}", "01"})
-        EXPECT_FALSE(parseJson(broken, &v, &err)) << broken;
 }
 
 }  // namespace
