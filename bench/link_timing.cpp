@@ -128,7 +128,7 @@ struct BenchApp {
         pager->timing.ackWidth = ackWidth();
         app->platform.clock = clock;
         app->platform.ports = &ports;
-        startUp(*app, CommandLine{.portIndex = 0, .speedIndex = speed});
+        startUp(*app, LinkSwitches{.portIndex = 0, .speedIndex = speed});
         app->working.bytes = factoryEeprom();  // so that a write leaves a readable pager
         if (standin) (*standin)->clearReport();
     }

@@ -97,7 +97,7 @@ std::unique_ptr<App> startedApp(NcursesTerminal& terminal) {
     auto app = std::make_unique<App>();
     app->platform.terminal = &terminal;
     app->platform.keys = &terminal;
-    startUp(*app, CommandLine{});
+    startUp(*app, LinkSwitches{});
     return app;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "link/link_switches.h"
 #include "shell/command_line.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -39,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(tail == expected);
 
     // Values no switch can give, so that a field the tail sets is told from one it leaves.
-    const CommandLine before{.portIndex = 7, .speedIndex = 9};
-    CommandLine cl = before;
-    if (!parseCommandLine(tail, &cl)) {
+    const LinkSwitches before{.portIndex = 7, .speedIndex = 9};
+    LinkSwitches cl = before;
+    if (!parseLinkSwitches(tail, &cl)) {
         FUZZ_CHECK(cl.portIndex == before.portIndex && cl.speedIndex == before.speedIndex,
                    "a refused tail changed the switches");
         return 0;
@@ -52,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(std::string_view(" \t/PpSs123").find(c) != std::string_view::npos,
                    "an accepted tail holds " + std::to_string(static_cast<unsigned char>(c)));
     // Whatever the switches before, an accepted tail gives the same ones where it names them.
-    CommandLine fromDefaults;
-    FUZZ_CHECK(parseCommandLine(tail, &fromDefaults));
+    LinkSwitches fromDefaults;
+    FUZZ_CHECK(parseLinkSwitches(tail, &fromDefaults));
     FUZZ_CHECK(cl.portIndex == before.portIndex || cl.portIndex == fromDefaults.portIndex);
     FUZZ_CHECK(cl.speedIndex == before.speedIndex || cl.speedIndex == fromDefaults.speedIndex);
     return 0;

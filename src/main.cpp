@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "link/link_switches.h"
 #include "link/port_choice.h"
 #include "platform/linux_real_time_clock.h"
 #include "platform/linux_speaker.h"
@@ -23,8 +24,8 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     // The switches come first: a malformed command line touches nothing else.
-    CommandLine switches;
-    if (!parseCommandLine(commandTail(argc, argv), &switches)) {
+    LinkSwitches switches;
+    if (!parseLinkSwitches(commandTail(argc, argv), &switches)) {
         std::fputs(usageText().c_str(), stdout);
         return 1;
     }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "image_tool/tool_commands.h"
-#include "shell/command_line.h"
+#include "link/link_switches.h"
 
 struct CommandArgs {
     std::vector<std::string> files;        ///< positional arguments
@@ -24,7 +24,7 @@ struct CommandArgs {
     std::optional<std::string> backupDir;  ///< --backup-dir DIR
     bool json = false;                     ///< --json
     bool allowInvalid = false;             ///< --allow-invalid
-    CommandLine link;                      ///< /Pn and /Sn, as the screen program takes them
+    LinkSwitches link;                     ///< /Pn and /Sn, as the screen program takes them
     std::string switches;                  ///< /Pn and /Sn as given, for the commands the tool suggests
 };
 

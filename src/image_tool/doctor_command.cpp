@@ -250,7 +250,7 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
     PagerSession probe;
     std::string err;
     // The table as the screen program builds it; a malformed variable is the first finding.
-    CommandLine first = args.link;
+    LinkSwitches first = args.link;
     first.portIndex = 0;
     std::ostringstream quiet;
     if (!probe.open(env, first, quiet, Verbosity::quiet, false, &err) && err.rfind("RV417K_", 0) == 0) {
@@ -320,7 +320,7 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
         if (ok && dynamic_cast<SimPortLines*>(lines)) {
             report.simulated = true;
             PagerSession session;
-            CommandLine link = args.link;
+            LinkSwitches link = args.link;
             link.portIndex = static_cast<std::uint8_t>(i);
             CodeplugImage image;
             std::ostringstream progress;

@@ -179,7 +179,7 @@ int exitCodeOf(LinkOutcome outcome) {
     return kExitNoAnswer;
 }
 
-bool PagerSession::open(const LinkEnvironment& env, const CommandLine& link, std::ostream& progress,
+bool PagerSession::open(const LinkEnvironment& env, const LinkSwitches& link, std::ostream& progress,
                         Verbosity verbosity, bool inPlace, std::string* err) {
     clock_ = env.clock;
     if (!clock_) {

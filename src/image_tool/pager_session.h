@@ -10,9 +10,9 @@
 
 #include "app/app.h"
 #include "codeplug/codeplug_image.h"
+#include "link/link_switches.h"
 #include "platform/link_clock.h"
 #include "platform/port_table.h"
-#include "shell/command_line.h"
 
 enum class Verbosity : unsigned char;
 
@@ -75,7 +75,7 @@ class PagerSession {
     /// reason, when RV417K_LPTn is malformed or nothing stands behind the chosen port. The
     /// progress of each run goes to `progress`: one line rewritten in place when `inPlace`
     /// (a terminal), else a line per stage; nothing under -q.
-    bool open(const LinkEnvironment& env, const CommandLine& link, std::ostream& progress,
+    bool open(const LinkEnvironment& env, const LinkSwitches& link, std::ostream& progress,
               Verbosity verbosity, bool inPlace, std::string* err);
 
     /// A plain read; the pager's whole image in *image. *stage names the stage of a failure.

@@ -11,6 +11,7 @@
 #include "image_tool/link_commands.h"
 #include "image_tool/series_command.h"
 #include "image_tool/tool_version.h"
+#include "link/link_switches.h"
 
 // The help of `write` names the bytes that the read-back compares.
 static_assert(kLastComparedByte == 0xEE);
@@ -466,24 +467,6 @@ constexpr std::string_view kHelpOfHelp =
     "Without COMMAND, the list of commands; with it, the help of that command, as\n"
     "`rv417k-image COMMAND --help` gives it.\n";
 
-// "/P1", "/s3", "/P2/S1", or a short "/Px" that the switch parser then refuses; a longer
-// argument starting with "/" is an absolute path.
-bool isLinkSwitch(std::string_view a) {
-    const auto letter = [](char c) { return c == 'P' || c == 'p' || c == 'S' || c == 's'; };
-    if (a.size() < 2 || a[0] != '/' || !letter(a[1])) return false;
-    if (a.size() <= 3) return true;
-    for (std::size_t i = 0; i < a.size(); i += 3)
-        if (a[i] != '/' || i + 2 >= a.size() || !letter(a[i + 1]) || a[i + 2] < '1' || a[i + 2] > '3')
-            return false;
-    return true;
-}
-
-bool hasPortSwitch(std::string_view a) {
-    for (std::size_t i = 1; i < a.size(); i += 3)
-        if (a[i] == 'P' || a[i] == 'p') return true;
-    return false;
-}
-
 int usage(ToolContext& ctx, const CommandInfo& c, const std::string& message) {
     ctx.err << "rv417k-image " << c.name << ": " << message << "\n"
             << "Usage: rv417k-image " << synopsis(c) << "\n"
@@ -579,7 +562,7 @@ int runImageTool(std::span<const std::string_view> args, ToolContext& ctx) {
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         std::string_view a = args[i];
-        if (optionsEnded || a == "-" || a.empty() || (a[0] != '-' && !isLinkSwitch(a))) {
+        if (optionsEnded || a == "-" || a.empty() || (a[0] != '-' && !isLinkSwitchWord(a))) {
             parsed.files.emplace_back(a);
             continue;
         }
@@ -591,12 +574,12 @@ int runImageTool(std::span<const std::string_view> args, ToolContext& ctx) {
             printCommandHelp(ctx.out, *c);
             return kExitOk;
         }
-        if (isLinkSwitch(a)) {
+        if (isLinkSwitchWord(a)) {
             if (!c->port && !c->speed) {
                 parsed.files.emplace_back(a);  // an operand, as any other word
                 continue;
             }
-            if (!c->port && hasPortSwitch(a))
+            if (!c->port && namesPort(a))
                 return usage(ctx, *c,
                              std::string(a) + ": " + std::string(c->name) +
                                  " takes no port switch; it looks at every port");
@@ -632,7 +615,7 @@ int runImageTool(std::span<const std::string_view> args, ToolContext& ctx) {
                 std::string(a) + (option->id == Option::output ? " needs a file name" : " needs a value"));
         }
     }
-    if (!parseCommandLine(switches, &parsed.link))
+    if (!parseLinkSwitches(switches, &parsed.link))
         return usage(ctx, *c, "bad port or speed switch: " + switches);
     parsed.switches = switches;
     const int n = static_cast<int>(parsed.files.size());

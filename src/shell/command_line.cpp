@@ -1,6 +1,7 @@
 #include "shell/command_line.h"
 
 #include <array>
+#include <string_view>
 
 std::string commandTail(int argc, const char* const* argv) {
     std::string tail;
@@ -9,36 +10,6 @@ std::string commandTail(int argc, const char* const* argv) {
         tail += argv[i];
     }
     return tail;
-}
-
-bool parseCommandLine(std::string_view tail, CommandLine* out) {
-    CommandLine result = *out;
-    std::size_t i = 0;
-    const auto atEnd = [&] { return i >= tail.size(); };
-    while (!atEnd()) {
-        const char c = tail[i];
-        if (c == ' ' || c == '\t') {
-            ++i;
-            continue;
-        }
-        if (c != '/') return false;
-        ++i;
-        while (!atEnd() && tail[i] == ' ') ++i;
-        if (atEnd()) break;
-        const char letter = tail[i++];
-        if (letter != 'P' && letter != 'p' && letter != 'S' && letter != 's') return false;
-        if (atEnd()) break;
-        const char digit = tail[i++];
-        if (digit < '1' || digit > '3') return false;
-        if (!atEnd() && tail[i] != ' ' && tail[i] != '\t' && tail[i] != '/') return false;
-        const auto index = static_cast<std::uint8_t>(digit - '1');
-        if (letter == 'P' || letter == 'p')
-            result.portIndex = index;
-        else
-            result.speedIndex = index;
-    }
-    *out = result;
-    return true;
 }
 
 namespace {

@@ -22,7 +22,7 @@ constexpr std::array kStartUpPaintOrder{
     ScreenId::map3,         ScreenId::map2,       ScreenId::map1};
 }  // namespace
 
-void startUp(App& app, const CommandLine& switches) {
+void startUp(App& app, const LinkSwitches& switches) {
     app.routines = shellRoutines();
     app.portIndex = switches.portIndex;
     app.speedIndex = switches.speedIndex;

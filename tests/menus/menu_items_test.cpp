@@ -71,7 +71,7 @@ struct PortsApp {
             e.lines = std::move(cable);
         }
         t->platform.ports = &table;
-        CommandLine switches;
+        LinkSwitches switches;
         switches.portIndex = portIndex;
         t.start(switches);
         for (EmptyCable* c : cables)

@@ -2,37 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "link/link_switches.h"
 #include "shell/time_of_day.h"
 
 namespace {
 
-TEST(CommandLine, ParsesSwitchesAsTheDosTail) {
-    struct Case {
-        const char* tail;
-        bool ok;
-        int port, speed;
-    };
-    static const Case cases[] = {
-        {"", true, 0, 1},        {"/s3 /p2", true, 1, 2}, {"/P2/S3", true, 1, 2}, {"/ P2", true, 1, 1},
-        {"\t/p3\t", true, 2, 1}, {"/P1 /P3", true, 2, 1}, {"/S1", true, 0, 0},    {"/", true, 0, 1},
-        {"/P", true, 0, 1},      {"/S2 /", true, 0, 1},   {"/P 2", false, 0, 1},  {"/P4", false, 0, 1},
-        {"/P12", false, 0, 1},   {"/P1x", false, 0, 1},   {"P2", false, 0, 1},    {"/X", false, 0, 1},
-        {"/P0", false, 0, 1},    {"/S3 /Q", false, 0, 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.tail);
-        CommandLine cl;
-        EXPECT_EQ(parseCommandLine(c.tail, &cl), c.ok);
-        EXPECT_EQ(cl.portIndex, c.port);
-        EXPECT_EQ(cl.speedIndex, c.speed);
-    }
-}
-
 TEST(CommandLine, TailJoinsArgumentsWithSingleBlanks) {
     const char* argv[] = {"rv417k", "/P2", "/S", "3"};
     EXPECT_EQ(commandTail(4, argv), "/P2 /S 3");
-    CommandLine cl;
-    EXPECT_FALSE(parseCommandLine(commandTail(4, argv), &cl));
+    LinkSwitches cl;
+    EXPECT_FALSE(parseLinkSwitches(commandTail(4, argv), &cl));
 }
 
 TEST(CommandLine, UsageIsFiveRowsOfEightyCharacters) {

@@ -29,7 +29,7 @@ std::array<Key, 5> valueKeys() {
     return {kKeyIns, kKeyDel, asciiKey('+'), asciiKey('-'), kKeySpace};
 }
 
-void TestApp::start(CommandLine switches) {
+void TestApp::start(LinkSwitches switches) {
     startUp(*app, switches);
 }
 

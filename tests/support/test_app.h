@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "app/app.h"
+#include "link/link_switches.h"
 #include "platform/terminal.h"
-#include "shell/command_line.h"
 #include "shell/screen_table.h"
 #include "support/recording_speaker.h"
 #include "support/screen_id_printer.h"
@@ -67,7 +67,7 @@ struct TestApp {
     App& operator*() { return *app; }
     App* operator->() { return app.get(); }
 
-    void start(CommandLine switches = {});
+    void start(LinkSwitches switches = {});
     /// Hands each key to the current FieldHandler, as the key loop does (F10 excepted).
     void press(std::initializer_list<Key> ks);
     void press(Key k) { press({k}); }
