@@ -14,7 +14,6 @@
 
 namespace {
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
-constexpr std::uint16_t kPauseTicks = 5000, kToneTicks = 3000;
 
 LinkClock& clockOf(App& app) {
     assert(app.platform.clock);
@@ -102,30 +101,16 @@ bool awaitPagerPulse(App& app) {
     return awaitPagerLevel(app, false) && awaitPagerLevel(app, true);
 }
 
-bool handshakeStep(App& app, std::uint16_t ticks, PcDrive drive, PagerAwait await) {
-    setTickCountdown(app, ticks);
-    if (drive != PcDrive::none) setPcLine(app, drive == PcDrive::high);
-    switch (await) {
-        case PagerAwait::high:
-            return awaitPagerLevel(app, true);
-        case PagerAwait::low:
-            return awaitPagerLevel(app, false);
-        case PagerAwait::pulse:
-            return awaitPagerPulse(app);
-    }
-    return false;
-}
-
 void presentLinkScreen(App& app) {
     if (app.platform.terminal) app.platform.terminal->present(app.screen.text.bytes);
 }
 
 void endLinkRun(App& app, std::uint16_t toneDivisor) {
-    setTickCountdown(app, kPauseTicks);
+    setTickCountdown(app, kEndPauseTicks);
     presentLinkScreen(app);  // the pause is long: the run's last word can be shown now
     waitCountdown(app);
     if (app.platform.speaker) app.platform.speaker->toneOn(toneDivisor);
-    waitTicks(app, kToneTicks);
+    waitTicks(app, kEndToneTicks);
     if (app.platform.speaker) app.platform.speaker->toneOff();
     releaseLink(app);
 }

@@ -8,8 +8,9 @@
 #include <span>
 
 #include "app/app.h"
+#include "platform/timer_clock.h"
 
-/// Divisors of the 1,193,182 Hz timer clock by speed index: 100.57, 150.86 and 82.13 us.
+/// Divisors of the timer clock (kTimerClockHz) by speed index: 100.57, 150.86 and 82.13 us.
 constexpr std::array<std::uint16_t, 3> kTickDivisors{120, 180, 98};
 
 constexpr std::uint16_t kToneFailed = 597;     ///< 1,998.6 Hz
@@ -43,13 +44,9 @@ bool awaitPagerLevel(App& app, bool high);
 /// Low, then high, both within the one running countdown.
 bool awaitPagerPulse(App& app);
 
-/// One step of a handshake: set the countdown, drive the PC line if the step drives it,
-/// then wait for the pager; false when the pager missed the budget.
-enum class PcDrive : std::uint8_t { none, high, low };
-enum class PagerAwait : std::uint8_t { high, low, pulse };
-bool handshakeStep(App& app, std::uint16_t ticks, PcDrive drive, PagerAwait await);
-
-/// Pause of 5000 ticks, the tone of the divisor for 3000 ticks, then releaseLink.
+/// The pause that ends a read run, then how long its tone sounds.
+constexpr std::uint16_t kEndPauseTicks = 5000, kEndToneTicks = 3000;
+/// The pause of kEndPauseTicks, the tone of the divisor for kEndToneTicks, then releaseLink.
 void endLinkRun(App& app, std::uint16_t toneDivisor);
 /// PC line low, the port and the clock given back; keys typed during the run dropped.
 void releaseLink(App& app);

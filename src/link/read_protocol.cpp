@@ -1,6 +1,7 @@
 #include "link/read_protocol.h"
 
 #include "codeplug/codeplug_image.h"
+#include "link/link_handshake.h"
 #include "link/link_timing.h"
 #include "link/status_area.h"
 #include "screen/number_writers.h"
@@ -18,35 +19,15 @@ void enterStage(App& app, LinkStage stage) {
     enterLinkStage(app, stage, readStageLabel(stage));
 }
 
-constexpr int kBitCycleHalf = 4;  // ticks with the PC line high, then low, per bit
-
-/// Read steps 4 to 9: false when the pager missed a budget.
-bool handshake(App& app) {
-    if (!handshakeStep(app, 10, PcDrive::none, PagerAwait::high)) return false;
-    enterStage(app, LinkStage::connect);
-    setTickCountdown(app, 10000);
-    setPcLine(app, true);
-    presentLinkScreen(app);  // the pager holds its answer until the PC moves: safe to show now
-    if (!awaitPagerLevel(app, false)) return false;
-    enterStage(app, LinkStage::sync);
-    if (!handshakeStep(app, 8, PcDrive::low, PagerAwait::high)) return false;
-    enterStage(app, LinkStage::control1);
-    if (!handshakeStep(app, 8, PcDrive::high, PagerAwait::pulse)) return false;
-    enterStage(app, LinkStage::control2);
-    if (!handshakeStep(app, 8, PcDrive::low, PagerAwait::pulse)) return false;
-    enterStage(app, LinkStage::control3);
-    return handshakeStep(app, 2500, PcDrive::none, PagerAwait::pulse);
-}
-
-/// 2048 bit cycles of 8 ticks; the bit is read at once after the falling edge.
+/// A bit cycle per bit; the bit is read at once after the falling edge.
 void receiveData(App& app) {
     for (int i = 0; i < kImageSize; ++i) {
         std::uint8_t byte = 0;
         for (int bit = 0; bit < 8; ++bit) {
-            setTickCountdown(app, kBitCycleHalf);
+            setTickCountdown(app, kReadBitHalfTicks);
             setPcLine(app, true);
             waitCountdown(app);
-            setTickCountdown(app, kBitCycleHalf);
+            setTickCountdown(app, kReadBitHalfTicks);
             setPcLine(app, false);
             const bool high = pagerLine(app);
             waitCountdown(app);
@@ -80,10 +61,11 @@ void readPager(App& app) {
     beginLinkRun(app);
     if (!linkHasPort(app)) return failLink(app);
 
-    setTickCountdown(app, app.speedIndex == 2 ? 550 : 500);
+    setTickCountdown(app, readOpeningPauseTicks(app.speedIndex));
     setPcLine(app, false);
     waitCountdown(app);
-    if (!handshake(app)) return failLink(app);
+    // Read steps 4 to 9; the PC line is left as the pause set it until connect.
+    if (!runHandshake(app, PcDrive::none, PcDrive::none, readStageLabel)) return failLink(app);
 
     enterStage(app, LinkStage::data);
     presentLinkScreen(app);  // no budget runs between the handshake and the first bit cycle

@@ -1,6 +1,7 @@
 #include "link/write_protocol.h"
 
 #include "codeplug/codeplug_image.h"
+#include "link/link_handshake.h"
 #include "link/link_timing.h"
 #include "link/read_protocol.h"
 #include "link/status_area.h"
@@ -25,33 +26,12 @@ void enterStage(App& app, LinkStage stage) {
     enterLinkStage(app, stage, writeStageLabel(stage));
 }
 
-constexpr std::uint16_t kBitTicks = 65;
-
-/// Write steps 2 to 7: false when the pager missed a budget.
-bool handshake(App& app) {
-    if (!handshakeStep(app, 10, PcDrive::low, PagerAwait::high)) return false;
-    enterStage(app, LinkStage::connect);
-    setTickCountdown(app, 10000);
-    setPcLine(app, true);
-    presentLinkScreen(app);  // the pager holds its answer until the PC moves: safe to show now
-    if (!awaitPagerLevel(app, false)) return false;
-    enterStage(app, LinkStage::sync);
-    if (!handshakeStep(app, 8, PcDrive::low, PagerAwait::high)) return false;
-    enterStage(app, LinkStage::control1);
-    if (!handshakeStep(app, 8, PcDrive::high, PagerAwait::pulse)) return false;
-    enterStage(app, LinkStage::control2);
-    if (!handshakeStep(app, 8, PcDrive::low, PagerAwait::pulse)) return false;
-    enterStage(app, LinkStage::control3);
-    // Unlike a read, the PC line goes high: the pager sees a write coming.
-    return handshakeStep(app, 2500, PcDrive::high, PagerAwait::pulse);
-}
-
 /// Every bit most significant first, the PC line low for a 1; the pager's pulse paces it.
 bool sendData(App& app) {
     for (int i = 0; i < kImageSize; ++i) {
         const std::uint8_t byte = app.working[i];
         for (int bit = 7; bit >= 0; --bit) {
-            setTickCountdown(app, kBitTicks);
+            setTickCountdown(app, kWriteBitTicks);
             setPcLine(app, (byte >> bit & 1) == 0);
             if (!awaitPagerPulse(app)) return false;
         }
@@ -132,20 +112,22 @@ void writePager(App& app) {
     beginLinkRun(app);
     if (!linkHasPort(app)) return failLink(app);
 
-    setTickCountdown(app, app.speedIndex == 2 ? 9000 : 8000);
+    setTickCountdown(app, writeOpeningPauseTicks(app.speedIndex));
     setPcLine(app, false);
     waitCountdown(app);
-    if (!handshake(app)) return failLink(app);
+    // Write steps 2 to 7; unlike a read, the last step raises the PC line: the pager sees a
+    // write coming.
+    if (!runHandshake(app, PcDrive::low, PcDrive::high, writeStageLabel)) return failLink(app);
 
     enterStage(app, LinkStage::data);
     if (!sendData(app)) return failLink(app);
 
     enterStage(app, LinkStage::check);
-    setTickCountdown(app, 10000);  // the PC line keeps the level of the last bit
+    setTickCountdown(app, kWriteCheckTicks);  // the PC line keeps the level of the last bit
     if (!awaitPagerPulse(app)) return failLink(app);
 
     showLinkMessage(s, LinkMessage::writeOk);
-    setTickCountdown(app, 11000);
+    setTickCountdown(app, kWriteClosingPauseTicks);
     presentLinkScreen(app);  // a fixed pause: nothing to miss while the screen is shown
     waitCountdown(app);
     releaseLink(app);

@@ -10,6 +10,7 @@
 
 #include "platform/signal_cleanup.h"
 #include "platform/terminal.h"
+#include "platform/timer_clock.h"
 
 namespace {
 constexpr const char* kPcSpeakerDevice = "/dev/input/by-path/platform-pcspkr-event-spkr";

@@ -1,9 +1,7 @@
 #pragma once
-// A square-wave tone given as a divisor of the 1,193,182 Hz timer clock.
+// A square-wave tone given as a divisor of the timer clock (platform/timer_clock.h).
 
 #include <cstdint>
-
-constexpr std::uint32_t kTimerClockHz = 1'193'182;
 
 struct Speaker {
     virtual ~Speaker() = default;

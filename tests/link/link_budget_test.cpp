@@ -144,6 +144,41 @@ TEST(LinkBudget, AnAnswerOnTheLastTickPassesAndOneTickLaterFails) {
     }
 }
 
+TEST(LinkHandshake, DrivesThePcLineInEachStepAsAReadOrAWriteDoes) {
+    // (countdown, PC line high) of every PC line write up to the last handshake step: the two
+    // runs differ in the first step (a write drives the line low) and the last (a write raises it).
+    struct DriveCase {
+        const char* run;
+        bool write;
+        std::vector<std::pair<int, bool>> drives;
+    };
+    const DriveCase cases[] = {
+        {"read", false, {{0, false}, {2, true}, {3, false}, {4, true}, {5, false}}},
+        {"write", true, {{0, false}, {1, false}, {2, true}, {3, false}, {4, true}, {5, false}, {6, true}}},
+    };
+    for (const DriveCase& c : cases) {
+        SCOPED_TRACE(c.run);
+        ScriptedApp* self = nullptr;
+        ScriptedApp t([&](int i, std::int64_t start, std::int64_t) {
+            const std::int64_t period = self->lines->period();
+            return c.write ? writeScript(i, start, period)
+                           : readScript(i, start, period, [](int) { return true; });
+        });
+        self = &t;
+        t.start();
+        t.lines->pcWrites.clear();  // the rest level that start-up writes
+        t->link.state = LinkState::idle;
+        if (c.write)
+            writePager(*t);
+        else
+            readPager(*t);
+        std::vector<std::pair<int, bool>> drives;
+        for (const auto& w : t.lines->pcWrites)
+            if (w.first <= 6) drives.push_back(w);
+        EXPECT_EQ(drives, c.drives);
+    }
+}
+
 TEST(ReadPager, TheFirstBitAfterDataBitIsBit7OfByte0) {
     // One bit set at the start and one at the end of the stream.
     ScriptedApp* self = nullptr;

@@ -37,7 +37,7 @@ struct TimingApp : TestApp {
         app->portBase = 0x0378;
         app->speedIndex = speed;
     }
-    double period() const { return kTickDivisors[app->speedIndex] * 1e9 / 1193182.0; }
+    double period() const { return kTickDivisors[app->speedIndex] * 1e9 / kTimerClockHz; }
 };
 
 TEST(LinkTiming, ACountdownOfNEndsOnTheNthTickEdgeAfterItIsSet) {

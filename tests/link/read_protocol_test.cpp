@@ -87,7 +87,7 @@ TEST(ReadPager, APagerThatNeverRaisesItsLineFailsTenTicksAfterThePause) {
         EXPECT_EQ(t->working, before);
         EXPECT_EQ(t.speaker.tones, std::vector<std::uint16_t>{kToneFailed});
         // pause, 10 ticks, then the 5000-tick pause and the 3000-tick tone of a failure
-        const double period = kTickDivisors[speed] * 1e9 / 1193182.0;
+        const double period = kTickDivisors[speed] * 1e9 / kTimerClockHz;
         const double ticks = static_cast<double>(t.clock.time - start) / period;
         const double pause = speed == 2 ? 550 : 500;
         EXPECT_GE(ticks, pause + 10 + 8000 - 3);

@@ -51,7 +51,7 @@ struct ScriptedLines : PortLines {
     }
 
     /// Period of one tick of the run, in ns.
-    std::int64_t period() const { return std::int64_t{app_->link.divisor} * 1'000'000'000 / 1'193'182; }
+    std::int64_t period() const { return std::int64_t{app_->link.divisor} * 1'000'000'000 / kTimerClockHz; }
 
   private:
     std::int64_t now() const { return app_->platform.clock->now(); }
