@@ -44,6 +44,7 @@
 #include "platform/ppdev_port_lines.h"
 #include "platform/speaker.h"
 #include "shell/lifecycle.h"
+#include "sim/factory_eeprom.h"
 #include "sim/sim_port_lines.h"
 #include "standin/port_standin.h"
 #include "support/virtual_clock.h"

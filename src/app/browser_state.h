@@ -1,4 +1,6 @@
 #pragma once
+// The file browser's state in the App: the names of the last directory search, where the
+// list and the Name box stand, and the title file being loaded or saved.
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,6 @@
 #pragma once
+// The link's state in the App: how the last run ended and how far it came, its tick grid and
+// countdown, its port, and what the write command keeps while its failure box waits.
 
 #include <array>
 #include <cstdint>

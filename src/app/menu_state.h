@@ -1,4 +1,6 @@
 #pragma once
+// The pull-down menus' state in the App: which menu is open, its highlighted item and the
+// screen it covers.
 
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The built-in code plug that start-up and "New Code plug" begin from.
 
 #include "codeplug/codeplug_image.h"
 

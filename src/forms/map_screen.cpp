@@ -6,6 +6,7 @@
 #include "codeplug/codeplug_fields.h"
 #include "codeplug/decimal_entry.h"
 #include "codeplug/display_mode.h"
+#include "forms/form_keys.h"
 #include "forms/form_window.h"
 #include "forms/map_navigation.h"
 #include "screen/boxes.h"
@@ -76,15 +77,9 @@ void putModeSetting(App& app, Cell origin, int map, int slot, int mode) {
                    s.attr(kAttrMessageType));
 }
 
-constexpr bool isValueStepUp(Key key) {
-    return scanOf(key) == kScanIns || charOf(key) == '+' || charOf(key) == ' ';
-}
-constexpr bool isValueStepDown(Key key) {
-    return scanOf(key) == kScanDel || charOf(key) == '-';
-}
 // The step a value key asks for: 1 up, -1 down, 0 for any other key.
 constexpr int valueStep(Key key) {
-    return isValueStepUp(key) ? 1 : isValueStepDown(key) ? -1 : 0;
+    return isStepForward(key) ? 1 : isStepBack(key) ? -1 : 0;
 }
 
 // A field of the mode setting that the focus is on.
@@ -141,7 +136,7 @@ void paintMapScreen(App& app, int map) {
 }
 
 void mapEnableFlagField(App& app, Key key) {
-    if (!isValueStepUp(key) && !isValueStepDown(key)) {
+    if (!isValueKey(key)) {
         mapNavigation(app, key);
         return;
     }
@@ -164,9 +159,9 @@ void mapAddressField(App& app, Key key) {
         shiftInDigit(digits, ch);
     } else if (ch == ' ') {
         digits.fill('0');
-    } else if (isValueStepUp(key)) {
+    } else if (isStepForward(key)) {
         incrementDigits(digits);
-    } else if (isValueStepDown(key)) {
+    } else if (isStepBack(key)) {
         decrementDigits(digits);
     } else {
         mapNavigation(app, key);

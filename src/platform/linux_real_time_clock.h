@@ -1,4 +1,5 @@
 #pragma once
+// The real-time clock on Linux: the system's local time.
 
 #include "platform/real_time_clock.h"
 

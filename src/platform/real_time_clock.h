@@ -1,4 +1,6 @@
 #pragma once
+// The real-time clock behind a small interface: its reading in BCD, and the time-of-day tick
+// count that shutdown sets from it.
 
 #include <cstdint>
 

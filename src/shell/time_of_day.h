@@ -1,4 +1,5 @@
 #pragma once
+// The time-of-day tick count that shutdown sets again from the real-time clock.
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "sim/simulated_pager.h"
+#include "sim/factory_eeprom.h"
 
 namespace {
 // Map1 A1 on 1234567 and A2 on 1234568 at 152.8400 MHz, title " BRINDLECOT", Serial Number

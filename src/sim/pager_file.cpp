@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/file_replace.h"
+#include "sim/factory_eeprom.h"
 
 namespace {
 bool fail(std::string* err, const std::string& what, const std::string& path, int e) {

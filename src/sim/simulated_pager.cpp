@@ -3,6 +3,7 @@
 #include <array>
 
 #include "codeplug/codeplug_image.h"
+#include "sim/factory_eeprom.h"
 
 namespace {
 constexpr int kDataBits = kPagerEepromSize * 8;

@@ -123,7 +123,3 @@ class SimulatedPager {
     bool recording_ = false;
     std::vector<PagerEdge> pcEdges_, lineChanges_;
 };
-
-/// An image that a pager leaves the factory with: it passes the system's tests and carries
-/// its checksum; the serial number is 0123456.
-const PagerEeprom& factoryEeprom();

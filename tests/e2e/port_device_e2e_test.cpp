@@ -16,6 +16,7 @@
 #include "codeplug/default_image.h"
 #include "image_tool/tool_commands.h"
 #include "image_tool/tool_run.h"
+#include "sim/factory_eeprom.h"
 #include "sim/simulated_pager.h"
 #include "support/tmux_driver.h"
 

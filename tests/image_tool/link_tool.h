@@ -13,6 +13,7 @@
 #include "codeplug/default_image.h"
 #include "image_tool/pager_session.h"
 #include "image_tool/tool_run.h"
+#include "sim/factory_eeprom.h"
 #include "sim/simulated_pager.h"
 #include "sim/simulated_port.h"
 #include "support/virtual_clock.h"

@@ -3,6 +3,7 @@
 
 #include "codeplug/codeplug_image.h"
 #include "link/write_protocol.h"
+#include "sim/factory_eeprom.h"
 #include "support/pager_app.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "codeplug/codeplug_image.h"
 #include "link/link_timing.h"
+#include "sim/factory_eeprom.h"
 #include "support/pager_app.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "platform/gpio_port_lines.h"
 #include "platform/ppdev_port_lines.h"
+#include "sim/factory_eeprom.h"
 #include "sim/sim_port_lines.h"
 #include "sim/simulated_port.h"
 #include "support/virtual_clock.h"

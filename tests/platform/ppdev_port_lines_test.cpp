@@ -9,6 +9,7 @@
 
 #include "link/write_protocol.h"
 #include "platform/port_table.h"
+#include "sim/factory_eeprom.h"
 #include "standin/port_standin.h"
 #include "support/test_app.h"
 #include "support/virtual_clock.h"

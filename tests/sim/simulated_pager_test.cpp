@@ -9,6 +9,7 @@
 #include "codeplug/codeplug_image.h"
 #include "link/read_protocol.h"
 #include "link/write_protocol.h"
+#include "sim/factory_eeprom.h"
 #include "sim/pager_file.h"
 #include "support/pager_app.h"
 
