@@ -18,11 +18,8 @@
 #include "image_tool/pager_session.h"
 #include "platform/gpio_port_lines.h"
 #include "platform/ppdev_port_lines.h"
-#include "sim/sim_port_lines.h"
 
 namespace {
-
-constexpr unsigned kPpdevMajor = 99;
 
 std::string groupName(gid_t gid) {
     if (const group* g = ::getgrgid(gid)) return g->gr_name;
@@ -74,8 +71,8 @@ bool describeDevice(std::ostream& out, const std::string& device) {
 }
 
 /// The fix for a ppdev device that could not be opened or claimed.
-void ppdevFix(std::ostream& out, const PpdevPortLines& port) {
-    switch (port.lastFault()) {
+void ppdevFix(std::ostream& out, const PortDescription& port) {
+    switch (port.lastFault) {
         case PortFault::busy:
             out << "    fix: another driver or program holds the port; the printer driver lp often\n"
                 << "         does (sudo rmmod lp), or close the program that uses it\n";
@@ -86,7 +83,7 @@ void ppdevFix(std::ostream& out, const PpdevPortLines& port) {
                 << "         parport_pc ppdev), and see that the port is enabled in the BIOS set-up\n";
             break;
         case PortFault::notAPort:
-            out << "    fix: " << port.device() << " is not a parallel port; name a ppdev device\n"
+            out << "    fix: " << port.device << " is not a parallel port; name a ppdev device\n"
                 << "         (/dev/parport0, ...) in RV417K_LPTn\n";
             break;
         case PortFault::permission:
@@ -117,8 +114,8 @@ void gpioPermissionFix(std::ostream& out, gid_t gid) {
 }
 
 /// The fix for a GPIO cable whose lines could not be had.
-void gpioFix(std::ostream& out, const GpioPortLines& gpio, gid_t gid, unsigned lines) {
-    switch (gpio.lastFault()) {
+void gpioFix(std::ostream& out, const GpioCable& cable, PortFault fault, gid_t gid, unsigned lines) {
+    switch (fault) {
         case PortFault::permission:
             gpioPermissionFix(out, gid);
             break;
@@ -134,7 +131,7 @@ void gpioFix(std::ostream& out, const GpioPortLines& gpio, gid_t gid, unsigned l
                 << ") in RV417K_LPTn\n";
             break;
         case PortFault::notAPort:
-            out << "    fix: " << gpio.cable().chip << " is not a GPIO chip; " << (kChipMissingFix + 9);
+            out << "    fix: " << cable.chip << " is not a GPIO chip; " << (kChipMissingFix + 9);
             break;
         case PortFault::missing:
         case PortFault::noDriver:
@@ -148,8 +145,7 @@ void gpioFix(std::ostream& out, const GpioPortLines& gpio, gid_t gid, unsigned l
 
 /// The chip as this user meets it, and the cable's two lines on it. False when it cannot be
 /// used, with the fix; *gid is the chip's group.
-bool describeChip(std::ostream& out, GpioPortLines& gpio, gid_t* gid, unsigned* lineCount) {
-    const GpioCable& cable = gpio.cable();
+bool describeChip(std::ostream& out, const GpioCable& cable, gid_t* gid, unsigned* lineCount) {
     struct stat st {};
     if (::stat(cable.chip.c_str(), &st) != 0) {
         out << "    chip: " << cable.chip << " does not exist (" << std::strerror(errno) << ")\n"
@@ -170,9 +166,10 @@ bool describeChip(std::ostream& out, GpioPortLines& gpio, gid_t* gid, unsigned* 
     }
     GpioChipFacts facts;
     std::string why;
-    if (!gpio.inspect(&facts, &why)) {
+    PortFault fault = PortFault::none;
+    if (!inspectGpioChip(cable, &facts, &fault, &why)) {
         out << "    access: " << why << "\n";
-        gpioFix(out, gpio, st.st_gid, 0);
+        gpioFix(out, cable, fault, st.st_gid, 0);
         return false;
     }
     *lineCount = facts.lines;
@@ -193,13 +190,6 @@ bool describeChip(std::ostream& out, GpioPortLines& gpio, gid_t* gid, unsigned* 
 }  // namespace
 
 namespace {
-
-/// Whether the path names a ppdev device node: only such a node stands for a parallel port,
-/// and only it has an address to show.
-bool isPpdevNode(const std::string& device) {
-    struct stat st {};
-    return ::stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == kPpdevMajor;
-}
 
 /// What doctor found on one port: the text it prints, and the facts --json gives.
 struct PortReport {
@@ -271,8 +261,8 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
         const std::string var = "RV417K_" + report.port;
         const char* value = env.probe ? env.probe->env(var.c_str()) : std::getenv(var.c_str());
         if (!lines) {
-            if (value && std::string_view(value) == "none")
-                report.name = "no port: " + var + "=none switches it off";
+            if (switchesPortOff(value))
+                report.name = "no port: " + portSwitchedOffText(i);
             else if (value && *value)
                 report.name = "no port (" + var + "=" + value + ")";
             else
@@ -284,31 +274,33 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
         report.name = table.name(i);
         bool ok = true;
         std::string why;
-        auto* ppdev = dynamic_cast<PpdevPortLines*>(lines);
-        auto* gpio = dynamic_cast<GpioPortLines*>(lines);
-        if (!ppdev || isPpdevNode(ppdev->device())) {
+        const PortDescription backend = lines->describe();
+        const bool ppdev = backend.kind == PortKind::ppdev, gpio = backend.kind == PortKind::gpio;
+        const GpioCable cable{.chip = backend.device, .out = backend.outLine, .in = backend.inLine};
+        if (!ppdev || isPpdevNode(backend.device)) {
             char address[8];
             std::snprintf(address, sizeof address, "0x%04X", table.address(i));
             report.address = address;
         }
         gid_t chipGroup = 0;
         unsigned chipLines = 0;
-        if (ppdev) ok = describeDevice(out, ppdev->device());
-        if (gpio) ok = describeChip(out, *gpio, &chipGroup, &chipLines);
+        if (ppdev) ok = describeDevice(out, backend.device);
+        if (gpio) ok = describeChip(out, cable, &chipGroup, &chipLines);
         if (ok) {
             if (lines->claim(&why)) {
                 std::string ignored;
                 lines->release(&ignored);
                 out << "    access: this user may open and claim it\n";
-                if (ppdev && ppdev->sharedClaim())
+                if (ppdev && lines->describe().sharedClaim)
                     out << "    note: another driver is registered on the port (the printer driver lp, as a\n"
                            "          rule), so the claim is shared; it keeps off the lines during a "
                            "transfer\n";
             } else {
                 out << "    access: " << why << "\n";
                 const std::size_t before = out.str().size();
-                if (ppdev) ppdevFix(out, *ppdev);
-                if (gpio) gpioFix(out, *gpio, chipGroup, chipLines);
+                const PortDescription failed = lines->describe();
+                if (ppdev) ppdevFix(out, failed);
+                if (gpio) gpioFix(out, cable, failed.lastFault, chipGroup, chipLines);
                 if (out.str().size() == before)
                     out << "    fix: the reason above is the kernel's; `sudo dmesg | tail` shows what it "
                            "says of\n"
@@ -317,7 +309,7 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
             }
         }
         report.usable = ok;
-        if (ok && dynamic_cast<SimPortLines*>(lines)) {
+        if (ok && backend.kind == PortKind::simulated) {
             report.simulated = true;
             PagerSession session;
             LinkSwitches link = args.link;

@@ -205,8 +205,8 @@ bool PagerSession::open(const LinkEnvironment& env, const LinkSwitches& link, st
     if (app_->portBase == 0 || !ports_.lines(link.portIndex)) {
         const std::string var = portVariableName(link.portIndex);
         const char* value = env.probe ? env.probe->env(var.c_str()) : std::getenv(var.c_str());
-        if (value && std::string_view(value) == "none")
-            *err = lpt + ": no port, since " + var + "=none switches it off; unset " + var +
+        if (switchesPortOff(value))
+            *err = lpt + ": no port, since " + portSwitchedOffText(link.portIndex) + "; unset " + var +
                    " for /dev/parport" + std::to_string(link.portIndex) + ", or name a device or sim in it";
         else
             *err = lpt + ": no parallel port stands behind it (no /dev/parport" +

@@ -76,6 +76,28 @@ void forgetRequest(int fd) {
 void copyInto(std::string* to, const char* from, std::size_t size) {
     to->assign(from, ::strnlen(from, size));
 }
+
+bool failWith(const std::string& what, int e, PortFault* fault, std::string* err) {
+    *fault = portFaultOf(e);
+    *err = what + ": " + std::strerror(e) + hintOf(*fault);
+    return false;
+}
+
+/// The chip, open, with its facts in *info; -1 (and the fault and reason) when it cannot be used.
+int openChip(const std::string& path, gpiochip_info* info, PortFault* fault, std::string* err) {
+    const int chip = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (chip < 0) {
+        failWith("cannot open " + path, errno, fault, err);
+        return -1;
+    }
+    if (::ioctl(chip, GPIO_GET_CHIPINFO_IOCTL, info) != 0) {
+        const int e = errno;
+        ::close(chip);
+        failWith("cannot use " + path, e, fault, err);
+        return -1;
+    }
+    return chip;
+}
 }  // namespace
 
 bool parseGpioCable(std::string_view text, GpioCable* cable) {
@@ -102,24 +124,7 @@ GpioPortLines::~GpioPortLines() {
 }
 
 bool GpioPortLines::fail(const std::string& what, int e, std::string* err) {
-    fault_ = portFaultOf(e);
-    *err = what + ": " + std::strerror(e) + hintOf(fault_);
-    return false;
-}
-
-int GpioPortLines::openChip(gpiochip_info* info, std::string* err) {
-    const int chip = ::open(cable_.chip.c_str(), O_RDWR | O_CLOEXEC);
-    if (chip < 0) {
-        fail("cannot open " + cable_.chip, errno, err);
-        return -1;
-    }
-    if (::ioctl(chip, GPIO_GET_CHIPINFO_IOCTL, info) != 0) {
-        const int e = errno;
-        ::close(chip);
-        fail("cannot use " + cable_.chip, e, err);
-        return -1;
-    }
-    return chip;
+    return failWith(what, e, &fault_, err);
 }
 
 bool GpioPortLines::claim(std::string* err) {
@@ -127,7 +132,7 @@ bool GpioPortLines::claim(std::string* err) {
     release(&ignored);
     fault_ = PortFault::none;
     gpiochip_info info{};
-    const int chip = openChip(&info, err);
+    const int chip = openChip(cable_.chip, &info, &fault_, err);
     if (chip < 0) return false;
 
     const std::string lines = "lines " + std::to_string(cable_.out) + " and " + std::to_string(cable_.in);
@@ -186,14 +191,22 @@ std::uint8_t GpioPortLines::readStatus() {
     return (v.bits & kInBit) ? 0xFF : static_cast<std::uint8_t>(0xFF & ~kStatusPagerLine);
 }
 
-bool GpioPortLines::inspect(GpioChipFacts* facts, std::string* err) {
+PortDescription GpioPortLines::describe() const {
+    return {.kind = PortKind::gpio,
+            .device = cable_.chip,
+            .lastFault = fault_,
+            .outLine = cable_.out,
+            .inLine = cable_.in};
+}
+
+bool inspectGpioChip(const GpioCable& cable, GpioChipFacts* facts, PortFault* fault, std::string* err) {
     gpiochip_info info{};
-    const int chip = openChip(&info, err);
+    const int chip = openChip(cable.chip, &info, fault, err);
     if (chip < 0) return false;
     copyInto(&facts->name, info.name, sizeof info.name);
     copyInto(&facts->label, info.label, sizeof info.label);
     facts->lines = info.lines;
-    for (auto [offset, line] : {std::pair{cable_.out, &facts->out}, std::pair{cable_.in, &facts->in}}) {
+    for (auto [offset, line] : {std::pair{cable.out, &facts->out}, std::pair{cable.in, &facts->in}}) {
         if (offset >= info.lines) continue;
         gpio_v2_line_info li{};
         li.offset = offset;

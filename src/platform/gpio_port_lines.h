@@ -9,8 +9,6 @@
 
 #include "platform/port_lines.h"
 
-struct gpiochip_info;
-
 /// Where the cable is: the chip, the line to the pager, the line from it.
 struct GpioCable {
     std::string chip;
@@ -34,6 +32,10 @@ struct GpioChipFacts {
     GpioLineFacts out, in;  ///< valid only when the chip has the line
 };
 
+/// Opens the cable's chip and asks it about itself and the two lines. False with the reason,
+/// and in *fault why the chip cannot be used.
+bool inspectGpioChip(const GpioCable& cable, GpioChipFacts* facts, PortFault* fault, std::string* err);
+
 class GpioPortLines : public PortLines {
   public:
     explicit GpioPortLines(GpioCable cable) : cable_(std::move(cable)) {}
@@ -44,17 +46,14 @@ class GpioPortLines : public PortLines {
     bool release(std::string* err) override;
     void writeData(std::uint8_t value) override;
     std::uint8_t readStatus() override;
+    PortDescription describe() const override;
 
     const GpioCable& cable() const { return cable_; }
     /// Why the last claim failed; none after a claim that worked.
     PortFault lastFault() const { return fault_; }
-    /// Opens the chip and asks it about itself and the two lines; false with the reason.
-    bool inspect(GpioChipFacts* facts, std::string* err);
 
   private:
     bool fail(const std::string& what, int e, std::string* err);
-    /// The chip, open, with its facts in *info; -1 (and the fault and reason) when it cannot be used.
-    int openChip(gpiochip_info* info, std::string* err);
 
     GpioCable cable_;
     int fd_ = -1;  ///< the line request

@@ -1,5 +1,6 @@
 #pragma once
-// The two registers of a parallel port as the link drives them.
+// The two registers of a parallel port as the link drives them, and what a backend tells of
+// itself when asked.
 
 #include <cerrno>
 #include <cstdint>
@@ -13,17 +14,8 @@ constexpr std::uint8_t kDataRest = 0xFD;
 constexpr std::uint8_t kDataPcHigh = kDataRest | kDataPcLine;
 constexpr std::uint8_t kStatusPagerLine = 0x40;
 
-struct PortLines {
-    virtual ~PortLines() = default;
-    /// Takes the port for one link run (or one rest-level write). On failure the reason is
-    /// written to err and the port is not to be used until the next claim.
-    virtual bool claim(std::string* err) = 0;
-    /// Gives the port back after the run. False, with the reason in err, when something
-    /// the run left behind could not be finished (a simulated pager's file not stored).
-    virtual bool release(std::string* err) = 0;
-    virtual void writeData(std::uint8_t value) = 0;
-    virtual std::uint8_t readStatus() = 0;
-};
+/// The kinds of backend behind a port; `other` for a backend that tells nothing of itself.
+enum class PortKind : std::uint8_t { other, ppdev, gpio, simulated };
 
 /// Why a device backend could not take its port, so that a caller can name the fix.
 enum class PortFault : std::uint8_t {
@@ -35,6 +27,30 @@ enum class PortFault : std::uint8_t {
     notAPort,    ///< the file answers none of the backend's requests
     noLine,      ///< the device has no such line
     other,
+};
+
+/// A backend's account of itself, so that a diagnosis can look at the device behind a port
+/// and name the fix for a failed claim without knowing the backend's type.
+struct PortDescription {
+    PortKind kind = PortKind::other;
+    std::string device;  ///< what it opens: ppdev device, GPIO chip, pager file ("": nothing)
+    PortFault lastFault = PortFault::none;  ///< why the last claim failed
+    bool sharedClaim = false;               ///< the last claim shared the port with another driver
+    unsigned outLine = 0, inLine = 0;       ///< the GPIO cable's lines to and from the pager
+};
+
+struct PortLines {
+    virtual ~PortLines() = default;
+    /// Takes the port for one link run (or one rest-level write). On failure the reason is
+    /// written to err and the port is not to be used until the next claim.
+    virtual bool claim(std::string* err) = 0;
+    /// Gives the port back after the run. False, with the reason in err, when something
+    /// the run left behind could not be finished (a simulated pager's file not stored).
+    virtual bool release(std::string* err) = 0;
+    virtual void writeData(std::uint8_t value) = 0;
+    virtual std::uint8_t readStatus() = 0;
+    /// What stands behind the port, as the backend itself tells it.
+    virtual PortDescription describe() const { return {}; }
 };
 
 /// The fault a device backend's failing call names by its errno (a backend may read some

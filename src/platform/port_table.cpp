@@ -12,8 +12,6 @@
 #include "platform/ppdev_port_lines.h"
 
 namespace {
-constexpr unsigned kPpdevMajor = 99;
-
 bool setUpPort(int index, const char* raw, LinkClock* clock, const PortProbe& probe, PortEntry* entry,
                std::string* err) {
     const std::string var = portVariableName(index);
@@ -27,7 +25,7 @@ bool setUpPort(int index, const char* raw, LinkClock* clock, const PortProbe& pr
         entry->name = device;
         return true;
     }
-    if (value == "none") return true;
+    if (value == kPortOffValue) return true;
     if (value.starts_with("sim")) {
         if (!probe.simulated) {
             *err = var + "=" + value + ": the simulated pager is not available here";
@@ -75,6 +73,14 @@ std::uint16_t kernelBaseAddress(const std::string& device) {
 
 std::string portVariableName(int index) {
     return "RV417K_LPT" + std::to_string(index + 1);
+}
+
+bool switchesPortOff(const char* value) {
+    return value && value == kPortOffValue;
+}
+
+std::string portSwitchedOffText(int index) {
+    return portVariableName(index) + "=" + std::string(kPortOffValue) + " switches it off";
 }
 
 std::string startFolderPath(const std::string& path) {

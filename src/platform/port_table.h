@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/link_clock.h"
 #include "platform/port_lines.h"
@@ -48,6 +49,13 @@ bool buildPortTable(PortTable* table, LinkClock* clock, const PortProbe& probe, 
 
 /// The variable that sets up a port: RV417K_LPT1 for index 0.
 std::string portVariableName(int index);
+
+/// The value of a port's variable that switches the port off.
+constexpr std::string_view kPortOffValue = "none";
+/// Whether a port's variable holds that value.
+bool switchesPortOff(const char* value);
+/// Why a port switched off has none: "RV417K_LPT2=none switches it off".
+std::string portSwitchedOffText(int index);
 
 /// A path made absolute in the folder the program started in: the file browser changes the
 /// working folder, and a relative pager file or device must not move with it.

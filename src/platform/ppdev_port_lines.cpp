@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
@@ -70,6 +72,11 @@ void forgetClaim(int fd) {
 }
 }  // namespace
 
+bool isPpdevNode(const std::string& device) {
+    struct stat st {};
+    return ::stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == kPpdevMajor;
+}
+
 PpdevPortLines::~PpdevPortLines() {
     close();
 }
@@ -133,4 +140,8 @@ std::uint8_t PpdevPortLines::readStatus() {
     unsigned char status = 0;
     if (fd_ < 0 || ::ioctl(fd_, PPRSTATUS, &status) != 0) return 0;
     return status;
+}
+
+PortDescription PpdevPortLines::describe() const {
+    return {.kind = PortKind::ppdev, .device = device_, .lastFault = fault_, .sharedClaim = shared_};
 }

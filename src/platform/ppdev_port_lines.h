@@ -5,6 +5,13 @@
 
 #include "platform/port_lines.h"
 
+/// The character-device major number of ppdev's nodes.
+constexpr unsigned kPpdevMajor = 99;
+
+/// Whether the path names a ppdev device node: only such a node stands for a parallel port,
+/// and only it has an I/O address to show.
+bool isPpdevNode(const std::string& device);
+
 class PpdevPortLines : public PortLines {
   public:
     explicit PpdevPortLines(std::string device) : device_(std::move(device)) {}
@@ -15,6 +22,7 @@ class PpdevPortLines : public PortLines {
     bool release(std::string* err) override;
     void writeData(std::uint8_t value) override;
     std::uint8_t readStatus() override;
+    PortDescription describe() const override;
 
     const std::string& device() const { return device_; }
     /// Why the last claim failed; none after a claim that worked.

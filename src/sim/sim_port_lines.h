@@ -25,6 +25,7 @@ class SimPortLines : public PortLines {
     void writeData(std::uint8_t value) override;
     /// Bit 6 is the pager's line; the other bits are set, as an idle port shows them.
     std::uint8_t readStatus() override;
+    PortDescription describe() const override { return {.kind = PortKind::simulated, .device = path_}; }
 
     SimulatedPager& pager() { return pager_; }
     const std::string& path() const { return path_; }

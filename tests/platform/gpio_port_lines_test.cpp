@@ -129,10 +129,61 @@ TEST(GpioPortLines, LinesThatCannotBeHadNameTheirCause) {
         EXPECT_FALSE(port.claim(&err));
         EXPECT_EQ(port.lastFault(), c.cause);
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        // What doctor goes by to look at the chip and name the fix.
+        const PortDescription told = port.describe();
+        EXPECT_EQ(told.kind, PortKind::gpio);
+        EXPECT_EQ(told.device, kChip);
+        EXPECT_EQ(told.lastFault, c.cause);
+        EXPECT_EQ(told.outLine, c.out);
+        EXPECT_EQ(told.inLine, c.in);
         const StandinReport& r = standin->report();
         EXPECT_EQ(r.opens, r.closes);
         EXPECT_EQ(r.lineRequests, 0);
         EXPECT_TRUE(r.problems.empty()) << r.text();
+    }
+}
+
+TEST(GpioPortLines, InspectingTheChipTellsItsLinesAndWhoHoldsThemOrWhyItCannotBeUsed) {
+    const struct {
+        const char* label;
+        StandinFault fault;
+        unsigned in;
+        PortFault cause;          ///< none: the chip answered
+        GpioLineFacts out, from;  ///< the lines to and from the pager, as the chip tells them
+    } cases[] = {
+        {"free lines", {}, 6, PortFault::none, {"GPIO5", false, ""}, {"GPIO6", false, ""}},
+        {"lines held by a kernel driver",
+         {StandinFault::Stage::claim, EBUSY},
+         6,
+         PortFault::none,
+         {"GPIO5", true, "w1-gpio"},
+         {"GPIO6", true, "w1-gpio"}},
+        {"a line the chip does not have", {}, 40, PortFault::none, {"GPIO5", false, ""}, {}},
+        {"no permission", {StandinFault::Stage::open, EACCES}, 6, PortFault::permission, {}, {}},
+        {"not a GPIO chip", {StandinFault::Stage::claim, ENOTTY}, 6, PortFault::notAPort, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScopedStandin standin(StandinConfig{.gpioChipPath = kChip, .fault = c.fault});
+        GpioChipFacts facts;
+        PortFault fault = PortFault::none;
+        std::string err;
+        const bool answered = inspectGpioChip(GpioCable{kChip, 5, c.in, false}, &facts, &fault, &err);
+        EXPECT_EQ(answered, c.cause == PortFault::none) << err;
+        EXPECT_EQ(fault, c.cause);
+        if (answered) {
+            EXPECT_EQ(facts.name, "rv417k-gpiochip0");
+            EXPECT_EQ(facts.label, "rv417k stand-in");
+            EXPECT_EQ(facts.lines, 32u);
+        }
+        for (const auto& [told, expected] : {std::pair{&facts.out, &c.out}, std::pair{&facts.in, &c.from}}) {
+            EXPECT_EQ(told->name, expected->name);
+            EXPECT_EQ(told->used, expected->used);
+            EXPECT_EQ(told->consumer, expected->consumer);
+        }
+        const StandinReport& r = standin->report();
+        EXPECT_EQ(r.opens, r.closes);
+        EXPECT_EQ(r.lineRequests, 0) << "looking requests no line";
     }
 }
 

@@ -69,6 +69,8 @@ void checkEntry(const PortTable& t, int i, const Expect& e) {
             auto* p = dynamic_cast<PpdevPortLines*>(lines);
             ASSERT_NE(p, nullptr);
             EXPECT_EQ(p->device(), e.device);
+            EXPECT_EQ(lines->describe().kind, PortKind::ppdev);
+            EXPECT_EQ(lines->describe().device, e.device);
             break;
         }
         case Kind::gpio: {
@@ -78,6 +80,11 @@ void checkEntry(const PortTable& t, int i, const Expect& e) {
             EXPECT_EQ(g->cable().out, e.out);
             EXPECT_EQ(g->cable().in, e.in);
             EXPECT_EQ(g->cable().activeLow, e.activeLow);
+            const PortDescription told = lines->describe();
+            EXPECT_EQ(told.kind, PortKind::gpio);
+            EXPECT_EQ(told.device, e.device);
+            EXPECT_EQ(told.outLine, e.out);
+            EXPECT_EQ(told.inLine, e.in);
             break;
         }
         case Kind::sim: {
@@ -86,6 +93,8 @@ void checkEntry(const PortTable& t, int i, const Expect& e) {
             EXPECT_EQ(s->path(), e.device);
             EXPECT_EQ(s->pager().fault(), e.fault);
             EXPECT_EQ(s->pager().stopAckBits(), e.stopAck);
+            EXPECT_EQ(lines->describe().kind, PortKind::simulated);
+            EXPECT_EQ(lines->describe().device, e.device);
             break;
         }
     }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
 
 #include "link/write_protocol.h"
 #include "platform/port_table.h"
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr const char* kDevice = "/dev/rv417k-standin0";
+constexpr const char* kChip = "/dev/rv417k-gpiochip0";
 
 TEST(PpdevPortLines, ClaimsExclusivelyDrivesBitOneReadsBitSixAndGivesThePortBack) {
     VirtualClock clock;
@@ -90,6 +93,12 @@ TEST(PpdevPortLines, AClaimThatFailsNamesItsCauseAndLeavesNothingOpen) {
         std::string err;
         EXPECT_EQ(port.claim(&err), c.claimed);
         EXPECT_EQ(port.lastFault(), c.cause);
+        // What doctor goes by to name the fix.
+        const PortDescription told = port.describe();
+        EXPECT_EQ(told.kind, PortKind::ppdev);
+        EXPECT_EQ(told.device, kDevice);
+        EXPECT_EQ(told.lastFault, c.cause);
+        EXPECT_EQ(told.sharedClaim, c.claimed);
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         if (c.claimed) {
             EXPECT_TRUE(port.sharedClaim());
@@ -102,6 +111,34 @@ TEST(PpdevPortLines, AClaimThatFailsNamesItsCauseAndLeavesNothingOpen) {
         EXPECT_EQ(r.opens, r.closes);
         EXPECT_TRUE(r.problems.empty()) << r.text();
     }
+}
+
+TEST(PpdevPortLines, OnlyACharacterDeviceWithPpdevsMajorNumberIsAPpdevNode) {
+    const std::string file = ::testing::TempDir() + "rv417k-not-a-node";
+    std::ofstream(file) << "text";
+    const struct {
+        const char* label;
+        std::string path;
+        StandinFault fault;
+        bool node;
+    } cases[] = {
+        {"the stand-in's ppdev device", kDevice, {}, true},
+        {"a device of another driver (the memory driver's major)",
+         kDevice,
+         {StandinFault::Stage::claim, ENOTTY},
+         false},
+        {"a GPIO chip", kChip, {}, false},
+        {"/dev/null", "/dev/null", {}, false},
+        {"a plain file", file, {}, false},
+        {"a folder", "/dev", {}, false},
+        {"a path with nothing behind it", "/dev/rv417k-nothing-here", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScopedStandin standin(StandinConfig{.ppdevPath = kDevice, .gpioChipPath = kChip, .fault = c.fault});
+        EXPECT_EQ(isPpdevNode(c.path), c.node);
+    }
+    std::remove(file.c_str());
 }
 
 }  // namespace
