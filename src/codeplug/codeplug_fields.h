@@ -89,9 +89,6 @@ constexpr BitField kBaudRateField{kOffBaudRate, 5, 3};
 constexpr BitField kBaudRateShownField{kOffBaudRate, 5, 2};
 constexpr BitField kRfWidthField{kOffRfWidth, 4, 4};
 constexpr BitField kPllWidthField{kOffPllWidth, 2, 6};
-/// Bits 1..0 of the PLL width byte, which every change of the width sets to 11.
-constexpr BitField kPllFixedField{kOffPllWidth, 0, 2};
-constexpr int kPllFixedCode = 3;
 constexpr BitField kDataInputPolarityField{kOffPolarity, 7, 1};
 
 constexpr BitField kPublicDataBankIconField{kOffOperation, 1, 1};

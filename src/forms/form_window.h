@@ -78,8 +78,5 @@ constexpr std::array<Join, 2 + 2 * N> lineJoins(int rows, int width, int lineCol
     return joins;
 }
 
-/// The answer of a yes/no field, by the value of its bit as the screen reads it.
-inline constexpr std::array kAnswerTexts{cp437Row<4>("No"), cp437Row<4>("Yes")};
-
 /// Characters only, so a focus highlight on those cells stays.
 void putChars(Screen& s, Cell at, std::span<const std::uint8_t> text);

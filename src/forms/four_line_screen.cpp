@@ -5,6 +5,7 @@
 #include "codeplug/codeplug_fields.h"
 #include "forms/form_keys.h"
 #include "forms/form_window.h"
+#include "screen/value_texts.h"
 
 namespace {
 
@@ -39,13 +40,13 @@ constexpr int kFieldNumberLength = 0, kFieldFirstOption = 1;
 
 void showNumberLength(App& app) {
     putChars(app.screen, fieldCell(kScreen, kFieldNumberLength),
-             kNumberLengthTexts[static_cast<std::size_t>(readField(app.working, kNumberLengthField))]);
+             textOf(kNumberLengthTexts, app.working, kNumberLengthField));
 }
 
 void showOption(App& app, std::size_t option) {
     const Option& o = kOptions[option];
     putChars(app.screen, fieldCell(kScreen, kFieldFirstOption + static_cast<int>(option)),
-             (*o.texts)[static_cast<std::size_t>(readField(app.working, o.bit))]);
+             textOf(*o.texts, app.working, o.bit));
 }
 
 void numberLengthKeys(App& app, Key key) {

@@ -5,6 +5,7 @@
 #include "codeplug/codeplug_fields.h"
 #include "forms/form_keys.h"
 #include "forms/form_window.h"
+#include "screen/value_texts.h"
 
 namespace {
 
@@ -40,16 +41,16 @@ constexpr std::array kTimings{iconTriggerTimingField(0), iconTriggerTimingField(
 constexpr int kFieldIcon = 3, kFieldToneTiming = 4;
 
 void showTiming(App& app, int map) {
-    const int code = readField(app.working, kTimings[static_cast<std::size_t>(map)]);
-    putChars(app.screen, fieldCell(kScreen, map), kIconTimingTexts[static_cast<std::size_t>(code)]);
+    putChars(app.screen, fieldCell(kScreen, map),
+             textOf(kIconTimingTexts, app.working, kTimings[static_cast<std::size_t>(map)]));
 }
 void showIconAnswer(App& app) {
     putChars(app.screen, fieldCell(kScreen, kFieldIcon),
-             kAnswerTexts[static_cast<std::size_t>(readField(app.working, kPublicDataBankIconField))]);
+             textOf(kAnswerTexts, app.working, kPublicDataBankIconField));
 }
 void showToneTiming(App& app) {
     putChars(app.screen, fieldCell(kScreen, kFieldToneTiming),
-             kToneTimingTexts[static_cast<std::size_t>(readField(app.working, kToneTimingField))]);
+             textOf(kToneTimingTexts, app.working, kToneTimingField));
 }
 
 template <int Map>

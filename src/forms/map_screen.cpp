@@ -15,6 +15,7 @@
 #include "screen/number_writers.h"
 #include "screen/screen_layout.h"
 #include "screen/text_block.h"
+#include "screen/value_texts.h"
 
 namespace {
 

@@ -2,12 +2,6 @@
 // The three cap code map screens: one form for the MapBlocks of Map1, Map2 and Map3.
 
 #include "app/app.h"
-#include "screen/text_block.h"
-
-// Value texts, 8 characters each, by the value of their two bits.
-inline constexpr auto kAlertingTypeTexts = textBlock<8>("Personal", "Public", "Memobank", "Locked");
-inline constexpr auto kDataFeatureTexts = textBlock<8>("User Set", "Standard", "Beep", "Mute");
-constexpr int kValueTextWidth = 8;
 
 /// Selects the map's MapBlock (0..2 for Map1..Map3) and paints its window with all values.
 void paintMapScreen(App& app, int map);

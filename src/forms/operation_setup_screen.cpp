@@ -5,6 +5,7 @@
 #include "codeplug/codeplug_fields.h"
 #include "forms/form_keys.h"
 #include "forms/form_window.h"
+#include "screen/value_texts.h"
 
 namespace {
 

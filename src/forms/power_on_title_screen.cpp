@@ -7,6 +7,7 @@
 #include "codeplug/codeplug_fields.h"
 #include "forms/form_keys.h"
 #include "forms/form_window.h"
+#include "screen/value_texts.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ constexpr Cell kTextCell = fieldCell(kScreen, 1);
 static_assert(kFields == 1 + kPowerOnTextLength);
 
 void showType(App& app) {
-    putChars(app.screen, kTypeCell,
-             kPowerOnTypeTexts[static_cast<std::size_t>(readField(app.working, kPowerOnTypeField))]);
+    putChars(app.screen, kTypeCell, textOf(kPowerOnTypeTexts, app.working, kPowerOnTypeField));
 }
 
 void showTitleText(App& app) {

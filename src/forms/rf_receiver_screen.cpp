@@ -1,8 +1,11 @@
 #include "forms/rf_receiver_screen.h"
 
+#include "codeplug/codeplug_fields.h"
 #include "codeplug/decimal_entry.h"
+#include "codeplug/preactive_widths.h"
 #include "forms/form_keys.h"
 #include "forms/form_window.h"
+#include "screen/value_texts.h"
 
 namespace {
 
@@ -35,33 +38,9 @@ constexpr int kFieldBaudRate = 0, kFieldFirstFrequency = 1, kFieldPolarity = 4, 
 // ---- Image fields ----
 constexpr std::array kRfLevel{rfEnableLevelField(0), rfEnableLevelField(1), rfEnableLevelField(2)};
 
-/// What a baud rate step stores: the code and fresh preactive widths.
-struct BaudSetting {
-    int code;
-    int rfWidth;
-    int pllWidth;
-};
-constexpr std::array kBaudSettings{BaudSetting{0b001, 4, 10}, BaudSetting{0b010, 8, 16},
-                                   BaudSetting{0b111, 14, 31}};
-
-/// Every change of the PLL width sets the two bits below it to 11 as well.
-void writePllWidth(CodeplugImage& image, int width) {
-    writeField(image, kPllWidthField, width);
-    writeField(image, kPllFixedField, kPllFixedCode);
-}
-
-}  // namespace
-
-PreactiveWidths preactiveWidthsOf(std::size_t rate) {
-    return {kBaudSettings[rate].rfWidth, kBaudSettings[rate].pllWidth};
-}
-
-namespace {
-
 // ---- Value writers ----
 void showRate(App& app) {
-    putChars(app.screen, fieldCell(kScreen, kFieldBaudRate),
-             kRateTexts[static_cast<std::size_t>(readField(app.working, kBaudRateShownField))]);
+    putChars(app.screen, fieldCell(kScreen, kFieldBaudRate), rateText(app.working));
 }
 
 void showFrequency(App& app, int map) {
@@ -71,24 +50,19 @@ void showFrequency(App& app, int map) {
 
 void showPolarity(App& app) {
     putChars(app.screen, fieldCell(kScreen, kFieldPolarity),
-             kPolarityTexts[static_cast<std::size_t>(readField(app.working, kDataInputPolarityField))]);
+             textOf(kPolarityTexts, app.working, kDataInputPolarityField));
 }
 
 void showLevel(App& app) {
-    putChars(app.screen, fieldCell(kScreen, kFieldLevel),
-             kLevelTexts[static_cast<std::size_t>(readField(app.working, kRfLevel[0]))]);
+    putChars(app.screen, fieldCell(kScreen, kFieldLevel), textOf(kLevelTexts, app.working, kRfLevel[0]));
 }
 
 void showRfWidth(App& app) {
-    putChars(app.screen, fieldCell(kScreen, kFieldRfWidth),
-             kRfWidthTexts[widthTable(app.working)]
-                          [static_cast<std::size_t>(readField(app.working, kRfWidthField))]);
+    putChars(app.screen, fieldCell(kScreen, kFieldRfWidth), rfWidthText(app.working));
 }
 
 void showPllWidth(App& app) {
-    putChars(app.screen, fieldCell(kScreen, kFieldPllWidth),
-             kPllWidthTexts[widthTable(app.working)]
-                           [static_cast<std::size_t>(readField(app.working, kPllWidthField))]);
+    putChars(app.screen, fieldCell(kScreen, kFieldPllWidth), pllWidthText(app.working));
 }
 
 void navigation(App& app, Key key) {
@@ -97,19 +71,16 @@ void navigation(App& app, Key key) {
 
 // ---- Field handlers ----
 void baudKeys(App& app, Key key) {
-    // The rate after the one whose width tables the image uses, in kBaudSettings order.
+    // The rate after the one whose width tables the image uses, in the tables' order.
     const std::size_t now = widthTable(app.working);
     std::size_t rate = 0;
     if (isStepForward(key))
-        rate = (now + 1) % kBaudSettings.size();
+        rate = (now + 1) % kBauds.size();
     else if (isStepBack(key))
-        rate = (now + kBaudSettings.size() - 1) % kBaudSettings.size();
+        rate = (now + kBauds.size() - 1) % kBauds.size();
     else
         return navigation(app, key);
-    const BaudSetting& s = kBaudSettings[rate];
-    writeField(app.working, kBaudRateField, s.code);
-    writeField(app.working, kRfWidthField, s.rfWidth);
-    writePllWidth(app.working, s.pllWidth);
+    storeBaudRate(app.working, rate);
     showRate(app);
     showRfWidth(app);
     showPllWidth(app);
@@ -155,7 +126,7 @@ void levelKeys(App& app, Key key) {
 void rfWidthKeys(App& app, Key key) {
     int r = readField(app.working, kRfWidthField);
     if (isStepForward(key))
-        r = r + 1 >= kRfWidthCount - 1 ? 0 : r + 1;
+        r = r + 1 >= kRfErrorWidth ? 0 : r + 1;
     else if (isStepBack(key))
         r = r - 1 < 0 ? 0 : r - 1;
     else

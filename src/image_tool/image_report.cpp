@@ -8,7 +8,7 @@
 #include "image_tool/number_text.h"
 #include "image_tool/setting_table.h"
 #include "image_tool/value_format.h"
-#include "screen/number_writers.h"
+#include "screen/value_texts.h"
 
 namespace {
 

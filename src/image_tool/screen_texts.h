@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "codeplug/codeplug_image.h"
 #include "screen/text_block.h"
 
 /// CP437 cells as UTF-8.
@@ -26,6 +25,3 @@ std::vector<std::string> screenRows(const TextBlock<R, W>& block) {
     for (std::size_t r = 0; r < R; ++r) out.push_back(cellsText(&block.cells[r * W], W));
     return out;
 }
-
-/// The baud rate whose width tables the image's baud rate byte selects.
-int widthTableBaud(const CodeplugImage& image);

@@ -8,17 +8,12 @@
 
 #include "codeplug/codeplug_fields.h"
 #include "codeplug/display_mode.h"
-#include "forms/form_window.h"
-#include "forms/four_line_screen.h"
-#include "forms/icon_setup_screen.h"
-#include "forms/map_screen.h"
-#include "forms/power_on_title_screen.h"
-#include "forms/rf_receiver_screen.h"
+#include "codeplug/preactive_widths.h"
 #include "image_tool/number_text.h"
 #include "image_tool/quoted_codes.h"
 #include "image_tool/screen_texts.h"
 #include "image_tool/text_parse.h"
-#include "screen/number_writers.h"
+#include "screen/value_texts.h"
 
 namespace {
 
@@ -217,8 +212,8 @@ int widthIndexOf(ValueKind kind, std::string_view text, int baud) {
     const std::int64_t typed = (std::int64_t{typedWidth.whole} * scale + typedWidth.fraction) * 2 * baud;
     const bool rf = kind == ValueKind::rfWidth;
     int found = -1;
-    for (int i = rf ? 0 : 1; i < (rf ? 15 : 64); ++i) {
-        const std::int64_t periods = rf ? 2 * i + 1 : 2 * i;
+    for (int i = rf ? 0 : kPllErrorWidth + 1; i < (rf ? kRfErrorWidth : kPllWidthCount); ++i) {
+        const std::int64_t periods = rf ? rfWidthPeriods(i) : pllWidthPeriods(i);
         const std::int64_t entry = periods * 1000 * scale * 2;
         const std::int64_t diff = entry > typed ? entry - typed : typed - entry;
         if (diff < baud) {  // less than half a unit of the last decimal typed
@@ -624,7 +619,5 @@ bool isPreactiveWidth(const Setting& s) {
 void resetPreactiveWidth(const Setting& s, CodeplugImage& image) {
     const PreactiveWidths w = preactiveWidthsOf(widthTable(image));
     if (s.kind == ValueKind::rfWidth) setSettingCode(s, image, static_cast<std::uint32_t>(w.rf));
-    if (s.kind != ValueKind::pllWidth) return;
-    setSettingCode(s, image, static_cast<std::uint32_t>(w.pll));
-    writeField(image, kPllFixedField, kPllFixedCode);
+    if (s.kind == ValueKind::pllWidth) writePllWidth(image, w.pll);
 }

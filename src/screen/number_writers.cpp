@@ -3,6 +3,7 @@
 #include <array>
 
 #include "codeplug/codeplug_fields.h"
+#include "screen/value_texts.h"
 
 namespace {
 

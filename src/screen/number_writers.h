@@ -1,10 +1,8 @@
 #pragma once
 // Turning image fields into digits and texts on the screen.
 
-#include <array>
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 #include "codeplug/codeplug_image.h"
 #include "screen/screen.h"
@@ -21,8 +19,6 @@ std::uint32_t toPackedBcd(std::uint32_t value);
 void putDecimal7(Screen& s, Cell at, std::uint8_t attribute);
 /// Four hexadecimal digits, characters only.
 void putHex4(Screen& s, Cell at, std::uint16_t value);
-/// A cap code's disable flag, by bit 0 of its third byte.
-inline constexpr std::array<std::string_view, 2> kFlagTexts{"ENB", "DSB"};
 /// "ENB" when bit 0 of the byte is 0, "DSB" when it is 1.
 void putFlagText(Screen& s, Cell at, std::uint8_t byte, std::uint8_t attribute);
 /// count characters of a text table from an offset.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "codeplug/default_image.h"
-#include "forms/rf_receiver_screen.h"
+#include "codeplug/preactive_widths.h"
 #include "image_tool/image_report.h"
 #include "image_tool/image_text.h"
 #include "image_tool/setting_table.h"
