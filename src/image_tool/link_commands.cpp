@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "codeplug/codeplug_image.h"
 #include "image_tool/json_reports.h"
 #include "image_tool/link_run.h"
 #include "image_tool/number_text.h"
@@ -116,7 +117,7 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
         std::string why;
         if (!args.force)
             why = "--serial is for --force, where the pager's own serial number is lost";
-        else if (args.serial->size() > 7 || !parseUnsigned(*args.serial, &serial) || serial > 2'097'151)
+        else if (args.serial->size() > 7 || !parseUnsigned(*args.serial, &serial) || serial > kMaxAddress)
             why = "--serial needs a serial number of up to seven digits, at most 2097151";
         if (!why.empty()) return json.finish(fail(ctx, kExitUsage, why), why);
         w.serial = serial;

@@ -3,7 +3,8 @@
 #include <istream>
 #include <ostream>
 
-#include "image_tool/cap_code_step.h"
+#include "codeplug/cap_code_step.h"
+#include "codeplug/codeplug_image.h"
 #include "image_tool/link_run.h"
 #include "image_tool/number_text.h"
 #include "image_tool/sha256.h"
@@ -32,7 +33,7 @@ bool parseCount(std::string_view text, int* count) {
 
 // A cap code as the map screen takes it: up to seven digits, within the 21 bits.
 bool parseCapCode(std::string_view text, std::uint32_t* code) {
-    return text.size() <= 7 && parseUnsigned(text, code) && *code <= 2'097'151;
+    return text.size() <= 7 && parseUnsigned(text, code) && *code <= kMaxAddress;
 }
 
 std::string lowered(std::string_view text) {

@@ -1,4 +1,4 @@
-#include "image_tool/cap_code_step.h"
+#include "codeplug/cap_code_step.h"
 
 #include "codeplug/decimal_entry.h"
 

@@ -1,5 +1,5 @@
 // A series steps its cap code as F3 does on the map screen: Insert on the address field.
-#include "image_tool/cap_code_step.h"
+#include "codeplug/cap_code_step.h"
 
 #include <gtest/gtest.h>
 
