@@ -10,6 +10,13 @@ struct DropAll : std::streambuf {
 
 }  // namespace
 
+std::vector<std::string> CommandArgs::valuesOf(Option o) const {
+    std::vector<std::string> values;
+    for (const auto& [option, value] : repeated)
+        if (option == o) values.push_back(value);
+    return values;
+}
+
 int fail(ToolContext& ctx, int code, const std::string& message) {
     ctx.err << "rv417k-image: " << message << "\n";
     return code;

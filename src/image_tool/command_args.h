@@ -1,13 +1,34 @@
 #pragma once
 // The arguments of one sub-command, parsed, and how a command reports to the user.
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image_tool/tool_commands.h"
 #include "link/link_switches.h"
+
+/// The options of the commands; each command's entry (command_info.h) names the ones it takes.
+enum class Option : std::uint8_t {
+    output,
+    force,
+    slot,
+    count,
+    start,
+    resume,
+    again,
+    serial,
+    log,
+    retries,
+    backupDir,
+    json,
+    allowInvalid,
+    quiet,
+    verbose,
+};
 
 struct CommandArgs {
     std::vector<std::string> files;        ///< positional arguments
@@ -26,6 +47,12 @@ struct CommandArgs {
     bool allowInvalid = false;             ///< --allow-invalid
     LinkSwitches link;                     ///< /Pn and /Sn, as the screen program takes them
     std::string switches;                  ///< /Pn and /Sn as given, for the commands the tool suggests
+    /// Each value of an option that the command takes repeated, in the order given; the option's
+    /// own member above holds the last of them.
+    std::vector<std::pair<Option, std::string>> repeated;
+
+    /// The values given of a repeated option, in order.
+    std::vector<std::string> valuesOf(Option o) const;
 };
 
 /// Prints "rv417k-image: MESSAGE" on the error stream and returns the code.

@@ -384,3 +384,26 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
     if (present == 0) json.field("note", std::string(kNoPorts));
     return json.finish(code);
 }
+
+// The entry of the command, for the tool's table.
+constexpr CommandInfo kDoctorCommand{
+    .name = "doctor",
+    .summary = "what stands behind LPT1..LPT3, and whether it may be used",
+    .help =
+        "For LPT1 to LPT3, says what stands behind each port as the programming program's port\n"
+        "table sees it (RV417K_LPTn, else /dev/parport0..2), whether the device exists, whether\n"
+        "this user may open and claim it, and if not why, with the fix (group lp, the printer\n"
+        "driver lp holding the port, sudo modprobe ppdev, not a parallel port). For two lines of\n"
+        "a GPIO chip: whether the chip exists and this user may open it, whether it has the two\n"
+        "lines and they are free (and who holds them), with the fix. A simulated pager gets a\n"
+        "test read at the speed of /Sn. Exit 0 when every port found may be used, 5 when none is\n"
+        "found or one may not be used, 3 when a simulated pager does not answer. Every failure\n"
+        "comes with a fix; a device that is no ppdev device gets no address.\n"
+        "\n"
+        "JSON (--json): ports [{port, present, name, address (null for none), usable, findings\n"
+        "[{topic, text}] as the lines of the text, fixes, test_read {answered, serial_number}\n"
+        "or null}]; note when no port is found; exit_code, and reason for a malformed RV417K_LPTn.\n",
+    .optionsHelp = "  --json          the findings as one JSON object\n",
+    .takes = kEvery | options(Option::json),
+    .speed = true,
+    .run = doctorCommand};

@@ -1,6 +1,6 @@
 #pragma once
 // doctor: what stands behind LPT1..LPT3 and whether this user may use it.
 
-#include "image_tool/command_args.h"
+#include "image_tool/command_info.h"
 
-int doctorCommand(const CommandArgs& args, ToolContext& ctx);
+extern const CommandInfo kDoctorCommand;

@@ -48,8 +48,6 @@ ReadAttempts readWithRetries(ToolContext& ctx, PagerSession& session, BatchLog& 
     return r;
 }
 
-}  // namespace
-
 int pagerReadCommand(const CommandArgs& args, ToolContext& ctx) {
     const std::string& out = *args.output;
     JsonResult json(ctx, args.json);
@@ -208,3 +206,108 @@ int pagerVerifyCommand(const CommandArgs& args, ToolContext& ctx) {
                 << diffText(report.pagerOwned, inputName(file), "pager");
     return same ? kExitOk : kExitDiffers;
 }
+
+}  // namespace
+
+// The entries of the three commands, for the tool's table.
+
+constexpr CommandInfo kReadCommand{
+    .name = "read",
+    .summary = "reads the pager into an image file",
+    .help =
+        "Reads the pager on the cable as the programming program's F4 does, with the same\n"
+        "handshake and the same tests (validity test and checksum), and writes its 256 bytes\n"
+        "to FILE, replacing it only once the whole image is there. Whether FILE can be written\n"
+        "is made sure of before the pager is read; -o - writes standard output. The stage labels\n"
+        "of the link show on the error stream as the read goes: on a terminal one line with the\n"
+        "stage, how far the command has come and how long it takes, else a line per stage.\n"
+        "\n"
+        "JSON (--json): file; port, device, speed; attempts; result (read, failed);\n"
+        "serial_number; image_sha256; stage of a failure; exit_code, and reason when it failed.\n",
+    .optionsHelp =
+        "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
+        "  --retries N     after a link failure, try up to N times more (default 0)\n"
+        "  --json          what came of it as one JSON object on standard output\n",
+    .takes = kEvery | options(Option::output, Option::force, Option::log, Option::retries, Option::json),
+    .needs = options(Option::output),
+    .port = true,
+    .speed = true,
+    .run = pagerReadCommand};
+
+// The help of `write` names the bytes that the read-back compares.
+static_assert(kLastComparedByte == 0xEE);
+
+constexpr CommandInfo kWriteCommand{
+    .name = "write",
+    .operands = "FILE",
+    .summary = "programs the pager with an image file",
+    .help =
+        "Writes the image FILE into the pager as the programming program's F2 does: it reads the\n"
+        "pager first (which must answer with a valid image) and keeps the pager's own serial\n"
+        "number and byte 0xCA, writes all 256 bytes with a fresh checksum, reads the pager back\n"
+        "and compares bytes 0x00..0xEE, which decide. A difference in bytes 0xEF..0xFB (a pager\n"
+        "that kept its old dealer number) is a warning that names the settings. A FILE that\n"
+        "fails the validity test is refused.\n"
+        "\n"
+        "Before anything is written, the pager's image as it was is saved beside FILE as\n"
+        "FILE.before-SERIAL.eeprom (FILE.before-SERIAL-2.eeprom and so on when that name is\n"
+        "taken; an earlier one is never replaced, and one that would hold the same bytes as the\n"
+        "newest for that serial number is not made again), so that `write` of that file puts the\n"
+        "pager back; a write of such a file saves beside it under FILE's own name.\n"
+        "\n"
+        "A pager whose own image no longer passes the tests (a write that broke off) is refused,\n"
+        "unless --force: the read before write is still made, but its refusal is not the end;\n"
+        "the serial number and byte 0xCA then come from FILE, or the serial number from\n"
+        "--serial N, and the tool says so. `write --force` of a backup therefore puts its\n"
+        "pager back in every case.\n"
+        "\n"
+        "SIGINT, SIGTERM and SIGHUP wait while the pager is being written, so that it is never\n"
+        "left half written by them; the command then ends without the read-back (a signal\n"
+        "during a read ends it at once). After any failure once the write began, the backup and\n"
+        "the command that puts it back are named. FILE - reads standard input (the backups then\n"
+        "are stdin.before-SERIAL.eeprom).\n"
+        "\n"
+        "JSON (--json): file; port, device, speed; attempts; result (written, failed, differs,\n"
+        "interrupted); serial_number; backup_file; tail_differences [{name, written, read_back}]\n"
+        "of bytes 0xEF..0xFB; restore_command after a failure once the write began; stage of a\n"
+        "failure; exit_code, and reason when it failed.\n",
+    .optionsHelp =
+        "  --force         write a pager whose own image fails the tests\n"
+        "  --serial N      with --force: the serial number to give such a pager\n"
+        "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
+        "  --retries N     after a link failure, try up to N times more (default 0)\n"
+        "  --backup-dir DIR  keep the backups in DIR instead of beside FILE\n"
+        "  --json          what came of it as one JSON object on standard output\n",
+    .minFiles = 1,
+    .maxFiles = 1,
+    .takes = kEvery | options(Option::force, Option::serial, Option::log, Option::retries, Option::backupDir,
+                              Option::json),
+    .port = true,
+    .speed = true,
+    .run = pagerWriteCommand};
+
+constexpr CommandInfo kVerifyCommand{
+    .name = "verify",
+    .operands = "FILE",
+    .summary = "reads the pager and compares it with an image file",
+    .help =
+        "Reads the pager as `read` does and compares what it holds with the image FILE, setting\n"
+        "by setting, as device programmers verify a part: every setting whose value differs is\n"
+        "named with both values. The pager's own bytes (serial number, byte 0xCA), which a\n"
+        "write keeps as the pager has them, are listed apart and do not count; the checksum\n"
+        "follows the rest. Exit 0 when the settings are the same, 4 when some differ. FILE -\n"
+        "reads standard input.\n"
+        "\n"
+        "JSON (--json): file; port, device, speed; attempts; result (same, differs, failed); same;\n"
+        "serial_number; differences and pager_owned [{name, file, pager}]; stage of a failure;\n"
+        "exit_code, and reason when it failed.\n",
+    .optionsHelp =
+        "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
+        "  --retries N     after a link failure, try up to N times more (default 0)\n"
+        "  --json          what came of it as one JSON object on standard output\n",
+    .minFiles = 1,
+    .maxFiles = 1,
+    .takes = kEvery | options(Option::log, Option::retries, Option::json),
+    .port = true,
+    .speed = true,
+    .run = pagerVerifyCommand};

@@ -2,8 +2,8 @@
 // read, write and verify: the programming program's read and write protocols from the
 // command line, and a read compared with a file as device programmers verify.
 
-#include "image_tool/command_args.h"
+#include "image_tool/command_info.h"
 
-int pagerReadCommand(const CommandArgs& args, ToolContext& ctx);
-int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx);
-int pagerVerifyCommand(const CommandArgs& args, ToolContext& ctx);
+extern const CommandInfo kReadCommand;
+extern const CommandInfo kWriteCommand;
+extern const CommandInfo kVerifyCommand;

@@ -212,3 +212,54 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
                            : std::to_string(programmed)) +
                     " programmed");
 }
+
+// The entry of the command, for the tool's table.
+constexpr CommandInfo kSeriesCommand{
+    .name = "series",
+    .operands = "FILE",
+    .summary = "programs pagers one after another, stepping a cap code",
+    .help =
+        "Programs pagers one after another from the image FILE, each as `write` does (backup\n"
+        "included). Before each pager it asks, counting the pagers programmed:\n"
+        "  Pager 3 of 10: cap code 0500002, Enter to write, q to end:\n"
+        "Enter writes the pager; q (or quit, or the end of the input) ends the series; again\n"
+        "writes it even when it was programmed before. Any other answer asks again.\n"
+        "\n"
+        "After each pager written, the cap code of MAP:SLOT (e.g. 1:A1, map 1 to 3, slot A1 to\n"
+        "A6) goes up by one, as F3 steps it on the map screen, the 21-bit range rule included\n"
+        "(2097151 is followed by 0097152). After a failure the cap code stays, and Enter tries\n"
+        "again.\n"
+        "\n"
+        "The books: a pager whose serial number this series or its log has programmed already\n"
+        "is refused (nothing is written, the cap code is not used) unless --again or the answer\n"
+        "again allows it; a cap code that the log shows as issued is refused unless --force. At\n"
+        "the end, also after q, the end of the input or a signal, it says how many pagers were\n"
+        "programmed and the next cap code to use. Exit 0 only when every pager asked for (--count)\n"
+        "was programmed, or, without --count, when the series ended at a prompt with no failed\n"
+        "pager on the cable; 6 when it ended before, with the count on the error stream; 5 when\n"
+        "the port cannot be used.\n"
+        "\n"
+        "The log is CSV with a header; its columns: time (UTC, with its offset), run_id, attempt,\n"
+        "serial_number, slot, cap_code, image_file, image_sha256 (as sha256sum gives it),\n"
+        "backup_file, result (read, written, verified, refused, failed, differs, interrupted),\n"
+        "stage and reason of a failure, tool_version.\n",
+    .optionsHelp =
+        "  --slot MAP:SLOT  the cap code to step (needed)\n"
+        "  --count N       end after N pagers programmed\n"
+        "  --start CAPCODE  the cap code of the first pager (else the one of FILE)\n"
+        "  --resume LOG    carry on after the last cap code that LOG issued, and append to LOG\n"
+        "                  unless -l names another log\n"
+        "  --again         write a pager even when it was programmed before\n"
+        "  --force         issue a cap code even when the log shows it as issued\n"
+        "  -l, --log LOG   append a row for every attempt to the CSV file LOG; its pagers and cap\n"
+        "                  codes count as done\n"
+        "  --retries N     after a link failure, try up to N times more before asking again\n"
+        "  --backup-dir DIR  keep the backups in DIR instead of beside FILE\n",
+    .minFiles = 1,
+    .maxFiles = 1,
+    .takes = kEvery | options(Option::slot, Option::count, Option::start, Option::resume, Option::again,
+                              Option::force, Option::log, Option::retries, Option::backupDir),
+    .needs = options(Option::slot),
+    .port = true,
+    .speed = true,
+    .run = seriesCommand};

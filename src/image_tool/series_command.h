@@ -3,6 +3,6 @@
 // that keep any cap code from being issued twice and any pager from being written twice by
 // mistake.
 
-#include "image_tool/command_args.h"
+#include "image_tool/command_info.h"
 
-int seriesCommand(const CommandArgs& args, ToolContext& ctx);
+extern const CommandInfo kSeriesCommand;

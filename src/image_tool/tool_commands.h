@@ -1,5 +1,5 @@
 #pragma once
-// The sub-commands of rv417k-image, their help texts and exit codes.
+// rv417k-image: its commands run from the command line, their exit codes and what they are given.
 
 #include <iosfwd>
 #include <span>

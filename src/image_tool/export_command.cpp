@@ -1,0 +1,43 @@
+#include "image_tool/export_command.h"
+
+#include <cstdint>
+
+#include "image_tool/file_command_steps.h"
+#include "image_tool/image_text.h"
+#include "image_tool/tool_files.h"
+
+namespace {
+
+int exportCommand(const CommandArgs& args, ToolContext& ctx) {
+    CodeplugImage image;
+    std::string err;
+    if (!loadImageOrSay(ctx, args.files[0], &image, &err)) return kExitBadFile;
+    const std::string text = exportText(image);
+    if (!writeToolFile(ctx, args.output.value_or("-"),
+                       {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, args.force, &err))
+        return fail(ctx, kExitBadFile, err);
+    return kExitOk;
+}
+
+}  // namespace
+
+// The entry of the command, for the tool's table.
+constexpr CommandInfo kExportCommand{
+    .name = "export",
+    .operands = "FILE",
+    .outputName = "TEXT",
+    .summary = "the image as text, one line per setting",
+    .help =
+        "Writes the image FILE as text: one `name = value` line per setting, grouped by screen,\n"
+        "`#` comments, and the bytes that no screen edits (reserved and pager-owned bytes, spare\n"
+        "bits) in hexadecimal, so that nothing is lost. The text goes to standard output, or\n"
+        "to TEXT with -o. Edit it and `import` it to get an image back. FILE - reads standard\n"
+        "input, -o - writes standard output.\n"
+        "\n"
+        "A value is the screen's text (\"Personal\", \"152.8400 MHz\", \"17.578 ms\"); `code N` gives\n"
+        "any raw value of a field. A right checksum is written as `checksum = auto`, which\n"
+        "computes it again on import, so that an edit of a setting touches its own line alone.\n",
+    .minFiles = 1,
+    .maxFiles = 1,
+    .takes = kEvery | options(Option::output, Option::force),
+    .run = exportCommand};

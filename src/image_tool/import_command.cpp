@@ -1,0 +1,67 @@
+#include "image_tool/import_command.h"
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <vector>
+
+#include "image_tool/file_command_steps.h"
+#include "image_tool/image_text.h"
+#include "image_tool/number_text.h"
+#include "image_tool/tool_files.h"
+
+namespace {
+
+int importCommand(const CommandArgs& args, ToolContext& ctx) {
+    const std::string& file = args.files[0];
+    std::string text, err;
+    if (!loadToolText(ctx, file, &text, &err)) return fail(ctx, kExitBadFile, err);
+    CodeplugImage image;
+    std::vector<ImportError> errors;
+    std::map<std::string, int, std::less<>> lines;
+    if (!importText(text, &image, &errors, &lines)) {
+        for (const ImportError& e : errors)
+            ctx.err << inputName(file) << ":" << e.line << ": " << e.reason << "\n";
+        return fail(ctx, kExitBadFile,
+                    std::to_string(errors.size()) + (errors.size() == 1 ? " error" : " errors") + "; " +
+                        outputName(*args.output) + " not written");
+    }
+    const auto place = [&](const std::string& name) -> std::string {
+        const auto it = lines.find(name);
+        return it == lines.end() ? ""
+                                 : inputName(file) + ":" + std::to_string(it->second) + ": " + name + ": ";
+    };
+    if (!passesAsImported(ctx, args, *args.output, image, place)) return kExitBadFile;
+    if (image[kOffChecksum] != ImageChecksum(image)) {
+        say(ctx) << "rv417k-image: note: the checksum line does not match the settings (their checksum is "
+                 << hexByte(ImageChecksum(image)) << "); `check` will fail on " << outputName(*args.output)
+                 << ", and `write` sets the checksum anyway. Write `checksum = auto` to have it computed.\n";
+    }
+    if (!writeToolFile(ctx, *args.output, image.bytes, args.force, &err)) return fail(ctx, kExitBadFile, err);
+    return kExitOk;
+}
+
+}  // namespace
+
+// The entry of the command, for the tool's table.
+constexpr CommandInfo kImportCommand{
+    .name = "import",
+    .operands = "TEXT",
+    .summary = "an image from its text form",
+    .help =
+        "Reads a text form as `export` writes it and writes the image FILE (256 bytes). Every\n"
+        "setting must be given exactly once. Each bad line is reported with its line number and\n"
+        "the reason, and then nothing is written. `import` of an `export` gives back the same\n"
+        "256 bytes. TEXT - reads standard input, -o - writes standard output.\n"
+        "\n"
+        "The text may begin with a UTF-8 byte-order mark. Values are taken also as show prints\n"
+        "them (1200 bps, 7.5 mSec, ENB), in any letter case. The two preactive widths may be left\n"
+        "out: they then are what the screen sets with the text's baud rate. An image that fails\n"
+        "the validity test (a title character the pager refuses, say) is warned of with the line\n"
+        "of each broken condition and not written, exit 2, unless --allow-invalid.\n",
+    .optionsHelp = "  --allow-invalid  write an image that fails the validity test all the same\n",
+    .minFiles = 1,
+    .maxFiles = 1,
+    .takes = kEvery | options(Option::output, Option::force, Option::allowInvalid),
+    .needs = options(Option::output),
+    .run = importCommand};

@@ -1,0 +1,136 @@
+#include "image_tool/set_command.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "image_tool/file_command_steps.h"
+#include "image_tool/image_report.h"
+#include "image_tool/setting_table.h"
+#include "image_tool/text_parse.h"
+#include "image_tool/tool_files.h"
+#include "image_tool/value_format.h"
+
+namespace {
+
+/// Each NAME=VALUE by name: the value and the place of its argument.
+using GivenValues = std::map<std::string, std::pair<std::string, int>, std::less<>>;
+
+/// NAME=VALUE, each setting once, as in a text form.
+GivenValues givenValues(const CommandArgs& args, std::vector<std::string>* errors) {
+    GivenValues given;
+    for (std::size_t i = 1; i < args.files.size(); ++i) {
+        const std::string& a = args.files[i];
+        const std::size_t eq = a.find('=');
+        if (eq == std::string::npos) {
+            errors->push_back("\"" + a + "\": expected NAME=VALUE");
+            continue;
+        }
+        const std::string name(trim(std::string_view(a).substr(0, eq)));
+        if (!findSetting(name)) {
+            errors->push_back("no setting is called \"" + name + "\"");
+            continue;
+        }
+        if (!given.try_emplace(name, a.substr(eq + 1), static_cast<int>(i)).second)
+            errors->push_back(name + " is given twice");
+    }
+    return given;
+}
+
+/// The image with the given values in place, and what they touched.
+struct ChangedImage {
+    CodeplugImage image;
+    bool checksumGiven = false, autoChecksum = false;
+    std::vector<std::string> reset = {};  ///< the preactive widths set afresh with the baud rate
+};
+
+/// In table order, so that a baud rate is in place before the widths read under it; a baud
+/// rate that changes sets the widths afresh, as the screen does, unless they are given too.
+ChangedImage applyValues(const CodeplugImage& image, const GivenValues& given,
+                         std::vector<std::string>* errors) {
+    ChangedImage result{.image = image};
+    bool baudChanged = false;
+    for (const Setting& s : settingTable()) {
+        const auto it = given.find(s.name);
+        if (it == given.end()) {
+            if (baudChanged && isPreactiveWidth(s)) {
+                resetPreactiveWidth(s, result.image);
+                result.reset.push_back(s.name);
+            }
+            continue;
+        }
+        std::string why;
+        if (!parseValue(s, it->second.first, result.image, &why)) errors->push_back(s.name + ": " + why);
+        if (s.kind == ValueKind::checksum) {
+            result.checksumGiven = true;
+            result.autoChecksum = sameIgnoringCase(trim(it->second.first), "auto");
+        }
+        if (s.kind == ValueKind::baudRate)
+            baudChanged = settingCode(s, result.image) != settingCode(s, image);
+    }
+    return result;
+}
+
+/// Each setting that changed, with its old and new value.
+void sayChanges(ToolContext& ctx, const std::string& file, const CodeplugImage& before,
+                const ChangedImage& after) {
+    for (const SettingDifference& d : differences(before, after.image)) {
+        if (d.name == "checksum" && !after.checksumGiven) continue;
+        const bool wasReset = std::find(after.reset.begin(), after.reset.end(), d.name) != after.reset.end();
+        say(ctx) << inputName(file) << ": " << d.name << " " << d.a << " -> " << d.b
+                 << (wasReset ? " (with the baud rate, as the screen sets it)" : "") << "\n";
+    }
+}
+
+int setCommand(const CommandArgs& args, ToolContext& ctx) {
+    const std::string& file = args.files[0];
+    CodeplugImage image;
+    std::string err;
+    if (!loadImageOrSay(ctx, file, &image, &err)) return kExitBadFile;
+    std::vector<std::string> errors;
+    const GivenValues given = givenValues(args, &errors);
+    const bool sumWasRight = image[kOffChecksum] == ImageChecksum(image);
+    ChangedImage result = applyValues(image, given, &errors);
+    if (!errors.empty()) {
+        for (const std::string& e : errors) ctx.err << "rv417k-image: set: " << e << "\n";
+        return fail(ctx, kExitBadFile,
+                    std::to_string(errors.size()) + (errors.size() == 1 ? " error" : " errors") + "; " +
+                        inputName(file) + " not changed");
+    }
+    // A right checksum stays right, as an export (checksum = auto) edited and imported would keep it.
+    if (result.autoChecksum || (!result.checksumGiven && sumWasRight))
+        result.image[kOffChecksum] = ImageChecksum(result.image);
+    const auto place = [&](const std::string& name) -> std::string {
+        return given.count(name) ? name + ": " : "";
+    };
+    if (!passesAsImported(ctx, args, file, result.image, place)) return kExitBadFile;
+    if (!writeToolFile(ctx, file, result.image.bytes, args.force, &err)) return fail(ctx, kExitBadFile, err);
+    sayChanges(ctx, file, image, result);
+    return kExitOk;
+}
+
+}  // namespace
+
+// The entry of the command, for the tool's table.
+constexpr CommandInfo kSetCommand{
+    .name = "set",
+    .operands = "FILE NAME=VALUE...",
+    .summary = "changes settings of an image file in place",
+    .help =
+        "Changes the named settings of the image FILE, each NAME=VALUE as a line of the text form\n"
+        "gives it (`rv417k-image export` shows the names and values), with the same checks as\n"
+        "import, and replaces FILE as a whole, or not at all when a value is refused. A baud\n"
+        "rate that changes sets the two preactive widths afresh, as the screen does, unless they\n"
+        "are given too. A checksum that was right stays right; checksum=auto computes it. Each\n"
+        "setting that changed is named with its old and new value. FILE - reads standard input\n"
+        "and writes standard output.\n",
+    .optionsHelp =
+        "  --force         replace FILE also when it is write-protected\n"
+        "  --allow-invalid  write an image that fails the validity test all the same\n",
+    .minFiles = 2,
+    .maxFiles = -1,
+    .takes = kEvery | options(Option::force, Option::allowInvalid),
+    .run = setCommand};
