@@ -1,42 +1,21 @@
 #include "image_tool/pager_session.h"
 
-#include <pthread.h>
-
 #include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <ostream>
 #include <string_view>
 
+#include "image_tool/progress_line.h"
 #include "image_tool/tool_commands.h"
-#include "link/link_timing.h"
 #include "link/port_choice.h"
 #include "link/read_protocol.h"
 #include "link/status_area.h"
 #include "link/write_protocol.h"
+#include "platform/held_signals.h"
 #include "platform/monotonic_link_clock.h"
-#include "platform/terminal.h"
-#include "shell/screen_table.h"
 #include "sim/simulated_port.h"
 
 namespace {
-
-constexpr std::int64_t kTimerHz = 1'193'182;
-
-std::int64_t ticksNs(std::int64_t ticks, int speedIndex) {
-    return ticks * kTickDivisors[static_cast<std::size_t>(speedIndex)] * 1'000'000'000 / kTimerHz;
-}
-
-// What a run takes when the pager answers at once: its pauses and budgets that always run
-// out, its data bits, and the tone. A write's bits go at the pager's pace; until a write has
-// been measured, half a millisecond a bit.
-std::int64_t expectedReadNs(int speed) {
-    return ticksNs((speed == 2 ? 550 : 500) + 2048 * 8 + 5000 + 3000, speed) + 10'000'000;
-}
-constexpr std::int64_t kGuessedWriteDataNs = 2048 * 500'000;
-std::int64_t expectedWriteNs(int speed) {
-    return ticksNs((speed == 2 ? 9000 : 8000) + 11000, speed) + kGuessedWriteDataNs + 10'000'000;
-}
 
 std::string signalName(int sig) {
     switch (sig) {
@@ -50,70 +29,6 @@ std::string signalName(int sig) {
     return "signal " + std::to_string(sig);
 }
 
-std::string seconds(std::int64_t ns) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f s", static_cast<double>(ns) / 1e9);
-    return buf;
-}
-
-}  // namespace
-
-/// Shows the link's status area whenever the link shows it and it has changed: as a line per
-/// stage, or on a terminal as one line rewritten in place, with how far the whole command
-/// has come and how long it is expected to take.
-struct ProgressTerminal : Terminal {
-    ProgressTerminal(std::ostream& out, Verbosity verbosity, bool inPlace, LinkClock* clock)
-        : out_(out), verbosity_(verbosity), inPlace_(inPlace), clock_(clock) {}
-    bool monochrome() const override { return true; }
-    void setCursor(bool, int, int) override {}
-    void present(std::span<const std::uint8_t, 4000> cells) override {
-        if (verbosity_ == Verbosity::quiet) return;
-        std::string text = statusAreaText(cells);
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        const std::int64_t elapsed = clock_->now() - commandStart_;
-        if (inPlace_) {
-            const std::int64_t percent =
-                expected_ > 0 ? std::min<std::int64_t>(99, elapsed * 100 / expected_) : 0;
-            out_ << "\r  " << run_ << " [" << text << "]  " << percent << "%  " << seconds(elapsed)
-                 << " of about " << seconds(expected_) << "\033[K" << std::flush;
-            lineOpen_ = true;
-            return;
-        }
-        if (text == last_) return;
-        last_ = text;
-        out_ << "  [" << text << "]";
-        if (verbosity_ == Verbosity::verbose) out_ << "  " << seconds(elapsed);
-        out_ << "\n" << std::flush;
-    }
-
-    /// A command of link runs that together are expected to take `expectedNs`.
-    void beginCommand(std::int64_t expectedNs) {
-        commandStart_ = clock_->now();
-        expected_ = expectedNs;
-    }
-    void beginRun(const char* run) {
-        run_ = run;
-        last_.clear();
-    }
-    /// Ends the line rewritten in place, so that other messages start on a line of their own.
-    void endLine() {
-        if (!lineOpen_) return;
-        out_ << "\n" << std::flush;
-        lineOpen_ = false;
-    }
-
-  private:
-    std::ostream& out_;
-    Verbosity verbosity_;
-    bool inPlace_;
-    LinkClock* clock_;
-    std::string last_;
-    std::string run_;
-    std::int64_t commandStart_ = 0, expected_ = 0;
-    bool lineOpen_ = false;
-};
-
-namespace {
 /// The stage label as the status area shows it, without its padding.
 std::string stageName(bool write, LinkStage stage) {
     if (stage == LinkStage::start) return "Start";
@@ -124,38 +39,6 @@ std::string stageName(bool write, LinkStage stage) {
     return name;
 }
 
-/// SIGINT, SIGTERM and SIGHUP held from the thread for a scope; what came meanwhile is taken
-/// off the pending set, so that the caller decides when to end.
-class HeldSignals {
-  public:
-    HeldSignals() {
-        sigemptyset(&held_);
-        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held_, s);
-        pthread_sigmask(SIG_BLOCK, &held_, &before_);
-    }
-    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-    HeldSignals(const HeldSignals&) = delete;
-    HeldSignals& operator=(const HeldSignals&) = delete;
-
-    /// The first signal that came while held (taken), or 0.
-    int take() {
-        sigset_t pending;
-        sigpending(&pending);
-        int found = 0;
-        for (int s : {SIGINT, SIGTERM, SIGHUP})
-            if (sigismember(&pending, s) && !sigismember(&before_, s)) {
-                sigset_t one;
-                sigemptyset(&one);
-                sigaddset(&one, s);
-                const timespec now{0, 0};
-                if (sigtimedwait(&one, nullptr, &now) == s && found == 0) found = s;
-            }
-        return found;
-    }
-
-  private:
-    sigset_t held_, before_;
-};
 }  // namespace
 
 PagerSession::PagerSession() = default;
@@ -190,8 +73,7 @@ bool PagerSession::open(const LinkEnvironment& env, const LinkSwitches& link, st
                                  : buildSystemPortTable(&ports_, clock_, err);
     if (!built) return false;
     app_ = std::make_unique<App>();
-    app_->routines = shellRoutines();
-    progress_ = std::make_unique<ProgressTerminal>(progress, verbosity, inPlace, clock_);
+    progress_ = std::make_unique<ProgressLine>(progress, verbosity, inPlace, clock_);
     app_->platform.clock = clock_;
     app_->platform.ports = &ports_;
     app_->platform.terminal = progress_.get();
@@ -283,17 +165,23 @@ LinkOutcome PagerSession::readImage(CodeplugImage* image, std::string* err, std:
 }
 
 LinkOutcome PagerSession::writeImage(const WriteRequest& request, WriteResult* result, std::string* err) {
-    App& app = *app_;
     *result = WriteResult{};
-    app.working = request.image;
+    app_->working = request.image;
     progress_->beginCommand(2 * expectedRead() + expectedWrite());
-    const auto finish = [&](LinkOutcome o, const char* run, bool write) {
-        progress_->endLine();
-        if (o != LinkOutcome::ok && run) result->stage = stageText(run, write);
-        return o;
-    };
+    LinkOutcome o = readBeforeWrite(request, result, err);
+    if (o == LinkOutcome::ok && request.beforeWrite)
+        o = request.beforeWrite(result->pager, result->pagerAccepted, err);
+    if (o == LinkOutcome::ok) o = runWrite(result, err);
+    if (o == LinkOutcome::ok && request.afterWrite) request.afterWrite();
+    if (o == LinkOutcome::ok) o = readBackAndCompare(result, err);
+    progress_->endLine();
+    return o;
+}
 
-    LinkOutcome o = runRead(true, "read before write", err);
+LinkOutcome PagerSession::readBeforeWrite(const WriteRequest& request, WriteResult* result,
+                                          std::string* err) {
+    App& app = *app_;
+    const LinkOutcome o = runRead(true, "read before write", err);
     // A pager that answered in full with an image the tests refuse: its image is in the
     // receive buffer, and a forced write goes on with the pager bytes of the request.
     const bool refusedImage = o == LinkOutcome::noAnswer && app.link.stage == LinkStage::check;
@@ -302,15 +190,17 @@ LinkOutcome PagerSession::writeImage(const WriteRequest& request, WriteResult* r
         result->pagerRead = true;
         result->pagerAccepted = o == LinkOutcome::ok;
     }
-    if (o != LinkOutcome::ok && !(refusedImage && request.force))
-        return finish(o, "read before write", false);
+    if (o != LinkOutcome::ok && !(refusedImage && request.force)) {
+        result->stage = stageText("read before write", false);
+        return o;
+    }
     if (refusedImage) takeOverPagerBytes(app.working, request.ownBytes);
     progress_->endLine();
-    if (request.beforeWrite) {
-        o = request.beforeWrite(result->pager, result->pagerAccepted, err);
-        if (o != LinkOutcome::ok) return finish(o, nullptr, false);
-    }
+    return LinkOutcome::ok;
+}
 
+LinkOutcome PagerSession::runWrite(WriteResult* result, std::string* err) {
+    App& app = *app_;
     app.link.state = LinkState::idle;
     progress_->beginRun("write");
     result->writeBegan = true;
@@ -320,23 +210,32 @@ LinkOutcome PagerSession::writeImage(const WriteRequest& request, WriteResult* r
         writePager(app);
         result->signal = held.take();
     }
-    if (app.link.state != LinkState::failed) writeNs_ = clock_->now() - writeStart;
+    const bool failed = app.link.state == LinkState::failed;
+    if (!failed) writeNs_ = clock_->now() - writeStart;
     result->written = app.working;
-    if (app.link.state == LinkState::failed) {
+    if (failed) {
+        result->stage = stageText("write", true);
         if (linkPortError(app)[0] != '\0') {
             *err = linkPortError(app);
-            return finish(LinkOutcome::noPort, "write", true);
+            return LinkOutcome::noPort;
         }
         *err = failureText("write failed", true);
-        return finish(LinkOutcome::noAnswer, "write", true);
+        return LinkOutcome::noAnswer;
     }
     if (result->signal) {
         *err = "the write was let end before " + signalName(result->signal) +
                " ended the command; the pager was not read back";
-        return finish(LinkOutcome::interrupted, nullptr, true);
+        return LinkOutcome::interrupted;
     }
-    if (request.afterWrite) request.afterWrite();
-    if (o = runRead(true, "read-back", err); o != LinkOutcome::ok) return finish(o, "read-back", false);
+    return LinkOutcome::ok;
+}
+
+LinkOutcome PagerSession::readBackAndCompare(WriteResult* result, std::string* err) {
+    App& app = *app_;
+    if (const LinkOutcome o = runRead(true, "read-back", err); o != LinkOutcome::ok) {
+        result->stage = stageText("read-back", false);
+        return o;
+    }
     result->readBack = app.receive;
     result->readBackDone = true;
     if (const int i = firstReadBackDifference(app.working, app.receive); i >= 0) {
@@ -346,7 +245,7 @@ LinkOutcome PagerSession::writeImage(const WriteRequest& request, WriteResult* r
             "the read-back differs from what was written, first at byte 0x%02X (0x%02X, not 0x%02X)", i,
             app.receive[i], app.working[i]);
         *err = buf;
-        return finish(LinkOutcome::differs, nullptr, false);
+        return LinkOutcome::differs;
     }
-    return finish(LinkOutcome::ok, nullptr, false);
+    return LinkOutcome::ok;
 }

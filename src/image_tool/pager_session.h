@@ -62,7 +62,7 @@ struct WriteResult {
     int signal = 0;     ///< the signal held during the write, for outcome interrupted
 };
 
-struct ProgressTerminal;
+class ProgressLine;
 
 class PagerSession {
   public:
@@ -96,6 +96,11 @@ class PagerSession {
 
   private:
     LinkOutcome runRead(bool beforeWrite, const char* what, std::string* err);
+    /// The steps of writeImage; each says of its failure the stage it reached in result->stage.
+    /// ok from the read before write: the pager's image was accepted, or the write is forced.
+    LinkOutcome readBeforeWrite(const WriteRequest& request, WriteResult* result, std::string* err);
+    LinkOutcome runWrite(WriteResult* result, std::string* err);
+    LinkOutcome readBackAndCompare(WriteResult* result, std::string* err);
     std::string failureText(const char* what, bool write) const;
     std::string stageText(const char* run, bool write) const;
     std::int64_t expectedRead() const;
@@ -105,7 +110,7 @@ class PagerSession {
     std::unique_ptr<LinkClock> ownClock_;
     LinkClock* clock_ = nullptr;
     PortTable ports_;
-    std::unique_ptr<ProgressTerminal> progress_;
+    std::unique_ptr<ProgressLine> progress_;
     /// How long the last read and the last write run of the session took, for the progress's
     /// expected time of the next (0: none yet, an estimate from the budgets instead).
     std::int64_t readNs_ = 0, writeNs_ = 0;
