@@ -21,7 +21,7 @@ struct BrowserState {
     static constexpr int kTitleFileBytes = 17;
 
     /// Names of up to 12 bytes, zero-filled after the name (65,532 bytes).
-    std::array<std::uint8_t, kMaxEntries * kEntryBytes> names{};
+    std::array<std::uint8_t, std::size_t{kMaxEntries} * kEntryBytes> names{};
     /// Entries whose name was cut at a character a file name cannot hold: what is left of
     /// it names some other file or folder, or none.
     std::array<bool, kMaxEntries> cut{};

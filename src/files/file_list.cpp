@@ -68,8 +68,7 @@ void listDirectory(App& app) {
     }
     b.topEntry = 0;
     drawFileList(app);
-    const std::uint8_t* foot =
-        b.listCut ? kListCutFoot.data() : &kBrowserText.cells[(kBrowserRows - 1) * kBrowserCols];
+    const std::uint8_t* foot = b.listCut ? kListCutFoot.data() : &kBrowserText.cell(kBrowserRows - 1, 0);
     for (int c = 0; c < kBrowserCols; ++c) app.screen.text.putChar(kListFoot + Cell{0, c}, foot[c]);
 }
 

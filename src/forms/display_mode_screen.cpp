@@ -30,8 +30,7 @@ constexpr bool templateMatchesTagLengths() {
         const auto& t = kTagLengths[static_cast<std::size_t>(m)];
         const std::uint8_t lengths[3] = {t.low, t.mid, t.high};
         for (int g = 0; g < 3; ++g)
-            if (kTemplate.cells[static_cast<std::size_t>((6 + g) * kWidth + 28 + 3 * m)] != '0' + lengths[g])
-                return false;
+            if (kTemplate.cell(6 + g, 28 + 3 * m) != '0' + lengths[g]) return false;
     }
     return true;
 }
@@ -43,11 +42,12 @@ constexpr int headingColumn(int mode) {
 }
 
 constexpr std::array kSpans = [] {
-    std::array<AttrSpan, 3 * kDisplayModeCount> spans{};
+    std::array<AttrSpan, std::size_t{3} * kDisplayModeCount> spans{};
+    std::size_t next = 0;
     for (int k = 0; k < kDisplayModeCount; ++k) {
-        spans[static_cast<std::size_t>(3 * k)] = {1, headingColumn(k), 2, kAttrValue};
-        spans[static_cast<std::size_t>(3 * k + 1)] = {3, headingColumn(k), 2, kAttrMessageType};
-        spans[static_cast<std::size_t>(3 * k + 2)] = {7, headingColumn(k), 2, kAttrMessageType};
+        spans[next++] = {1, headingColumn(k), 2, kAttrValue};
+        spans[next++] = {3, headingColumn(k), 2, kAttrMessageType};
+        spans[next++] = {7, headingColumn(k), 2, kAttrMessageType};
     }
     return spans;
 }();

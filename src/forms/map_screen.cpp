@@ -128,7 +128,7 @@ void paintMapScreen(App& app, int map) {
 
     for (int r = 0; r < kMapTemplate.rows; ++r)
         for (int c = 0; c < kMapTemplate.width; ++c)
-            if (isLineCharacter(kMapTemplate.cells[static_cast<std::size_t>(r * kMapTemplate.width + c)]))
+            if (isLineCharacter(kMapTemplate.cell(r, c)))
                 s.text.putAttr(origin + Cell{r + 1, c + 1}, s.box.frame);
 
     s.text.put(origin + kMapNumberCell, static_cast<std::uint8_t>('1' + map), s.attr(kAttrMapNumber));

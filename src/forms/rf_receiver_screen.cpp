@@ -23,8 +23,9 @@ static_assert(kTemplate.rows == kRows);
 constexpr std::array kSeparatorRows{1, 5, 7, 10};
 constexpr std::array kSpans = [] {
     std::array<AttrSpan, kRows + 3> spans{};
-    for (int r = 0; r < kRows; ++r) spans[static_cast<std::size_t>(r)] = {r + 1, 17, 11, kAttrValue};
-    for (int m = 0; m < 3; ++m) spans[static_cast<std::size_t>(kRows + m)] = {3 + m, 15, 1, kAttrMapNumber};
+    std::size_t next = 0;
+    for (int r = 0; r < kRows; ++r) spans[next++] = {r + 1, 17, 11, kAttrValue};
+    for (int m = 0; m < 3; ++m) spans[next++] = {3 + m, 15, 1, kAttrMapNumber};
     return spans;
 }();
 constexpr auto kJoins = lineJoins(kRows, kWidth, 15, kSeparatorRows);

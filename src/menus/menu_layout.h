@@ -8,6 +8,7 @@
 #include "app/menu_state.h"
 #include "menus/menu_texts.h"
 #include "screen/popup_windows.h"
+#include "screen/text_block.h"
 
 constexpr std::array<std::span<const std::uint8_t>, kMenuCount> kMenuTexts{
     kFileMenuText.cells, kOptionsMenuText.cells, kProgramMenuText.cells, kSystemMenuText.cells};
@@ -30,7 +31,7 @@ constexpr bool isMenuItem(int menu, int index) {
     if (index < 0 || index >= menuRowCount(menu)) return false;
     const int width = menuBox(menu).cols;
     const std::span<const std::uint8_t> text = kMenuTexts[static_cast<std::size_t>(menu)];
-    const auto at = [&](int col) { return text[static_cast<std::size_t>((index + 1) * width + col)]; };
+    const auto at = [&](int col) { return text[cellIndex(index + 1, col, width)]; };
     if (at(0) != 0xB3) return false;  // "├" begins a separator row
     for (int c = 1; c < width - 1; ++c)
         if (at(c) != ' ') return true;

@@ -69,7 +69,7 @@ namespace menu_texts_detail {
 // A row shorter than its box would be filled with blanks and lose its right-hand frame.
 template <typename Block>
 constexpr bool framed(const Block& b) {
-    const auto at = [&](int r, int c) { return b.cells[static_cast<std::size_t>(r * b.width + c)]; };
+    const auto at = [&](int r, int c) { return b.cell(r, c); };
     const auto one = [](std::uint8_t ch, std::uint8_t a, std::uint8_t e, std::uint8_t f) {
         return ch == a || ch == e || ch == f;
     };

@@ -42,11 +42,11 @@ void drawWindow(Screen& s, Cell corner, int rows, int width, std::span<const std
     s.text.put({r, c}, kDoubleTopLeft, s.box.frame);
     for (int i = 1; i <= width; ++i) s.text.put({r, c + i}, kDoubleHorizontal, s.box.frame);
     s.text.put({r, c + width + 1}, kDoubleTopRight, s.box.frame);
+    std::size_t next = 0;  // the text, row after row
     for (int k = 0; k < rows; ++k) {
         const int row = r + 1 + k;
         s.text.put({row, c}, kDoubleVertical, s.box.frame);
-        for (int i = 0; i < width; ++i)
-            s.text.put({row, c + 1 + i}, text[static_cast<std::size_t>(k * width + i)], s.box.text);
+        for (int i = 0; i < width; ++i) s.text.put({row, c + 1 + i}, text[next++], s.box.text);
         s.text.put({row, c + width + 1}, kDoubleVertical, s.box.frame);
         shadowCell(s, {row, c + width + 2});
     }
@@ -61,9 +61,9 @@ void drawWindow(Screen& s, Cell corner, int rows, int width, std::span<const std
 void drawPlainBox(Screen& s, Cell corner, int rows, int width, std::span<const std::uint8_t> text) {
     assert(text.size() >= static_cast<std::size_t>(rows * width));
     const int r = corner.row, c = corner.col;
+    std::size_t next = 0;  // the text, row after row
     for (int k = 0; k < rows; ++k) {
-        for (int i = 0; i < width; ++i)
-            s.text.put({r + k, c + i}, text[static_cast<std::size_t>(k * width + i)], s.box.text);
+        for (int i = 0; i < width; ++i) s.text.put({r + k, c + i}, text[next++], s.box.text);
         if (k > 0) shadowCell(s, {r + k, c + width});
     }
     bottomShadow(s, r + rows, c + 1, c + width);

@@ -73,8 +73,7 @@ inline constexpr auto kMessageTypeHelpTexts = [] {
     for (std::size_t m = 0; m < texts.size(); ++m) {
         texts[m] = kMessageTypeHelpTemplate;
         for (const TagDigitPlace& p : kTagDigitPlaces)
-            texts[m].cells[static_cast<std::size_t>(p.row * MessageTypeHelpText::width + p.col)] =
-                static_cast<std::uint8_t>('0' + kTagLengths[m].*p.group);
+            texts[m].cell(p.row, p.col) = static_cast<std::uint8_t>('0' + kTagLengths[m].*p.group);
     }
     return texts;
 }();

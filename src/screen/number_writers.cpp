@@ -98,8 +98,8 @@ void putFlagText(Screen& s, Cell at, std::uint8_t byte, std::uint8_t attribute) 
 
 void putLabel(Screen& s, Cell at, std::span<const std::uint8_t> table, int offset, int count,
               std::uint8_t attribute) {
-    for (int i = 0; i < count; ++i)
-        s.text.put({at.row, at.col + i}, table[static_cast<std::size_t>(offset + i)], attribute);
+    std::size_t next = static_cast<std::size_t>(offset);
+    for (int i = 0; i < count; ++i) s.text.put({at.row, at.col + i}, table[next++], attribute);
 }
 
 void putCapCode(Screen& s, Cell at) {

@@ -29,12 +29,22 @@ constexpr std::array<std::uint8_t, W> cp437Row(std::string_view text) {
     return out;
 }
 
+/// Where the cell of row r, column c stands in rows of `width` cells stored row after row; the
+/// sum is taken in the index type, so no int product can overflow on the way.
+constexpr std::size_t cellIndex(int r, int c, int width) {
+    return static_cast<std::size_t>(r) * static_cast<std::size_t>(width) + static_cast<std::size_t>(c);
+}
+
 /// A block of rows of W cells each, stored row after row (the form the box primitives take).
 template <std::size_t Rows, std::size_t W>
 struct TextBlock {
     std::array<std::uint8_t, Rows * W> cells{};
     static constexpr int rows = static_cast<int>(Rows);
     static constexpr int width = static_cast<int>(W);
+
+    /// The cell of row r, column c, both counted from 0.
+    constexpr std::uint8_t& cell(int r, int c) { return cells[cellIndex(r, c, width)]; }
+    constexpr const std::uint8_t& cell(int r, int c) const { return cells[cellIndex(r, c, width)]; }
 };
 
 template <std::size_t W, typename... Texts>

@@ -23,7 +23,7 @@ struct TextScreen {
     std::array<std::uint8_t, kScreenBytes> bytes{};
 
     static constexpr std::size_t offset(Cell c) {
-        return static_cast<std::size_t>(c.row * kScreenCols * 2 + c.col * 2);
+        return (static_cast<std::size_t>(c.row) * kScreenCols + static_cast<std::size_t>(c.col)) * 2;
     }
     std::uint8_t ch(Cell c) const { return bytes[offset(c)]; }
     std::uint8_t attr(Cell c) const { return bytes[offset(c) + 1]; }
