@@ -41,7 +41,8 @@ constexpr int kScreenRows = 25, kScreenCols = 80, kScreenBytes = kScreenRows * k
 
 const char* capability(const char* name) {
     const char* s = tigetstr(name);
-    return s == nullptr || s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+    // (char*)-1: the name is no string capability.
+    return s == nullptr || reinterpret_cast<std::intptr_t>(s) == -1 ? nullptr : s;
 }
 
 // The terminal's default cursor shape (DECSCUSR 0), not the steady block that Se often is.
@@ -72,6 +73,35 @@ bool probeTerminfo(const std::string& name, int fd, TerminalTraits* t, int* pair
     del_curterm(cur_term);
     set_curterm(before);
     return true;
+}
+
+// The locale of the environment, its characters in UTF-8 where it allows: true when they are,
+// so that glyphs beyond ASCII can be shown.
+bool takeUtf8Locale() {
+    std::setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// The terminal type given, else $TERM; empty where neither names one.
+std::string terminalType(const std::string& given) {
+    if (!given.empty()) return given;
+    const char* t = std::getenv("TERM");
+    return t == nullptr ? std::string() : std::string(t);
+}
+
+// The modes to put back from a signal handler, taken before curses changes them: of the output
+// if it is a terminal, else of the input; fd -1 where neither is.
+struct TtyModes {
+    int fd = -1;
+    termios modes{};
+};
+
+TtyModes ttyModesOf(int outFd, int inFd) {
+    TtyModes tty;
+    tty.fd = isatty(outFd) ? outFd : isatty(inFd) ? inFd : -1;
+    if (tty.fd >= 0 && tcgetattr(tty.fd, &tty.modes) != 0) tty.fd = -1;
+    return tty;
 }
 
 }  // namespace
@@ -142,7 +172,7 @@ struct NcursesTerminal::Impl {
         if (look.bold) a |= A_BOLD;
         if (look.underline) a |= A_UNDERLINE;
         if (look.reverse) a |= A_REVERSE;
-        const short pair = look.foreground < 0 ? 0 : pairFor(look.foreground, look.background);
+        const short pair = look.foreground < 0 ? short{0} : pairFor(look.foreground, look.background);
         wchar_t text[2] = {look.hidden ? L' ' : glyphs[ch], L'\0'};
         cchar_t cc;
         setcchar(&cc, text, a, pair, nullptr);
@@ -153,7 +183,8 @@ struct NcursesTerminal::Impl {
     void drawChanged(bool all) {
         for (int r = 0; r < rowsShown; ++r)
             for (int c = 0; c < kScreenCols; ++c) {
-                const auto i = static_cast<std::size_t>(r * kScreenCols * 2 + c * 2);
+                const std::size_t i =
+                    (static_cast<std::size_t>(r) * kScreenCols + static_cast<std::size_t>(c)) * 2;
                 if (all || !shownValid || last[i] != shown[i] || last[i + 1] != shown[i + 1])
                     drawCell(r, c, last[i], last[i + 1]);
             }
@@ -234,6 +265,131 @@ struct NcursesTerminal::Impl {
         redrawWhole();
     }
 
+    // --- opening ---
+
+    // Streams of our own on copies of the descriptors, for curses to write and read.
+    bool openStreams(std::string* err) {
+        const int outDup = dup(options.outFd), inDup = dup(options.inFd);
+        if (outDup < 0 || inDup < 0) {
+            const std::string why = std::strerror(errno);
+            if (outDup >= 0) close(outDup);
+            if (inDup >= 0) close(inDup);
+            *err = "cannot use the terminal: " + why;
+            return false;
+        }
+        outFile = fdopen(outDup, "w");
+        inFile = fdopen(inDup, "r");
+        return true;
+    }
+
+    void closeStreams() {
+        fclose(outFile);
+        fclose(inFile);
+        outFile = inFile = nullptr;
+    }
+
+    void closeWake() {
+        for (int& fd : wake)
+            if (fd >= 0) close(fd), fd = -1;
+    }
+
+    // What the terminal can do, before anything is sent to it, and the terminfo entry curses is
+    // to use for it. False, with the reason, where the program cannot run on it.
+    bool probeTerminal(const std::string& term, std::string* cursesTerm, std::string* why) {
+        traits = TerminalTraits{.term = term,
+                                .xtermVersion = isSet("XTERM_VERSION"),
+                                .colorTerm = isSet("COLORTERM"),
+                                .noColor = isSet("NO_COLOR")};
+        int pairs = 0;
+        if (!probeTerminfo(term, options.outFd, &traits, &pairs)) {
+            *why = "unknown terminal type \"" + term + "\"";
+            return false;
+        }
+        if (*why = refusalReason(traits); !why->empty()) return false;
+        // An entry that declares fewer colours than the terminal shows gives way to a better one.
+        *cursesTerm = term;
+        for (const std::string& name : colourfulAlternatives(traits)) {
+            TerminalTraits better = traits;
+            int betterPairs = 0;
+            if (probeTerminfo(name, options.outFd, &better, &betterPairs) && better.cursorAddress &&
+                paletteFor(better.colours, betterPairs) == Palette::colours16) {
+                *cursesTerm = name;
+                break;
+            }
+        }
+        return true;
+    }
+
+    // The curses screen on our streams. False where curses does not know the terminal type.
+    bool startCurses(const std::string& cursesTerm) {
+        if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
+        // Our handlers go in first: curses installs its own only where none is set.
+        struct sigaction before[NSIG];
+        for (int sig : {SIGINT, SIGTERM, SIGTSTP, SIGWINCH}) sigaction(sig, nullptr, &before[sig]);
+        if (options.handleSignals) holdTerminalSignals(this, wake[1]);
+
+        screen = newterm(cursesTerm.c_str(), outFile, inFile);
+        if (screen == nullptr) {
+            releaseTerminalSignals(this);
+            closeWake();
+            return false;
+        }
+        set_term(screen);
+        if (!options.handleSignals) {
+            // Leave the signals of the hosting program (a test, a benchmark) as they were.
+            for (int sig : {SIGINT, SIGTERM, SIGTSTP, SIGWINCH}) sigaction(sig, &before[sig], nullptr);
+        }
+        if (options.rows > 0 && options.cols > 0) resize_term(options.rows, options.cols);
+        return true;
+    }
+
+    void setUpScreen() {
+        // Keys are decoded by us: curses' keypad decoding cannot read modified function keys.
+        raw();
+        noecho();
+        nonl();
+        keypad(stdscr, FALSE);
+        intrflush(stdscr, FALSE);
+        leaveok(stdscr, TRUE);
+        curs_set(0);
+
+        palette = Palette::monochrome;
+        if (!traits.noColor && has_colors() && start_color() == OK) palette = paletteFor(COLORS, COLOR_PAIRS);
+        if (palette != Palette::monochrome) initPairs();
+    }
+
+    // What each CP437 character is drawn as.
+    void fillGlyphs(bool utf8) {
+        for (int c = 0; c < 256; ++c) {
+            auto u = static_cast<wchar_t>(unicodeFromCp437(static_cast<std::uint8_t>(c)));
+            // A glyph the locale cannot show in one cell would shift the rest of the row.
+            if (c >= 0x80 || c < 0x20 || c == 0x7F) {
+                if (!utf8 || wcwidth(u) != 1) u = L'?';
+            }
+            glyphs[static_cast<std::size_t>(c)] = u;
+        }
+        glyphs[0] = L' ';
+    }
+
+    // What the signal handler writes: attributes off, the cursor back, the shell's screen.
+    void armRestore(const TtyModes& tty) {
+        // CAN first: it ends an escape sequence that the signal cut in half.
+        std::array<std::string, 8> sequences{"\x18"};
+        std::size_t count = 1;
+        auto add = [&](const char* name) {
+            if (const char* cap = capability(name)) sequences[count++] = withoutPadding(cap);
+        };
+        add("sgr0");
+        if (capability("Ss") != nullptr) sequences[count++] = kDefaultCursorShape;
+        if (askForMetaSendsEscape(traits)) sequences[count++] = kMetaSendsEscapeBack;
+        add("cnorm");
+        // Without an alternate screen the frame would stay behind: the screen is cleared.
+        add(traits.alternateScreen ? "rmcup" : "clear");
+        std::array<std::string_view, sequences.size()> views;
+        for (std::size_t i = 0; i < count; ++i) views[i] = sequences[i];
+        armTerminalRestore(options.outFd, std::span(views.data(), count), tty.fd, tty.modes);
+    }
+
     // --- input ---
 
     int msSinceLastByte() const {
@@ -305,128 +461,28 @@ bool NcursesTerminal::open(std::string* err) {
         return fail("standard input and output must be a terminal");
     if (o.handleSignals && terminalSignalsHeld()) return fail("another terminal is open");
 
-    std::setlocale(LC_ALL, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-
-    std::string term = o.term;
-    if (term.empty()) {
-        const char* t = std::getenv("TERM");
-        if (t == nullptr || *t == '\0') return fail("TERM is not set");
-        term = t;
-    }
-
-    int outDup = dup(o.outFd), inDup = dup(o.inFd);
-    if (outDup < 0 || inDup < 0) {
-        std::string why = std::strerror(errno);
-        if (outDup >= 0) close(outDup);
-        if (inDup >= 0) close(inDup);
-        return fail("cannot use the terminal: " + why);
-    }
-    m.outFile = fdopen(outDup, "w");
-    m.inFile = fdopen(inDup, "r");
+    const bool utf8 = takeUtf8Locale();
+    const std::string term = terminalType(o.term);
+    if (term.empty()) return fail("TERM is not set");
+    if (!m.openStreams(err)) return false;
     auto undo = [&](std::string why) {
-        fclose(m.outFile);
-        fclose(m.inFile);
-        m.outFile = m.inFile = nullptr;
+        m.closeStreams();
         return fail(std::move(why));
     };
-
-    // What the terminal can do, before anything is sent to it.
-    TerminalTraits& traits = m.traits;
-    traits = TerminalTraits{.term = term,
-                            .xtermVersion = isSet("XTERM_VERSION"),
-                            .colorTerm = isSet("COLORTERM"),
-                            .noColor = isSet("NO_COLOR")};
-    int pairs = 0;
-    if (!probeTerminfo(term, o.outFd, &traits, &pairs)) return undo("unknown terminal type \"" + term + "\"");
-    if (std::string why = refusalReason(traits); !why.empty()) return undo(why);
-    // An entry that declares fewer colours than the terminal shows gives way to a better one.
-    std::string cursesTerm = term;
-    for (const std::string& name : colourfulAlternatives(traits)) {
-        TerminalTraits better = traits;
-        int betterPairs = 0;
-        if (probeTerminfo(name, o.outFd, &better, &betterPairs) && better.cursorAddress &&
-            paletteFor(better.colours, betterPairs) == Palette::colours16) {
-            cursesTerm = name;
-            break;
-        }
-    }
-
-    // The modes to put back from a signal handler, taken before curses changes them.
-    int ttyFd = isatty(o.outFd) ? o.outFd : isatty(o.inFd) ? o.inFd : -1;
-    termios modes{};
-    if (ttyFd >= 0 && tcgetattr(ttyFd, &modes) != 0) ttyFd = -1;
-
-    if (pipe2(m.wake, O_CLOEXEC | O_NONBLOCK) != 0) m.wake[0] = m.wake[1] = -1;
-
-    // Our handlers go in first: curses installs its own only where none is set.
-    struct sigaction before[NSIG];
-    for (int sig : {SIGINT, SIGTERM, SIGTSTP, SIGWINCH}) sigaction(sig, nullptr, &before[sig]);
-    if (o.handleSignals) holdTerminalSignals(impl_.get(), m.wake[1]);
-
-    m.screen = newterm(cursesTerm.c_str(), m.outFile, m.inFile);
-    if (m.screen == nullptr) {
-        releaseTerminalSignals(impl_.get());
-        for (int& fd : m.wake)
-            if (fd >= 0) close(fd), fd = -1;
-        return undo("unknown terminal type \"" + cursesTerm + "\"");
-    }
-    set_term(m.screen);
-    if (!o.handleSignals) {
-        // Leave the signals of the hosting program (a test, a benchmark) as they were.
-        for (int sig : {SIGINT, SIGTERM, SIGTSTP, SIGWINCH}) sigaction(sig, &before[sig], nullptr);
-    }
-    if (o.rows > 0 && o.cols > 0) resize_term(o.rows, o.cols);
-
-    // Keys are decoded by us: curses' keypad decoding cannot read modified function keys.
-    raw();
-    noecho();
-    nonl();
-    keypad(stdscr, FALSE);
-    intrflush(stdscr, FALSE);
-    leaveok(stdscr, TRUE);
-    curs_set(0);
-
-    m.palette = Palette::monochrome;
-    if (!traits.noColor && has_colors() && start_color() == OK) m.palette = paletteFor(COLORS, COLOR_PAIRS);
-    if (m.palette != Palette::monochrome) m.initPairs();
-
-    for (int c = 0; c < 256; ++c) {
-        auto u = static_cast<wchar_t>(unicodeFromCp437(static_cast<std::uint8_t>(c)));
-        // A glyph the locale cannot show in one cell would shift the rest of the row.
-        if (c >= 0x80 || c < 0x20 || c == 0x7F) {
-            if (!utf8 || wcwidth(u) != 1) u = L'?';
-        }
-        m.glyphs[static_cast<std::size_t>(c)] = u;
-    }
-    m.glyphs[0] = L' ';
-
-    if (o.handleSignals) {
-        // What the signal handler writes: attributes off, the cursor back, the shell's screen.
-        // CAN first: it ends an escape sequence that the signal cut in half.
-        std::array<std::string, 8> sequences{"\x18"};
-        std::size_t count = 1;
-        auto add = [&](const char* name) {
-            if (const char* cap = capability(name)) sequences[count++] = withoutPadding(cap);
-        };
-        add("sgr0");
-        if (capability("Ss") != nullptr) sequences[count++] = kDefaultCursorShape;
-        if (askForMetaSendsEscape(traits)) sequences[count++] = kMetaSendsEscapeBack;
-        add("cnorm");
-        // Without an alternate screen the frame would stay behind: the screen is cleared.
-        add(traits.alternateScreen ? "rmcup" : "clear");
-        std::array<std::string_view, sequences.size()> views;
-        for (std::size_t i = 0; i < count; ++i) views[i] = sequences[i];
-        armTerminalRestore(o.outFd, std::span(views.data(), count), ttyFd, modes);
-    }
+    std::string cursesTerm;
+    if (std::string why; !m.probeTerminal(term, &cursesTerm, &why)) return undo(why);
+    const TtyModes tty = ttyModesOf(o.outFd, o.inFd);
+    if (!m.startCurses(cursesTerm)) return undo("unknown terminal type \"" + cursesTerm + "\"");
+    m.setUpScreen();
+    m.fillGlyphs(utf8);
+    if (o.handleSignals) m.armRestore(tty);
 
     m.decoder = KeyDecoder(functionKeyNumberingFor(term));
     m.escapeDelay = o.escapeDelayMs >= 0 ? o.escapeDelayMs : escapeDelayMs(std::getenv("ESCDELAY"));
     m.inputEnded = false;
     m.isOpen = true;
     // Alt and a letter as ESC and the letter, not as a character with the eighth bit set.
-    m.metaSendsEscape = askForMetaSendsEscape(traits);
+    m.metaSendsEscape = askForMetaSendsEscape(m.traits);
     if (m.metaSendsEscape) m.emit(kMetaSendsEscapeOn);
     m.checkSize();
     if (m.tooSmall) m.showNotice();
@@ -446,11 +502,8 @@ void NcursesTerminal::restore() {
         if (const char* clear = capability("clear")) m.emit(withoutPadding(clear).c_str());
     delscreen(m.screen);
     m.screen = nullptr;
-    fclose(m.outFile);
-    fclose(m.inFile);
-    m.outFile = m.inFile = nullptr;
-    for (int& fd : m.wake)
-        if (fd >= 0) close(fd), fd = -1;
+    m.closeStreams();
+    m.closeWake();
     m.isOpen = false;
 }
 
