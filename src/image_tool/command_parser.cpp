@@ -83,8 +83,12 @@ const CommandInfo* findCommand(CommandTable table, std::string_view name) {
 std::string optionText(const CommandInfo& c, const OptionInfo& o) {
     std::string text(o.shortName.empty() ? o.name : o.shortName);
     if (!o.value.empty()) text.append(" ").append(o.id == Option::output ? c.outputName : o.value);
-    if (c.repeats & bit(o.id)) text += "...";
     return text;
+}
+
+/// "..." after an option that may be given more than once.
+std::string_view repeatMark(const CommandInfo& c, const OptionInfo& o) {
+    return (c.repeats & bit(o.id)) ? "..." : "";
 }
 
 /// The command as named (`name`: "show", or "ledger init" for a subcommand) with its operands
@@ -94,9 +98,10 @@ std::string synopsis(const CommandInfo& c, std::string_view name) {
     std::string out(name);
     if (!c.operands.empty()) out.append(" ").append(c.operands);
     for (const OptionInfo& o : kOptions)
-        if (c.needs & bit(o.id)) out += " " + optionText(c, o);
+        if (c.needs & bit(o.id)) out.append(" ").append(optionText(c, o)).append(repeatMark(c, o));
     for (const OptionInfo& o : kOptions)
-        if ((c.takes & ~kEvery & bit(o.id)) && !(c.needs & bit(o.id))) out += " [" + optionText(c, o) + "]";
+        if ((c.takes & ~kEvery & bit(o.id)) && !(c.needs & bit(o.id)))
+            out.append(" [").append(optionText(c, o)).append("]").append(repeatMark(c, o));
     if (c.port) out += " [/Pn]";
     if (c.speed) out += " [/Sn]";
     return out;
@@ -107,7 +112,7 @@ std::string shortSynopsis(const CommandInfo& c) {
     std::string out(c.name);
     if (!c.operands.empty()) out.append(" ").append(c.operands);
     for (const OptionInfo& o : kOptions)
-        if (c.needs & bit(o.id)) out += " " + optionText(c, o);
+        if (c.needs & bit(o.id)) out.append(" ").append(optionText(c, o)).append(repeatMark(c, o));
     return out;
 }
 
