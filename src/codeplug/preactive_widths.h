@@ -73,10 +73,11 @@ constexpr std::array<std::uint8_t, W> widthText(long long periods, long long bau
     std::array<std::uint8_t, W> out{};
     out.fill(' ');
     int pos = static_cast<int>(W) - 1;
-    for (int i = 0; i < decimals; ++i, scaled /= 10) out[static_cast<std::size_t>(pos--)] = '0' + scaled % 10;
+    for (int i = 0; i < decimals; ++i, scaled /= 10)
+        out[static_cast<std::size_t>(pos--)] = static_cast<std::uint8_t>('0' + scaled % 10);
     if (decimals > 0) out[static_cast<std::size_t>(pos--)] = '.';
     do {
-        out[static_cast<std::size_t>(pos--)] = '0' + scaled % 10;
+        out[static_cast<std::size_t>(pos--)] = static_cast<std::uint8_t>('0' + scaled % 10);
         scaled /= 10;
     } while (scaled > 0);
     return out;
