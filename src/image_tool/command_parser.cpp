@@ -91,14 +91,20 @@ std::string_view repeatMark(const CommandInfo& c, const OptionInfo& o) {
     return (c.repeats & bit(o.id)) ? "..." : "";
 }
 
+/// The operands and the options that must be given, each after a blank.
+std::string neededWords(const CommandInfo& c) {
+    std::string out;
+    if (!c.operands.empty()) out.append(" ").append(c.operands);
+    for (const OptionInfo& o : kOptions)
+        if (c.needs & bit(o.id)) out.append(" ").append(optionText(c, o)).append(repeatMark(c, o));
+    return out;
+}
+
 /// The command as named (`name`: "show", or "ledger init" for a subcommand) with its operands
 /// and its own options, the ones it needs first; -q and -v, which every command takes, are left
 /// to the help's text.
 std::string synopsis(const CommandInfo& c, std::string_view name) {
-    std::string out(name);
-    if (!c.operands.empty()) out.append(" ").append(c.operands);
-    for (const OptionInfo& o : kOptions)
-        if (c.needs & bit(o.id)) out.append(" ").append(optionText(c, o)).append(repeatMark(c, o));
+    std::string out = std::string(name) + neededWords(c);
     for (const OptionInfo& o : kOptions)
         if ((c.takes & ~kEvery & bit(o.id)) && !(c.needs & bit(o.id)))
             out.append(" [").append(optionText(c, o)).append("]").append(repeatMark(c, o));
@@ -107,19 +113,11 @@ std::string synopsis(const CommandInfo& c, std::string_view name) {
     return out;
 }
 
-/// The overview's short form: the operands and what must be given.
-std::string shortSynopsis(const CommandInfo& c) {
-    std::string out(c.name);
-    if (!c.operands.empty()) out.append(" ").append(c.operands);
-    for (const OptionInfo& o : kOptions)
-        if (c.needs & bit(o.id)) out.append(" ").append(optionText(c, o)).append(repeatMark(c, o));
-    return out;
-}
-
-/// A row per command: its short synopsis, padded to a column of its own, and its summary.
+/// A row per command: its name with what must be given, padded to a column of its own, and its
+/// summary.
 void printCommandRows(std::ostream& out, CommandTable table) {
     for (const CommandInfo* c : table) {
-        std::string syn = shortSynopsis(*c);
+        std::string syn = std::string(c->name) + neededWords(*c);
         syn.resize(std::max<std::size_t>(syn.size(), 38), ' ');
         if (syn.size() > 38) syn += "\n" + std::string(40, ' ');
         out << "  " << syn << "  " << c->summary << "\n";
