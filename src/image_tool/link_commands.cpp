@@ -109,7 +109,7 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
     json.field("file", file);
     int retries = 0, code = kExitOk;
     if (!parseRetries(ctx, args, &retries)) return json.finish(kExitUsage, "bad --retries");
-    PagerWrite w;
+    ToolWriteRequest w;
     if (args.serial) {
         std::uint32_t serial = 0;
         std::string why;
@@ -134,7 +134,7 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
     w.fileSha256 = sha256Hex(w.image.bytes);
     w.backups = backupPlace(file, args.backupDir);
     w.retries = retries;
-    const PagerWritten done = writePagerAsToolDoes(ctx, args, session, &log, w);
+    const ToolWriteResult done = writePagerWithBackupAndLog(ctx, args, session, &log, w);
     json.field("attempts", done.attempts).field("result", linkResultWord(done.outcome));
     if (done.serial) json.field("serial_number", sevenDigits(*done.serial));
     json.field("backup_file", done.backup);

@@ -8,7 +8,7 @@
 
 #include "image_tool/image_file.h"
 #include "image_tool/number_text.h"
-#include "image_tool/signal_words.h"
+#include "image_tool/signal_epilogue.h"
 #include "image_tool/text_parse.h"
 #include "image_tool/tool_files.h"
 
@@ -102,124 +102,182 @@ std::string writeCommandLine(const CommandArgs& args, const std::string& file, b
            std::to_string(args.link.portIndex + 1) + " /S" + std::to_string(args.link.speedIndex + 1);
 }
 
-PagerWritten writePagerAsToolDoes(ToolContext& ctx, const CommandArgs& args, PagerSession& session,
-                                  BatchLog* log, const PagerWrite& w) {
-    PagerWritten out;
-    CodeplugImage fileBytes = w.image;
-    if (w.serial) writeSerialNumber(fileBytes, *w.serial);
-    // The pager's own bytes, once a read before write has shown them: a later attempt at the
-    // same pager, which a broken write may have left with an image the tests refuse, uses them.
+namespace {
+
+/// What the tool's write of one pager keeps from one attempt to the next.
+struct WriteAttempts {
+    ToolContext& ctx;
+    const CommandArgs& args;
+    BatchLog* log;
+    const ToolWriteRequest& request;
+    ToolWriteResult& out;
+    CodeplugImage fileBytes;  ///< the file's image with --serial, for a forced write
+    /// The pager's own bytes, once a read before write has shown them: a later attempt at the
+    /// same pager, which a broken write may have left with an image the tests refuse, uses them.
     std::optional<CodeplugImage> pagerOwn;
-    bool backupAccepted = false;
-    for (int attempt = 1; attempt <= w.retries + 1; ++attempt) {
-        out.attempts = attempt;
-        // This attempt's log row, as far as it is known when the row is written.
-        const auto attemptRow = [&] {
-            LogRow row = w.row;
-            row.attempt = attempt;
-            row.serial = out.serial ? sevenDigits(*out.serial) : "";
-            row.imageFile = w.file;
-            row.imageSha256 = w.fileSha256;
-            row.backupFile = out.backup;
-            return row;
-        };
-        WriteRequest request{.image = w.image,
-                             .force = w.force || pagerOwn.has_value(),
-                             .ownBytes = pagerOwn ? *pagerOwn : fileBytes,
-                             .beforeWrite = nullptr,
-                             .afterWrite = nullptr};
-        request.beforeWrite = [&](const CodeplugImage& pager, bool accepted, std::string* err) {
-            const std::uint32_t serial = readSerialNumber(accepted ? pager : request.ownBytes);
-            out.serial = serial;
-            if (!accepted)
-                say(ctx) << "rv417k-image: the pager's own image fails the validity test or the checksum; as "
-                         << (pagerOwn ? "it was read before this attempt" : "--force asks")
-                         << ", it is written all the same, with serial number " << sevenDigits(serial)
-                         << " and byte 0xCA from "
-                         << (pagerOwn   ? "that read"
-                             : w.serial ? "--serial and " + w.file
-                                        : w.file)
-                         << "\n";
-            if (w.refuse) {
-                if (std::string why = w.refuse(serial); !why.empty()) {
-                    *err = why;
-                    return LinkOutcome::refused;
-                }
-            }
-            if (!out.backup.empty()) return LinkOutcome::ok;  // the pager as it was before the first attempt
-            bool reused = false;
-            if (!saveBackup(w.backups, pager, serial, &out.backup, &reused, err)) {
-                *err = "cannot save the pager's image before the write, so nothing was written: " + *err;
-                return LinkOutcome::backupFailed;
-            }
-            backupAccepted = accepted;
-            say(ctx) << "  the pager's image before the write" << (reused ? " is saved already: " : ": ")
-                     << out.backup << (accepted ? "" : " (it fails the tests)") << "\n";
-            return LinkOutcome::ok;
-        };
-        // A signal during the read-back ends the command at once, as during any read: the log
-        // and the error stream must still learn that this pager was written.
-        request.afterWrite = [&] {
-            if (w.onWritten) w.onWritten();
-            if (log && log->isOpen()) {
-                LogRow row = attemptRow();
-                row.result = "interrupted";
-                row.stage = "read-back";
-                row.reason = "a signal ended the command after the write, before the read-back";
-                setSignalLogRow(log->fd(), log->rowText(row));
-            }
-            if (!out.backup.empty() && backupAccepted)
-                setSignalNote(
-                    "\nrv417k-image: the pager was written, and not read back; its image of before the "
-                    "write is in " +
-                    out.backup + ". To put it back:\n  " + writeCommandLine(args, out.backup, true) + "\n");
-        };
-        WriteResult result;
-        out.outcome = session.writeImage(request, &result, &out.error);
-        setSignalNote({});
-        setSignalLogRow(-1, {});
-        out.writeBegan = out.writeBegan || result.writeBegan;
-        out.signal = result.signal;
-        if (result.pagerAccepted && !pagerOwn) pagerOwn = result.pager;
-        if (out.outcome == LinkOutcome::ok)
-            out.tailDifferences = differences(result.written, result.readBack, kFirstTailByte, kLastTailByte);
-        out.last = result;
+    bool backupAccepted = false;  ///< the backup holds an image that passed the tests
+    int attempt = 0;
+};
 
-        if (log && log->isOpen()) {
-            LogRow row = attemptRow();
-            row.result = linkResultWord(out.outcome);
-            row.stage = result.stage;
-            row.reason = out.error;
-            for (const SettingDifference& d : out.tailDifferences)
-                row.reason += (row.reason.empty() ? "read back otherwise: " : ", ") + d.name;
-            std::string err;
-            if (!log->append(row, &err)) warn(ctx, err);
-        }
-        if (out.outcome != LinkOutcome::noAnswer || out.signal || attempt > w.retries) break;
-        say(ctx) << "rv417k-image: attempt " << attempt << " failed: " << out.error << "; trying again\n";
+/// This attempt's log row, as far as it is known when the row is written.
+LogRow attemptRow(const WriteAttempts& a) {
+    LogRow row = a.request.row;
+    row.attempt = a.attempt;
+    row.serial = a.out.serial ? sevenDigits(*a.out.serial) : "";
+    row.imageFile = a.request.file;
+    row.imageSha256 = a.request.fileSha256;
+    row.backupFile = a.out.backup;
+    return row;
+}
+
+void sayForcedOverRefusedImage(const WriteAttempts& a, std::uint32_t serial) {
+    say(a.ctx) << "rv417k-image: the pager's own image fails the validity test or the checksum; as "
+               << (a.pagerOwn ? "it was read before this attempt" : "--force asks")
+               << ", it is written all the same, with serial number " << sevenDigits(serial)
+               << " and byte 0xCA from "
+               << (a.pagerOwn         ? "that read"
+                   : a.request.serial ? "--serial and " + a.request.file
+                                      : a.request.file)
+               << "\n";
+}
+
+/// The backup of the pager's image before the first attempt writes it.
+LinkOutcome backUpPager(WriteAttempts& a, const CodeplugImage& pager, std::uint32_t serial, bool accepted,
+                        std::string* err) {
+    if (!a.out.backup.empty()) return LinkOutcome::ok;  // the pager as it was before the first attempt
+    bool reused = false;
+    if (!saveBackup(a.request.backups, pager, serial, &a.out.backup, &reused, err)) {
+        *err = "cannot save the pager's image before the write, so nothing was written: " + *err;
+        return LinkOutcome::backupFailed;
     }
+    a.backupAccepted = accepted;
+    say(a.ctx) << "  the pager's image before the write" << (reused ? " is saved already: " : ": ")
+               << a.out.backup << (accepted ? "" : " (it fails the tests)") << "\n";
+    return LinkOutcome::ok;
+}
 
+/// The tool's look at the pager after the read before write: its serial number, the caller's
+/// reason to turn it down, and the backup.
+LinkOutcome lookAtPager(WriteAttempts& a, const CodeplugImage& pager, bool accepted,
+                        const CodeplugImage& ownBytes, std::string* err) {
+    const std::uint32_t serial = readSerialNumber(accepted ? pager : ownBytes);
+    a.out.serial = serial;
+    if (!accepted) sayForcedOverRefusedImage(a, serial);
+    if (a.request.refuse) {
+        if (std::string why = a.request.refuse(serial); !why.empty()) {
+            *err = why;
+            return LinkOutcome::refused;
+        }
+    }
+    return backUpPager(a, pager, serial, accepted, err);
+}
+
+/// Once the pager has taken the write: a signal during the read-back ends the command at once,
+/// as during any read, so the epilogue must still log that this pager was written and name
+/// its backup.
+void keepEpilogueOfWrittenPager(const WriteAttempts& a) {
+    if (a.request.onWritten) a.request.onWritten();
+    if (a.log && a.log->isOpen()) {
+        LogRow row = attemptRow(a);
+        row.result = "interrupted";
+        row.stage = "read-back";
+        row.reason = "a signal ended the command after the write, before the read-back";
+        setEpilogueLogRow(a.log->fd(), a.log->rowText(row));
+    }
+    if (!a.out.backup.empty() && a.backupAccepted)
+        setEpilogueNote(
+            "\nrv417k-image: the pager was written, and not read back; its image of before the "
+            "write is in " +
+            a.out.backup + ". To put it back:\n  " + writeCommandLine(a.args, a.out.backup, true) + "\n");
+}
+
+void logAttempt(const WriteAttempts& a) {
+    if (!a.log || !a.log->isOpen()) return;
+    LogRow row = attemptRow(a);
+    row.result = linkResultWord(a.out.outcome);
+    row.stage = a.out.last.stage;
+    row.reason = a.out.error;
+    for (const SettingDifference& d : a.out.tailDifferences)
+        row.reason += (row.reason.empty() ? "read back otherwise: " : ", ") + d.name;
+    std::string err;
+    if (!a.log->append(row, &err)) warn(a.ctx, err);
+}
+
+/// One attempt: the session's write, what it came to, and its log row.
+void attemptWrite(WriteAttempts& a, PagerSession& session) {
+    ToolWriteResult& out = a.out;
+    SessionWriteRequest sessionRequest{.image = a.request.image,
+                                       .force = a.request.force || a.pagerOwn.has_value(),
+                                       .ownBytes = a.pagerOwn ? *a.pagerOwn : a.fileBytes,
+                                       .beforeWrite = nullptr,
+                                       .afterWrite = nullptr};
+    sessionRequest.beforeWrite = [&](const CodeplugImage& pager, bool accepted, std::string* err) {
+        return lookAtPager(a, pager, accepted, sessionRequest.ownBytes, err);
+    };
+    sessionRequest.afterWrite = [&] { keepEpilogueOfWrittenPager(a); };
+    SessionWriteResult result;
+    out.outcome = session.writeImage(sessionRequest, &result, &out.error);
+    setEpilogueNote({});
+    setEpilogueLogRow(-1, {});
+    out.writeBegan = out.writeBegan || result.writeBegan;
+    out.signal = result.signal;
+    if (result.pagerAccepted && !a.pagerOwn) a.pagerOwn = result.pager;
+    if (out.outcome == LinkOutcome::ok)
+        out.tailDifferences = differences(result.written, result.readBack, kFirstTailByte, kLastTailByte);
+    out.last = result;
+    logAttempt(a);
+}
+
+/// After a failure: how to write a pager that a broken write left refused, and once the
+/// write began, what puts the pager back.
+void adviseAfterFailure(const WriteAttempts& a) {
+    ToolWriteResult& out = a.out;
+    a.ctx.err << "rv417k-image: " << out.error << "\n";
+    if (out.last.pagerRead && !out.last.pagerAccepted && !out.writeBegan)
+        a.ctx.err
+            << "rv417k-image: when a write broke off and left the pager so, this writes it all the same, "
+               "with "
+               "the serial number and byte 0xCA of the file (or --serial N):\n  "
+            << writeCommandLine(a.args, a.request.file, true) << "\n";
+    if (!out.writeBegan) return;
+    if (!out.backup.empty() && a.backupAccepted) {
+        out.restoreCommand = writeCommandLine(a.args, out.backup, true);
+        a.ctx.err
+            << "rv417k-image: the pager may not hold its image of before the write any more; that image "
+               "is in "
+            << out.backup << ". To put it back:\n  " << out.restoreCommand << "\n";
+    } else {
+        out.restoreCommand = writeCommandLine(a.args, a.request.file, true);
+        a.ctx.err << "rv417k-image: the pager may hold part of the new image; to write it again:\n  "
+                  << out.restoreCommand << "\n";
+    }
+}
+
+}  // namespace
+
+ToolWriteResult writePagerWithBackupAndLog(ToolContext& ctx, const CommandArgs& args, PagerSession& session,
+                                           BatchLog* log, const ToolWriteRequest& request) {
+    ToolWriteResult out;
+    WriteAttempts a{.ctx = ctx,
+                    .args = args,
+                    .log = log,
+                    .request = request,
+                    .out = out,
+                    .fileBytes = request.image,
+                    .pagerOwn = std::nullopt,
+                    .backupAccepted = false,
+                    .attempt = 0};
+    if (request.serial) writeSerialNumber(a.fileBytes, *request.serial);
+    for (a.attempt = 1; a.attempt <= request.retries + 1; ++a.attempt) {
+        out.attempts = a.attempt;
+        attemptWrite(a, session);
+        if (out.outcome != LinkOutcome::noAnswer || out.signal || a.attempt > request.retries) break;
+        say(ctx) << "rv417k-image: attempt " << a.attempt << " failed: " << out.error << "; trying again\n";
+    }
     for (const SettingDifference& d : out.tailDifferences)
         warn(ctx, "the pager holds another " + d.name + " than was written (written " + d.a + ", read back " +
                       d.b + "); bytes 0xEF..0xFB are not part of the read-back compare");
-    if (out.outcome == LinkOutcome::ok || out.outcome == LinkOutcome::refused) return out;
-    ctx.err << "rv417k-image: " << out.error << "\n";
-    if (out.last.pagerRead && !out.last.pagerAccepted && !out.writeBegan)
-        ctx.err << "rv417k-image: when a write broke off and left the pager so, this writes it all the same, "
-                   "with "
-                   "the serial number and byte 0xCA of the file (or --serial N):\n  "
-                << writeCommandLine(args, w.file, true) << "\n";
-    if (!out.writeBegan) return out;
-    if (!out.backup.empty() && backupAccepted) {
-        out.restoreCommand = writeCommandLine(args, out.backup, true);
-        ctx.err << "rv417k-image: the pager may not hold its image of before the write any more; that image "
-                   "is in "
-                << out.backup << ". To put it back:\n  " << out.restoreCommand << "\n";
-    } else {
-        out.restoreCommand = writeCommandLine(args, w.file, true);
-        ctx.err << "rv417k-image: the pager may hold part of the new image; to write it again:\n  "
-                << out.restoreCommand << "\n";
-    }
+    if (out.outcome != LinkOutcome::ok && out.outcome != LinkOutcome::refused) adviseAfterFailure(a);
     return out;
 }
 

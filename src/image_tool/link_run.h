@@ -1,7 +1,8 @@
 #pragma once
 // What the link commands share: the session on the port of the switches, the log, the
-// retries, and the write of one pager as `write` and every pager of `series` make it, with
-// its backup, its log rows, its warnings and the command that puts a pager back.
+// retries, and the tool's write of one pager as `write` and every pager of `series` make it:
+// the session's write with its backup, its retries, its log rows, its warnings and the command
+// that puts a pager back.
 
 #include <cstdint>
 #include <functional>
@@ -41,8 +42,9 @@ std::string shellWord(const std::string& text);
 /// differs or failed.
 const char* linkResultWord(LinkOutcome o);
 
-/// One pager, written as `write` writes it.
-struct PagerWrite {
+/// The tool's write of one pager: the session's write (SessionWriteRequest) with what the tool
+/// adds around it.
+struct ToolWriteRequest {
     CodeplugImage image;
     std::string file;  ///< the image file's name, for messages, the log and the restore hint
     std::string fileSha256;
@@ -62,7 +64,7 @@ struct PagerWrite {
     std::function<void()> onWritten;
 };
 
-struct PagerWritten {
+struct ToolWriteResult {
     LinkOutcome outcome = LinkOutcome::noAnswer;
     std::string error;
     std::optional<std::uint32_t> serial;             ///< the pager's, once a read before write received it
@@ -72,11 +74,11 @@ struct PagerWritten {
     int signal = 0;
     bool writeBegan = false;
     std::string restoreCommand;  ///< after a failure once the write began: what puts the pager back
-    WriteResult last;
+    SessionWriteResult last;     ///< of the last attempt
 };
 
-/// Writes the pager, tries again after a link failure up to `retries` times, logs every
-/// attempt, says what it did and, after a failure once the write began, how to put the
-/// pager back. The caller says what success means to it.
-PagerWritten writePagerAsToolDoes(ToolContext& ctx, const CommandArgs& args, PagerSession& session,
-                                  BatchLog* log, const PagerWrite& w);
+/// Writes the pager after saving its image, tries again after a link failure up to `retries`
+/// times, logs every attempt, says what it did and, after a failure once the write began, how
+/// to put the pager back. The caller says what success means to it.
+ToolWriteResult writePagerWithBackupAndLog(ToolContext& ctx, const CommandArgs& args, PagerSession& session,
+                                           BatchLog* log, const ToolWriteRequest& request);

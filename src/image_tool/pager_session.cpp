@@ -164,8 +164,9 @@ LinkOutcome PagerSession::readImage(CodeplugImage* image, std::string* err, std:
     return outcome;
 }
 
-LinkOutcome PagerSession::writeImage(const WriteRequest& request, WriteResult* result, std::string* err) {
-    *result = WriteResult{};
+LinkOutcome PagerSession::writeImage(const SessionWriteRequest& request, SessionWriteResult* result,
+                                     std::string* err) {
+    *result = SessionWriteResult{};
     app_->working = request.image;
     progress_->beginCommand(2 * expectedRead() + expectedWrite());
     LinkOutcome o = readBeforeWrite(request, result, err);
@@ -178,7 +179,7 @@ LinkOutcome PagerSession::writeImage(const WriteRequest& request, WriteResult* r
     return o;
 }
 
-LinkOutcome PagerSession::readBeforeWrite(const WriteRequest& request, WriteResult* result,
+LinkOutcome PagerSession::readBeforeWrite(const SessionWriteRequest& request, SessionWriteResult* result,
                                           std::string* err) {
     App& app = *app_;
     const LinkOutcome o = runRead(true, "read before write", err);
@@ -199,7 +200,7 @@ LinkOutcome PagerSession::readBeforeWrite(const WriteRequest& request, WriteResu
     return LinkOutcome::ok;
 }
 
-LinkOutcome PagerSession::runWrite(WriteResult* result, std::string* err) {
+LinkOutcome PagerSession::runWrite(SessionWriteResult* result, std::string* err) {
     App& app = *app_;
     app.link.state = LinkState::idle;
     progress_->beginRun("write");
@@ -230,7 +231,7 @@ LinkOutcome PagerSession::runWrite(WriteResult* result, std::string* err) {
     return LinkOutcome::ok;
 }
 
-LinkOutcome PagerSession::readBackAndCompare(WriteResult* result, std::string* err) {
+LinkOutcome PagerSession::readBackAndCompare(SessionWriteResult* result, std::string* err) {
     App& app = *app_;
     if (const LinkOutcome o = runRead(true, "read-back", err); o != LinkOutcome::ok) {
         result->stage = stageText("read-back", false);

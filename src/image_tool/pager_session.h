@@ -35,8 +35,9 @@ struct LinkEnvironment {
     const PortProbe* probe = nullptr;  ///< null: the system's environment and /dev
 };
 
-/// A write as F2 makes it, with what the command-line tool adds around it.
-struct WriteRequest {
+/// The session's write of one pager: as F2 makes it, with the look at the pager that the
+/// command-line tool adds before anything is written.
+struct SessionWriteRequest {
     CodeplugImage image;
     /// A pager whose own image fails the tests is written all the same; its serial number and
     /// byte 0xCA then come from `ownBytes` instead of from the pager.
@@ -50,7 +51,8 @@ struct WriteRequest {
     std::function<void()> afterWrite;
 };
 
-struct WriteResult {
+/// What the session's write came to, step by step.
+struct SessionWriteResult {
     CodeplugImage pager;     ///< the pager's image as the read before write received it
     bool pagerRead = false;  ///< the read before write received an image (accepted or not)
     bool pagerAccepted = false;
@@ -84,7 +86,7 @@ class PagerSession {
     /// 0xCA), the caller's look at the pager, the write, the read back and the compare of bytes
     /// 0x00..0xEE. SIGINT, SIGTERM and SIGHUP are held for the length of the write run, so
     /// that no pager is left half written by them; one that came ends the command after it.
-    LinkOutcome writeImage(const WriteRequest& request, WriteResult* result, std::string* err);
+    LinkOutcome writeImage(const SessionWriteRequest& request, SessionWriteResult* result, std::string* err);
 
     /// "LPT1", and what stands behind it.
     std::string portName() const;
@@ -98,9 +100,10 @@ class PagerSession {
     LinkOutcome runRead(bool beforeWrite, const char* what, std::string* err);
     /// The steps of writeImage; each says of its failure the stage it reached in result->stage.
     /// ok from the read before write: the pager's image was accepted, or the write is forced.
-    LinkOutcome readBeforeWrite(const WriteRequest& request, WriteResult* result, std::string* err);
-    LinkOutcome runWrite(WriteResult* result, std::string* err);
-    LinkOutcome readBackAndCompare(WriteResult* result, std::string* err);
+    LinkOutcome readBeforeWrite(const SessionWriteRequest& request, SessionWriteResult* result,
+                                std::string* err);
+    LinkOutcome runWrite(SessionWriteResult* result, std::string* err);
+    LinkOutcome readBackAndCompare(SessionWriteResult* result, std::string* err);
     std::string failureText(const char* what, bool write) const;
     std::string stageText(const char* run, bool write) const;
     std::int64_t expectedRead() const;

@@ -8,7 +8,7 @@
 #include "image_tool/link_run.h"
 #include "image_tool/number_text.h"
 #include "image_tool/sha256.h"
-#include "image_tool/signal_words.h"
+#include "image_tool/signal_epilogue.h"
 #include "image_tool/text_parse.h"
 
 namespace {
@@ -70,7 +70,7 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
     if (file == "-")
         return fail(ctx, kExitUsage, "series reads its answers from standard input; give FILE by name");
 
-    PagerWrite w;
+    ToolWriteRequest w;
     if (!checkBackupFolder(ctx, args, &code) || !loadWritable(ctx, file, &w.image, &code)) return code;
 
     // The books: what the logs show as done, then what this series does.
@@ -123,7 +123,7 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
             exitCode = kExitIncomplete;
             break;
         }
-        setSignalWords("\n" + summary(programmed, count, cap, slotName));
+        setEpilogueSummary("\n" + summary(programmed, count, cap, slotName));
 
         // Only Enter, q and the words the help names act; anything else asks again.
         bool again = args.again, more = true, write = false;
@@ -160,10 +160,10 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
         w.onWritten = [&] {
             CodeplugImage after = next;
             stepCapCode(after, map, slot);
-            setSignalWords("\n" +
-                           summary(programmed + 1, count, readCapCode(after, map, slot).address, slotName));
+            setEpilogueSummary(
+                "\n" + summary(programmed + 1, count, readCapCode(after, map, slot).address, slotName));
         };
-        const PagerWritten done = writePagerAsToolDoes(ctx, args, session, &log, w);
+        const ToolWriteResult done = writePagerWithBackupAndLog(ctx, args, session, &log, w);
         if (done.outcome == LinkOutcome::refused) {
             ctx.err << "rv417k-image: " << done.error << "; nothing was written, and cap code "
                     << sevenDigits(cap)
@@ -199,7 +199,7 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
         say(ctx) << "  written, serial number " << entry.serial << "\n";
         stepCapCode(next, map, slot);
     }
-    setSignalWords({});
+    setEpilogueSummary({});
 
     const std::uint32_t nextCap = readCapCode(next, map, slot).address;
     say(ctx) << summary(programmed, count, nextCap, slotName);

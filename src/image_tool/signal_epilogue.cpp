@@ -1,4 +1,4 @@
-#include "image_tool/signal_words.h"
+#include "image_tool/signal_epilogue.h"
 
 #include <unistd.h>
 
@@ -17,9 +17,9 @@ struct Text {
     int fd;
 };
 
-/// One text that the handler may read at any moment: two buffers, of which the handler reads
-/// the one published while the other is being filled.
-class SignalText {
+/// One part of the epilogue, which the handler may read at any moment: two buffers, of which
+/// the handler reads the one published while the other is being filled.
+class EpiloguePart {
   public:
     void set(std::string_view text, int fd) {
         if (text.empty() || fd < 0) {
@@ -50,31 +50,31 @@ class SignalText {
     std::atomic<const Text*> published_{nullptr};
 };
 
-SignalText gNote, gWords, gLogRow;
+EpiloguePart gLogRow, gNote, gSummary;
 
-void sayLastWords() {
+void writeEpilogue() {
     gLogRow.write();
     gNote.write();
-    gWords.write();
+    gSummary.write();
 }
 
-void update() {
-    setFatalSignalEpilogue(gNote.empty() && gWords.empty() && gLogRow.empty() ? nullptr : sayLastWords);
+void installEpilogue() {
+    setFatalSignalEpilogue(gNote.empty() && gSummary.empty() && gLogRow.empty() ? nullptr : writeEpilogue);
 }
 
 }  // namespace
 
-void setSignalWords(std::string_view text) {
-    gWords.set(text, STDERR_FILENO);
-    update();
+void setEpilogueSummary(std::string_view text) {
+    gSummary.set(text, STDERR_FILENO);
+    installEpilogue();
 }
 
-void setSignalNote(std::string_view text) {
+void setEpilogueNote(std::string_view text) {
     gNote.set(text, STDERR_FILENO);
-    update();
+    installEpilogue();
 }
 
-void setSignalLogRow(int fd, std::string_view row) {
+void setEpilogueLogRow(int fd, std::string_view row) {
     gLogRow.set(row, fd);
-    update();
+    installEpilogue();
 }

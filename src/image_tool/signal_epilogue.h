@@ -1,0 +1,15 @@
+#pragma once
+// The tool's epilogue: what it still says and records when a signal ends it, written by the
+// signal handler after the clean-ups. A series left at its prompt says where it stands; a write
+// whose read-back is cut short names the backup and logs the attempt. Its parts are kept ready
+// here, since the handler may not build them.
+
+#include <string_view>
+
+/// Where the command stands (a series: the pagers programmed and the next cap code); empty for
+/// nothing. None of these is for use in a signal handler.
+void setEpilogueSummary(std::string_view text);
+/// Said before the summary: what the moment needs (the backup of a pager being read back).
+void setEpilogueNote(std::string_view text);
+/// A row appended to the log file `fd`, first of all; fd < 0 or an empty row for none.
+void setEpilogueLogRow(int fd, std::string_view row);
