@@ -35,6 +35,42 @@ bool issuesCapCode(const std::string& result) {
     return result == "written" || result == "interrupted";
 }
 
+// Where the columns that the books take stand in a log's header (this version's names or the
+// first version's); -1 for one it lacks.
+struct BookColumns {
+    int time, serial, capCode, result, slot;
+};
+
+BookColumns bookColumns(const std::vector<std::string>& header) {
+    const auto column = [&](std::string_view name, std::string_view firstName) {
+        for (std::size_t i = 0; i < header.size(); ++i)
+            if (header[i] == name || header[i] == firstName) return static_cast<int>(i);
+        return -1;
+    };
+    return {column("time", "time"), column("serial_number", "serial number"), column("cap_code", "cap code"),
+            column("result", "result"), column("slot", "")};
+}
+
+// A row's field in a column; empty when the row is short or the header lacks the column.
+std::string fieldAt(const std::vector<std::string>& fields, int column) {
+    if (column < 0 || static_cast<std::size_t>(column) >= fields.size()) return {};
+    return fields[static_cast<std::size_t>(column)];
+}
+
+// The first version wrote "written" for a pager done; it had no other word for it.
+void addRowToBooks(const std::vector<std::string>& fields, const BookColumns& c, SeriesBooks* books) {
+    if (!issuesCapCode(fieldAt(fields, c.result))) return;
+    const SeriesBooks::Entry entry{fieldAt(fields, c.serial), fieldAt(fields, c.capCode),
+                                   fieldAt(fields, c.time)};
+    if (!entry.serial.empty()) books->programmed[entry.serial] = entry;
+    std::uint32_t code = 0;
+    if (parseUnsigned(entry.capCode, &code)) {
+        books->issued[code] = entry;
+        books->lastCapCode = code;
+        books->lastSlot = fieldAt(fields, c.slot);
+    }
+}
+
 }  // namespace
 
 const std::vector<std::string>& logColumns() {
@@ -174,7 +210,7 @@ bool BatchLog::append(const LogRow& row, std::string* err) {
     return true;
 }
 
-bool readLogBooks(const std::string& path, LogBooks* books, std::string* err) {
+bool readBooksFromLog(const std::string& path, SeriesBooks* books, std::string* err) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *err = fileError(path, "cannot be read");
@@ -186,34 +222,11 @@ bool readLogBooks(const std::string& path, LogBooks* books, std::string* err) {
         return false;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::vector<std::string> header = csvFields(line);
-    const auto column = [&](std::string_view name, std::string_view firstName) {
-        for (std::size_t i = 0; i < header.size(); ++i)
-            if (header[i] == name || header[i] == firstName) return static_cast<int>(i);
-        return -1;
-    };
-    const int time = column("time", "time"), serial = column("serial_number", "serial number"),
-              cap = column("cap_code", "cap code"), result = column("result", "result"),
-              slot = column("slot", "");
     if (line != headerLine() && line != kFirstHeader) {
         *err = "the log " + path + " has no header that this version knows (" + headerLine() + ")";
         return false;
     }
-    // The first version wrote "written" for a pager done; it had no other word for it.
-    while (std::getline(in, line)) {
-        const std::vector<std::string> f = csvFields(line);
-        const auto at = [&](int i) {
-            return i >= 0 && i < static_cast<int>(f.size()) ? f[i] : std::string();
-        };
-        if (!issuesCapCode(at(result))) continue;
-        const LogBooks::Entry entry{at(serial), at(cap), at(time)};
-        if (!entry.serial.empty()) books->programmed[entry.serial] = entry;
-        std::uint32_t code = 0;
-        if (parseUnsigned(entry.capCode, &code)) {
-            books->issued[code] = entry;
-            books->lastCapCode = code;
-            books->lastSlot = at(slot);
-        }
-    }
+    const BookColumns columns = bookColumns(csvFields(line));
+    while (std::getline(in, line)) addRowToBooks(csvFields(line), columns, books);
     return true;
 }

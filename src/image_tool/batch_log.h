@@ -1,7 +1,8 @@
 #pragma once
 // The log of the link commands: CSV with a header, one row per attempt at a pager, appended
 // and flushed to the disk row by row, so that a day's series keeps its books also when the
-// machine goes down. A series reads it back to carry on and to refuse what it already did.
+// machine goes down. A series reads its books back from the log to carry on and to refuse
+// what it already did.
 
 #include <cstdint>
 #include <map>
@@ -51,8 +52,9 @@ class BatchLog {
     std::string runId_;
 };
 
-/// What a log shows as done: the pagers programmed and the cap codes issued.
-struct LogBooks {
+/// The books of a series: the pagers programmed and the cap codes issued, as its logs show
+/// them and as the series adds to them.
+struct SeriesBooks {
     struct Entry {
         std::string serial = {}, capCode = {}, time = {};
     };
@@ -62,9 +64,9 @@ struct LogBooks {
     std::string lastSlot;                      ///< that row's slot
 };
 
-/// Reads the rows of a log (this version's or the first version's columns) into `books`,
-/// adding to what it holds. A missing file is an error; so is one without a known header.
-bool readLogBooks(const std::string& path, LogBooks* books, std::string* err);
+/// Adds what the log at `path` shows as done (in this version's or the first version's
+/// columns) to `books`. A missing file is an error; so is one without a known header.
+bool readBooksFromLog(const std::string& path, SeriesBooks* books, std::string* err);
 
 /// UTC now as ISO 8601 with its offset: 2026-05-01T09:14:03+00:00.
 std::string utcNow();

@@ -1,7 +1,10 @@
 #include "image_tool/series_command.h"
 
+#include <cstdint>
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "codeplug/cap_code_step.h"
 #include "codeplug/codeplug_image.h"
@@ -53,164 +56,266 @@ std::string summary(int programmed, int count, std::uint32_t next, const std::st
            " programmed; the next cap code is " + sevenDigits(next) + " in " + slotName + "\n";
 }
 
-}  // namespace
+bool usage(ToolContext& ctx, const std::string& message) {
+    fail(ctx, kExitUsage, message);
+    return false;
+}
 
-int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
-    const std::string& file = args.files[0];
-    int map = 0, slot = 0, count = 0, retries = 0, code = kExitOk;
-    if (!args.slot || !parseSlot(*args.slot, &map, &slot))
-        return fail(ctx, kExitUsage,
-                    "--slot MAP:SLOT is needed, e.g. --slot 1:A1 (map 1 to 3, slot A1 to A6)");
-    if (args.count && !parseCount(*args.count, &count))
-        return fail(ctx, kExitUsage, "--count needs a number of pagers, 1 or more");
+// What the command line asks of the series.
+struct SeriesOptions {
+    std::string file;
+    int map = 0, slot = 0;
+    int count = 0;  ///< 0: as many pagers as are brought before q
+    int retries = 0;
+    std::optional<std::uint32_t> start;
+    std::string logPath;  ///< -l LOG, else the log of --resume; empty for none
+};
+
+// The options, each checked before anything is read; false, with the message out, when one is
+// wrong.
+bool parseSeriesOptions(ToolContext& ctx, const CommandArgs& args, SeriesOptions* o) {
+    o->file = args.files[0];
+    if (!args.slot || !parseSlot(*args.slot, &o->map, &o->slot))
+        return usage(ctx, "--slot MAP:SLOT is needed, e.g. --slot 1:A1 (map 1 to 3, slot A1 to A6)");
+    if (args.count && !parseCount(*args.count, &o->count))
+        return usage(ctx, "--count needs a number of pagers, 1 or more");
     std::uint32_t start = 0;
     if (args.start && !parseCapCode(*args.start, &start))
-        return fail(ctx, kExitUsage, "--start needs a cap code of up to seven digits, at most 2097151");
-    if (!parseRetries(ctx, args, &retries)) return kExitUsage;
-    if (file == "-")
-        return fail(ctx, kExitUsage, "series reads its answers from standard input; give FILE by name");
+        return usage(ctx, "--start needs a cap code of up to seven digits, at most 2097151");
+    if (args.start) o->start = start;
+    if (!parseRetries(ctx, args, &o->retries)) return false;
+    if (o->file == "-") return usage(ctx, "series reads its answers from standard input; give FILE by name");
+    o->logPath = args.log ? *args.log : args.resume.value_or("");
+    return true;
+}
 
-    ToolWriteRequest w;
-    if (!checkBackupFolder(ctx, args, &code) || !loadWritable(ctx, file, &w.image, &code)) return code;
+// Where the series stands: its books, the pager at the prompt and what came of the last.
+struct Series {
+    SeriesOptions options;
+    SeriesBooks books;
+    CodeplugImage next;    ///< the image of the pager at the prompt
+    std::string slotName;  ///< "Map1 A1", as the summary says it
+    int programmed = 0;
+    int exitCode = kExitOk;
+    bool failedLast = false;  ///< the pager at the prompt was tried and not programmed
 
-    // The books: what the logs show as done, then what this series does.
-    LogBooks books;
+    std::uint32_t nextCapCode() const { return readCapCode(next, options.map, options.slot).address; }
+    std::uint32_t capCodeAfterNext() const {
+        CodeplugImage after = next;
+        stepCapCode(after, options.map, options.slot);
+        return readCapCode(after, options.map, options.slot).address;
+    }
+    void stepToNextPager() { stepCapCode(next, options.map, options.slot); }
+};
+
+// The books as the logs show them: those of --resume, which must be there, and of the log the
+// series appends to, which holds nothing while it is not there yet (a bad one fails to open
+// later).
+bool readBooks(ToolContext& ctx, const CommandArgs& args, Series* s) {
     std::string err;
-    const std::string logPath = args.log ? *args.log : args.resume.value_or("");
-    if (args.resume && !readLogBooks(*args.resume, &books, &err)) return fail(ctx, kExitBadFile, err);
-    if (!logPath.empty() && logPath != args.resume.value_or("")) {
-        std::string
-            ignored;  // a log that is not there yet holds nothing; one that is bad fails to open below
-        readLogBooks(logPath, &books, &ignored);
+    if (args.resume && !readBooksFromLog(*args.resume, &s->books, &err)) {
+        fail(ctx, kExitBadFile, err);
+        return false;
     }
-    CodeplugImage next = w.image;
-    if (args.start) {
-        writeCapCodeAddress(next, map, slot, start);
+    if (!s->options.logPath.empty() && s->options.logPath != args.resume.value_or("")) {
+        std::string ignored;
+        readBooksFromLog(s->options.logPath, &s->books, &ignored);
+    }
+    return true;
+}
+
+// The first pager's image: the file's, with --start's cap code, or else with the one after the
+// last that the resumed log shows as issued.
+bool firstPager(ToolContext& ctx, const CommandArgs& args, const CodeplugImage& image, Series* s) {
+    const SeriesOptions& o = s->options;
+    s->next = image;
+    if (o.start) {
+        writeCapCodeAddress(s->next, o.map, o.slot, *o.start);
     } else if (args.resume) {
-        if (!books.lastCapCode)
-            return fail(
-                ctx, kExitBadFile,
-                "the log " + *args.resume + " shows no cap code issued to carry on from; give --start");
-        writeCapCodeAddress(next, map, slot, *books.lastCapCode);
-        stepCapCode(next, map, slot);
+        if (!s->books.lastCapCode) {
+            fail(ctx, kExitBadFile,
+                 "the log " + *args.resume + " shows no cap code issued to carry on from; give --start");
+            return false;
+        }
+        writeCapCodeAddress(s->next, o.map, o.slot, *s->books.lastCapCode);
+        s->stepToNextPager();
     }
+    return true;
+}
 
-    PagerSession session;
-    BatchLog log;
-    if (!openSession(ctx, args, &session, &code) || !openLog(ctx, logPath, &log, &code)) return code;
-    w.file = file;
-    w.fileSha256 = sha256Hex(w.image.bytes);
-    w.backups = backupPlace(file, args.backupDir);
-    w.retries = retries;
-    w.row.slot = std::to_string(map + 1) + ":A" + std::to_string(slot + 1);
-    const std::string slotName = "Map" + std::to_string(map + 1) + " A" + std::to_string(slot + 1);
-    if (args.resume)
-        say(ctx) << "Carrying on from " << *args.resume << ": "
-                 << pagersText(static_cast<int>(books.programmed.size())) << " and " << books.issued.size()
-                 << " cap codes in it\n";
+// What every pager's write shares: the file, the backups, the retries and the slot of the rows.
+void prepareWrite(const CommandArgs& args, const SeriesOptions& o, ToolWriteRequest* w) {
+    w->file = o.file;
+    w->fileSha256 = sha256Hex(w->image.bytes);
+    w->backups = backupPlace(o.file, args.backupDir);
+    w->retries = o.retries;
+    w->row.slot = std::to_string(o.map + 1) + ":A" + std::to_string(o.slot + 1);
+}
 
-    int programmed = 0, exitCode = kExitOk;
-    bool failedLast = false;  // the pager at the prompt was tried and not programmed
+// A cap code the books show as issued ends the series, unless --force issues it again.
+bool issuedAlready(ToolContext& ctx, const CommandArgs& args, Series& s, std::uint32_t cap) {
+    const auto it = s.books.issued.find(cap);
+    if (it == s.books.issued.end() || args.force) return false;
+    fail(ctx, kExitIncomplete,
+         "cap code " + sevenDigits(cap) + " was issued already (to the pager with serial number " +
+             it->second.serial + ", " + it->second.time +
+             "); the series stops. --start another cap code, "
+             "or --force to issue it again");
+    s.exitCode = kExitIncomplete;
+    return true;
+}
+
+enum class Answer { write, writeAgain, end };
+
+// The prompt for the next pager: only Enter, q and the words the help names act; anything else
+// asks again.
+Answer askForPager(ToolContext& ctx, const Series& s, std::uint32_t cap) {
     for (;;) {
-        if (count && programmed == count) break;
-        const std::uint32_t cap = readCapCode(next, map, slot).address;
-        if (const auto it = books.issued.find(cap); it != books.issued.end() && !args.force) {
-            fail(ctx, kExitIncomplete,
-                 "cap code " + sevenDigits(cap) + " was issued already (to the pager with serial number " +
-                     it->second.serial + ", " + it->second.time +
-                     "); the series stops. --start another cap code, "
-                     "or --force to issue it again");
-            exitCode = kExitIncomplete;
-            break;
-        }
-        setEpilogueSummary("\n" + summary(programmed, count, cap, slotName));
+        ctx.err << "Pager " << s.programmed + 1;
+        if (s.options.count) ctx.err << " of " << s.options.count;
+        ctx.err << ": cap code " << sevenDigits(cap) << ", Enter to write, q to end: " << std::flush;
+        std::string answer;
+        const bool more = static_cast<bool>(std::getline(ctx.in, answer));
+        if (!ctx.inputEchoes || !more) ctx.err << answer << "\n";  // the prompt's line ends as on a terminal
+        const std::string word = lowered(trim(answer, " \t\r"));
+        if (!more || word == "q" || word == "quit") return Answer::end;
+        if (word.empty()) return Answer::write;
+        if (word == "again") return Answer::writeAgain;
+        ctx.err << "  Enter writes the pager, q ends the series, again writes a pager once more that was "
+                   "programmed before\n";
+    }
+}
 
-        // Only Enter, q and the words the help names act; anything else asks again.
-        bool again = args.again, more = true, write = false;
-        while (more && !write) {
-            ctx.err << "Pager " << programmed + 1;
-            if (count) ctx.err << " of " << count;
-            ctx.err << ": cap code " << sevenDigits(cap) << ", Enter to write, q to end: " << std::flush;
-            std::string answer;
-            more = static_cast<bool>(std::getline(ctx.in, answer));
-            if (!ctx.inputEchoes || !more)
-                ctx.err << answer << "\n";  // the prompt's line ends as on a terminal
-            const std::string word = lowered(trim(answer, " \t\r"));
-            if (!more || word == "q" || word == "quit") {
-                more = false;
-            } else if (word.empty() || word == "again") {
-                write = true;
-                again = again || word == "again";
-            } else {
-                ctx.err
-                    << "  Enter writes the pager, q ends the series, again writes a pager once more that was "
-                       "programmed before\n";
-            }
-        }
-        if (!write) break;
+// Writes the pager at the prompt; `again` lets through a pager the books show as programmed.
+ToolWriteResult writeNextPager(ToolContext& ctx, const CommandArgs& args, PagerSession& session,
+                               BatchLog& log, ToolWriteRequest& w, Series& s, std::uint32_t cap, bool again) {
+    w.image = s.next;
+    w.row.capCode = sevenDigits(cap);
+    w.refuse = [&s, again](std::uint32_t serial) -> std::string {
+        const auto it = s.books.programmed.find(sevenDigits(serial));
+        if (again || it == s.books.programmed.end()) return {};
+        return "the pager with serial number " + sevenDigits(serial) + " was programmed already (cap code " +
+               it->second.capCode + ", " + it->second.time + ")";
+    };
+    w.onWritten = [&s] {
+        setEpilogueSummary("\n" +
+                           summary(s.programmed + 1, s.options.count, s.capCodeAfterNext(), s.slotName));
+    };
+    return writePagerWithBackupAndLog(ctx, args, session, &log, w);
+}
 
-        w.image = next;
-        w.row.capCode = sevenDigits(cap);
-        w.refuse = [&](std::uint32_t serial) -> std::string {
-            const auto it = books.programmed.find(sevenDigits(serial));
-            if (again || it == books.programmed.end()) return {};
-            return "the pager with serial number " + sevenDigits(serial) +
-                   " was programmed already (cap code " + it->second.capCode + ", " + it->second.time + ")";
-        };
-        w.onWritten = [&] {
-            CodeplugImage after = next;
-            stepCapCode(after, map, slot);
-            setEpilogueSummary(
-                "\n" + summary(programmed + 1, count, readCapCode(after, map, slot).address, slotName));
-        };
-        const ToolWriteResult done = writePagerWithBackupAndLog(ctx, args, session, &log, w);
-        if (done.outcome == LinkOutcome::refused) {
-            ctx.err << "rv417k-image: " << done.error << "; nothing was written, and cap code "
-                    << sevenDigits(cap)
-                    << " is still the next. Connect another pager, or answer again to write this one once "
-                       "more.\n";
-            failedLast = false;
-            continue;
-        }
-        if (done.signal) {
-            ctx.signal = done.signal;
-            if (done.outcome == LinkOutcome::interrupted) {
-                const LogBooks::Entry entry{sevenDigits(done.serial.value_or(0)), sevenDigits(cap), utcNow()};
-                books.issued[cap] = entry;
-                ++programmed;
-                stepCapCode(next, map, slot);
-            }
-            exitCode = 128 + done.signal;
-            break;
-        }
-        if (done.outcome != LinkOutcome::ok) {
-            failedLast = true;
-            exitCode = exitCodeOf(done.outcome);
-            ctx.err << "  The cap code stays " << sevenDigits(cap) << ": Enter tries again.\n";
-            if (done.outcome == LinkOutcome::noPort) break;  // no later pager can do better on this port
-            continue;
-        }
-        failedLast = false;
-        exitCode = kExitOk;
-        ++programmed;
-        const LogBooks::Entry entry{sevenDigits(done.serial.value_or(0)), sevenDigits(cap), utcNow()};
-        books.programmed[entry.serial] = entry;
-        books.issued[cap] = entry;
-        say(ctx) << "  written, serial number " << entry.serial << "\n";
-        stepCapCode(next, map, slot);
+SeriesBooks::Entry bookEntry(const ToolWriteResult& done, std::uint32_t cap) {
+    return {sevenDigits(done.serial.value_or(0)), sevenDigits(cap), utcNow()};
+}
+
+// Turned down before the write: the same cap code waits for another pager.
+void afterRefusal(ToolContext& ctx, Series& s, const ToolWriteResult& done, std::uint32_t cap) {
+    ctx.err << "rv417k-image: " << done.error << "; nothing was written, and cap code " << sevenDigits(cap)
+            << " is still the next. Connect another pager, or answer again to write this one once more.\n";
+    s.failedLast = false;
+}
+
+// A signal ends the series; a write it let end may have put the cap code on the pager.
+void afterSignal(ToolContext& ctx, Series& s, const ToolWriteResult& done, std::uint32_t cap) {
+    ctx.signal = done.signal;
+    if (done.outcome == LinkOutcome::interrupted) {
+        s.books.issued[cap] = bookEntry(done, cap);
+        ++s.programmed;
+        s.stepToNextPager();
+    }
+    s.exitCode = 128 + done.signal;
+}
+
+// A failed pager keeps the cap code for the next try; false when no later pager can do better.
+bool afterFailure(ToolContext& ctx, Series& s, const ToolWriteResult& done, std::uint32_t cap) {
+    s.failedLast = true;
+    s.exitCode = exitCodeOf(done.outcome);
+    ctx.err << "  The cap code stays " << sevenDigits(cap) << ": Enter tries again.\n";
+    return done.outcome != LinkOutcome::noPort;
+}
+
+void afterWritten(ToolContext& ctx, Series& s, const ToolWriteResult& done, std::uint32_t cap) {
+    s.failedLast = false;
+    s.exitCode = kExitOk;
+    ++s.programmed;
+    const SeriesBooks::Entry entry = bookEntry(done, cap);
+    s.books.programmed[entry.serial] = entry;
+    s.books.issued[cap] = entry;
+    say(ctx) << "  written, serial number " << entry.serial << "\n";
+    s.stepToNextPager();
+}
+
+// What came of the pager, said and put in the books; false when the series ends with it.
+bool afterPager(ToolContext& ctx, Series& s, const ToolWriteResult& done, std::uint32_t cap) {
+    if (done.outcome == LinkOutcome::refused) {
+        afterRefusal(ctx, s, done, cap);
+        return true;
+    }
+    if (done.signal) {
+        afterSignal(ctx, s, done, cap);
+        return false;
+    }
+    if (done.outcome != LinkOutcome::ok) return afterFailure(ctx, s, done, cap);
+    afterWritten(ctx, s, done, cap);
+    return true;
+}
+
+// Pager after pager until the count, q, the end of the input, a cap code issued already, a
+// signal or a port that cannot be used.
+void writePagers(ToolContext& ctx, const CommandArgs& args, PagerSession& session, BatchLog& log,
+                 ToolWriteRequest& w, Series& s) {
+    for (;;) {
+        if (s.options.count && s.programmed == s.options.count) break;
+        const std::uint32_t cap = s.nextCapCode();
+        if (issuedAlready(ctx, args, s, cap)) break;
+        setEpilogueSummary("\n" + summary(s.programmed, s.options.count, cap, s.slotName));
+        const Answer answer = askForPager(ctx, s, cap);
+        if (answer == Answer::end) break;
+        const bool again = args.again || answer == Answer::writeAgain;
+        const ToolWriteResult done = writeNextPager(ctx, args, session, log, w, s, cap, again);
+        if (!afterPager(ctx, s, done, cap)) break;
     }
     setEpilogueSummary({});
+}
 
-    const std::uint32_t nextCap = readCapCode(next, map, slot).address;
-    say(ctx) << summary(programmed, count, nextCap, slotName);
-    if (ctx.signal || exitCode == kExitNoPort) return exitCode;
-    const bool finished = count ? programmed == count : !failedLast && exitCode != kExitIncomplete;
+// The summary, and the exit status: a count not reached, or a pager left failed at q, is a
+// series not done.
+int seriesEnd(ToolContext& ctx, const Series& s) {
+    const int count = s.options.count;
+    say(ctx) << summary(s.programmed, count, s.nextCapCode(), s.slotName);
+    if (ctx.signal || s.exitCode == kExitNoPort) return s.exitCode;
+    const bool finished = count ? s.programmed == count : !s.failedLast && s.exitCode != kExitIncomplete;
     if (finished) return kExitOk;
     return fail(ctx, kExitIncomplete,
                 "the series ended before every pager was programmed: " +
-                    (count ? std::to_string(programmed) + " of " + std::to_string(count)
-                           : std::to_string(programmed)) +
+                    (count ? std::to_string(s.programmed) + " of " + std::to_string(count)
+                           : std::to_string(s.programmed)) +
                     " programmed");
+}
+
+}  // namespace
+
+int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
+    Series s;
+    if (!parseSeriesOptions(ctx, args, &s.options)) return kExitUsage;
+    int code = kExitOk;
+    ToolWriteRequest w;
+    if (!checkBackupFolder(ctx, args, &code) || !loadWritable(ctx, s.options.file, &w.image, &code))
+        return code;
+    if (!readBooks(ctx, args, &s) || !firstPager(ctx, args, w.image, &s)) return kExitBadFile;
+
+    PagerSession session;
+    BatchLog log;
+    if (!openSession(ctx, args, &session, &code) || !openLog(ctx, s.options.logPath, &log, &code))
+        return code;
+    prepareWrite(args, s.options, &w);
+    s.slotName = "Map" + std::to_string(s.options.map + 1) + " A" + std::to_string(s.options.slot + 1);
+    if (args.resume)
+        say(ctx) << "Carrying on from " << *args.resume << ": "
+                 << pagersText(static_cast<int>(s.books.programmed.size())) << " and "
+                 << s.books.issued.size() << " cap codes in it\n";
+    writePagers(ctx, args, session, log, w, s);
+    return seriesEnd(ctx, s);
 }
 
 // The entry of the command, for the tool's table.
