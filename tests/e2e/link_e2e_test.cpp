@@ -15,7 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(ProgramPorts, ABadPortVariableEndsWithAMessageBeforeTheScreenIsTaken) {
-    const std::string dir = ::testing::TempDir();
+    const ScratchFolder folder{ScratchFolder::Place::aside};
     const struct {
         const char* assignment;
         const char* variable;
@@ -27,7 +27,7 @@ TEST(ProgramPorts, ABadPortVariableEndsWithAMessageBeforeTheScreenIsTaken) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.assignment);
-        const std::string out = dir + "/ports.out", err = dir + "/ports.err";
+        const std::string out = folder.path("ports.out"), err = folder.path("ports.err");
         const std::string command = std::string("env TERM=xterm ") + c.assignment +
                                     " '" RV417K_BINARY "' >'" + out + "' 2>'" + err + "' </dev/null";
         const int status = std::system(command.c_str());

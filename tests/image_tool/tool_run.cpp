@@ -19,17 +19,6 @@
 
 extern char** environ;
 
-ToolFolder::ToolFolder() {
-    std::string templ = (std::filesystem::temp_directory_path() / "rv417k-image-XXXXXX").string();
-    if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-    dir_ = templ;
-}
-
-ToolFolder::~ToolFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-}
-
 void ToolFolder::writeImage(const std::string& name, const CodeplugImage& image) const {
     std::ofstream(path(name), std::ios::binary)
         .write(reinterpret_cast<const char*>(image.bytes.data()), kImageSize);
@@ -56,7 +45,7 @@ std::string ToolFolder::readText(const std::string& name) const {
 
 std::vector<std::string> ToolFolder::names() const {
     std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir_))
+    for (const auto& e : std::filesystem::directory_iterator(folder_.path()))
         out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;

@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "codeplug/codeplug_image.h"
+#include "support/scratch_folder.h"
 
-/// A fresh folder under the system's temporary folder, removed with everything in it.
+/// A scratch folder made aside (the current directory stays), with the tool's files in it.
 class ToolFolder {
   public:
-    ToolFolder();
-    ~ToolFolder();
-    ToolFolder(const ToolFolder&) = delete;
-    ToolFolder& operator=(const ToolFolder&) = delete;
-
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string path(const std::string& name) const { return folder_.path(name); }
     void writeImage(const std::string& name, const CodeplugImage& image) const;
     void writeText(const std::string& name, const std::string& text) const;
     bool exists(const std::string& name) const;
@@ -25,7 +21,7 @@ class ToolFolder {
     std::vector<std::string> names() const;
 
   private:
-    std::string dir_;
+    ScratchFolder folder_{ScratchFolder::Place::aside};
 };
 
 struct ToolRun {

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "support/scratch_folder.h"
 #include "support/startup_like_screen.h"
 #include "support/visible_bytes.h"
 
@@ -547,25 +548,19 @@ namespace {
 class CutDownTerminfo {
   public:
     CutDownTerminfo(int colours, int pairs) {
-        char dir[] = "/tmp/rv417k-terminfo-XXXXXX";
-        if (mkdtemp(dir) == nullptr) return;
-        dir_ = dir;
-        const std::string source = dir_ + "/cut.src";
+        const std::string source = folder_.path("cut.src");
         const std::string cmd =
             "infocmp -x xterm-256color | sed -e 's/^xterm-256color|[^,]*,/rv417k-cut|cut down,/'"
             " -e 's/colors#[0-9a-fx]*/colors#" +
             std::to_string(colours) + "/'" + " -e 's/pairs#[0-9a-fx]*/pairs#" + std::to_string(pairs) +
-            "/' > " + source + " && tic -x -o " + dir_ + " " + source + " 2>/dev/null";
+            "/' > " + source + " && tic -x -o " + folder_.path() + " " + source + " 2>/dev/null";
         ok_ = std::system(cmd.c_str()) == 0;
     }
-    ~CutDownTerminfo() {
-        if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
-    }
     bool ok() const { return ok_; }
-    const std::string& dir() const { return dir_; }
+    const std::string& dir() const { return folder_.path(); }
 
   private:
-    std::string dir_;
+    ScratchFolder folder_{ScratchFolder::Place::aside};
     bool ok_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include "sim/factory_eeprom.h"
 #include "sim/sim_port_lines.h"
 #include "sim/simulated_port.h"
+#include "support/scratch_folder.h"
 #include "support/virtual_clock.h"
 
 namespace {
@@ -38,12 +39,6 @@ struct FakeSystem {
         };
     }
 };
-
-std::filesystem::path tempDir() {
-    auto dir = std::filesystem::temp_directory_path() / ("rv417k-ports-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 enum class Kind { absent, ppdev, sim, gpio };
 
@@ -101,7 +96,8 @@ void checkEntry(const PortTable& t, int i, const Expect& e) {
 }
 
 TEST(PortTable, TakesEachPortFromItsVariableOrTheParportDevice) {
-    const std::string file = (tempDir() / "table.eeprom").string();
+    const ScratchFolder folder{ScratchFolder::Place::aside};
+    const std::string file = folder.path("table.eeprom");
     struct Case {
         const char* label;
         std::map<std::string, std::string> env;
@@ -171,11 +167,11 @@ TEST(PortTable, TakesEachPortFromItsVariableOrTheParportDevice) {
 }
 
 TEST(PortTable, RefusesBadValuesNamingTheVariable) {
-    const auto dir = tempDir();
+    const ScratchFolder folder{ScratchFolder::Place::aside};
+    const std::filesystem::path dir = folder.path();
     const std::string shortFile = (dir / "short.eeprom").string();
     std::ofstream(shortFile) << "too short";
     const std::string fifo = (dir / "fifo.eeprom").string();
-    std::filesystem::remove(fifo);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);  // refused at once, not waited on
     const std::vector<std::pair<std::string, std::string>> cases{
         {"RV417K_LPT1", "lpt1"},
@@ -210,8 +206,8 @@ TEST(PortTable, RefusesBadValuesNamingTheVariable) {
 }
 
 TEST(PortTable, CreatesAMissingPagerFileWithAValidFactoryImage) {
-    const auto file = tempDir() / "fresh.eeprom";
-    std::filesystem::remove(file);
+    const ScratchFolder folder{ScratchFolder::Place::aside};
+    const std::filesystem::path file = folder.path("fresh.eeprom");
     FakeSystem sys{.env = {{"RV417K_LPT1", "sim:" + file.string()}}, .devices = {}, .bases = {}};
     VirtualClock clock;
     PortTable table;
@@ -230,19 +226,15 @@ TEST(PortTable, CreatesAMissingPagerFileWithAValidFactoryImage) {
 namespace {
 // The file browser moves the working folder; the ports must keep naming what they named at start.
 TEST(PortTable, RelativePathsStayInTheFolderTheProgramStartedIn) {
-    const auto dir = tempDir() / "start";
-    std::filesystem::create_directories(dir);
-    const auto before = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    const ScratchFolder folder;
+    const std::filesystem::path dir = folder.path();
     FakeSystem sys{.env = {{"RV417K_LPT1", "sim:./pager.eeprom"}, {"RV417K_LPT2", "dev/parport7"}},
                    .devices = {},
                    .bases = {}};
     VirtualClock clock;
     PortTable table;
     std::string err;
-    const bool built = buildPortTable(&table, &clock, sys.probe(), &err);
-    std::filesystem::current_path(before);
-    ASSERT_TRUE(built) << err;
+    ASSERT_TRUE(buildPortTable(&table, &clock, sys.probe(), &err)) << err;
     checkEntry(table, 0, {Kind::sim, 0x0378, (dir / "pager.eeprom").string()});
     checkEntry(table, 1, {Kind::ppdev, 0x0278, (dir / "dev/parport7").string()});
 }

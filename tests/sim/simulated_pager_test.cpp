@@ -12,15 +12,9 @@
 #include "sim/factory_eeprom.h"
 #include "sim/pager_file.h"
 #include "support/pager_app.h"
+#include "support/scratch_folder.h"
 
 namespace {
-
-std::filesystem::path tempFile(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("rv417k-sim-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::remove(dir / name);
-    return dir / name;
-}
 
 PagerEeprom readFile(const std::filesystem::path& p) {
     PagerEeprom e{};
@@ -104,7 +98,8 @@ TEST(SimulatedPager, ChecksTheChecksumBeforeItKeepsAWrite) {
 }
 
 TEST(SimulatedPager, StoresItsFileAtomicallyAfterACompleteWriteOnly) {
-    const auto file = tempFile("pager.eeprom");
+    const ScratchFolder folder{ScratchFolder::Place::aside};
+    const std::filesystem::path file = folder.path("pager.eeprom");
     for (PagerFault fault : {PagerFault::none, PagerFault::noRetain, PagerFault::stopAck}) {
         SCOPED_TRACE(static_cast<int>(fault));
         std::filesystem::remove(file);
@@ -133,7 +128,8 @@ TEST(SimulatedPager, StoresItsFileAtomicallyAfterACompleteWriteOnly) {
 }
 
 TEST(SimulatedPager, ReadsAFileChangedBetweenRuns) {
-    const auto file = tempFile("changed.eeprom");
+    const ScratchFolder folder{ScratchFolder::Place::aside};
+    const std::filesystem::path file = folder.path("changed.eeprom");
     TestApp t;
     PortTable ports;
     ports.ports[0] =

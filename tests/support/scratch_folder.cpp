@@ -25,16 +25,17 @@ int removeOne(const char* path, const struct stat*, int, FTW*) {
 }
 }  // namespace
 
-ScratchFolder::ScratchFolder() {
-    former_ = currentDirectory();
+ScratchFolder::ScratchFolder(Place place) {
     char templ[] = "/tmp/rv417k-test-XXXXXX";
-    if (mkdtemp(templ)) path_ = templ;
-    if (!path_.empty() && chdir(path_.c_str()) != 0) path_.clear();
-    if (path_.empty()) std::abort();
+    if (!mkdtemp(templ)) std::abort();
+    path_ = templ;
+    if (place == Place::aside) return;
+    former_ = currentDirectory();
+    if (former_.empty() || chdir(path_.c_str()) != 0) std::abort();
 }
 
 ScratchFolder::~ScratchFolder() {
-    if (chdir(former_.c_str()) != 0) std::abort();
+    if (!former_.empty() && chdir(former_.c_str()) != 0) std::abort();
     chmod(path_.c_str(), 0700);
     nftw(path_.c_str(), allowAll, 16, FTW_PHYS);
     nftw(path_.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS);

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -216,16 +215,10 @@ TmuxSession::TmuxSession() : TmuxSession(Options{}) {}
 TmuxSession::TmuxSession(Options options) : options_(std::move(options)) {
     static std::atomic<int> counter{0};
     name_ = "rv417k-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    char dirTemplate[] = "/tmp/rv417k-tmux-XXXXXX";
-    if (mkdtemp(dirTemplate) != nullptr) dir_ = dirTemplate;
 }
 
 TmuxSession::~TmuxSession() {
     if (started_) tmux({"kill-server"});
-    if (!dir_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
 }
 
 int TmuxSession::tmux(std::vector<std::string> args, std::string* out) {
@@ -235,14 +228,10 @@ int TmuxSession::tmux(std::vector<std::string> args, std::string* out) {
 }
 
 bool TmuxSession::start(const std::string& command, std::string* err) {
-    if (dir_.empty()) {
-        *err = "cannot make a temporary folder";
-        return false;
-    }
     // The script keeps the pane open after the program, so that the screen it leaves behind
     // can be read, and records the exit status where the test can find it.
-    const std::string script = dir_ + "/run.sh";
-    const std::string go = dir_ + "/go";
+    const std::string script = scratchPath("run.sh");
+    const std::string go = scratchPath("go");
     {
         std::ofstream s(script);
         // What the test's own terminal says of itself is not the pane's.
@@ -251,8 +240,9 @@ bool TmuxSession::start(const std::string& command, std::string* err) {
         if (options_.recordOutput) s << "while [ ! -e " << shellQuote(go) << " ]; do sleep 0.02; done\n";
         s << "printf '%s\\n' " << shellQuote(options_.banner) << "\n";
         s << command << "\n";
-        s << "echo $? > " << shellQuote(dir_ + "/status.tmp") << "\n";
-        s << "mv " << shellQuote(dir_ + "/status.tmp") << " " << shellQuote(dir_ + "/status") << "\n";
+        s << "echo $? > " << shellQuote(scratchPath("status.tmp")) << "\n";
+        s << "mv " << shellQuote(scratchPath("status.tmp")) << " " << shellQuote(scratchPath("status"))
+          << "\n";
         s << "exec sleep 86400\n";
     }
     std::string out;
@@ -266,14 +256,14 @@ bool TmuxSession::start(const std::string& command, std::string* err) {
     started_ = true;
     if (options_.recordOutput) {
         // The program waits for the go file, so that the pipe is there before its first byte.
-        tmux({"pipe-pane", "-O", "-t", "e2e", "cat > " + shellQuote(dir_ + "/output")});
+        tmux({"pipe-pane", "-O", "-t", "e2e", "cat > " + shellQuote(scratchPath("output"))});
         std::ofstream{go};
     }
     return true;
 }
 
 std::string TmuxSession::rawOutput() const {
-    std::ifstream f(dir_ + "/output", std::ios::binary);
+    std::ifstream f(scratchPath("output"), std::ios::binary);
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
@@ -347,7 +337,7 @@ bool TmuxSession::waitUntilSettled(const std::function<bool(const PaneScreen&)>&
 bool TmuxSession::waitForExit(std::chrono::milliseconds timeout, int* status) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        std::ifstream f(dir_ + "/status");
+        std::ifstream f(scratchPath("status"));
         if (f && (f >> *status)) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/scratch_folder.h"
+
 /// One cell of a captured pane.
 struct PaneCell {
     std::string ch = " ";  // the glyph as UTF-8
@@ -90,7 +92,7 @@ class TmuxSession {
     /// What the pane was sent since the start, when Options::recordOutput is set.
     std::string rawOutput() const;
     /// A path in the session's private temporary folder (for a pid file, say).
-    std::string scratchPath(const std::string& name) const { return dir_ + "/" + name; }
+    std::string scratchPath(const std::string& name) const { return folder_.path(name); }
 
     const std::string& serverName() const { return name_; }
 
@@ -99,6 +101,6 @@ class TmuxSession {
 
     Options options_;
     std::string name_;
-    std::string dir_;
+    ScratchFolder folder_{ScratchFolder::Place::aside};
     bool started_ = false;
 };
