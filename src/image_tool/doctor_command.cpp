@@ -89,7 +89,7 @@ TestRead readSimulatedPager(const LinkEnvironment& env, const LinkSwitches& link
         found->push_back({"test read", why, failedTestReadFix(index, portVariableValue(env, index))});
         return {};
     }
-    const TestRead read{.answered = true, .serial = sevenDigits(readSerialNumber(image))};
+    TestRead read{.answered = true, .serial = sevenDigits(readSerialNumber(image))};
     found->push_back({"test read", "the pager answered, serial number " + read.serial, ""});
     return read;
 }
@@ -155,6 +155,7 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
         return reportMalformedVariable(err, json, ctx.out);
 
     std::vector<PortReport> reports;
+    reports.reserve(kPortCount);
     for (int i = 0; i < kPortCount; ++i) reports.push_back(examinePort(env, args.link, probe.ports(), i));
     const int code = exitCodeOf(reports);
     if (!json.enabled()) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codeplug/default_image.h"
@@ -15,6 +17,7 @@
 #include "image_tool/tool_run.h"
 #include "sim/simulated_port.h"
 #include "standin/port_standin.h"
+#include "support/json_value.h"
 #include "support/virtual_clock.h"
 
 namespace {
@@ -249,6 +252,96 @@ TEST(DeviceCommands, GpioLinesThatCannotBeHadFailWithExitFiveAndDoctorNamesTheFi
         t.device().finish();
         EXPECT_EQ(t.device().report().lineRequests, t.device().report().lineReleases);
         EXPECT_TRUE(t.device().report().problems.empty()) << t.device().report().text();
+    }
+}
+
+/// A port as doctor's text shows it: its first line, and each "    topic: text" below it with
+/// the lines that continue it joined by one blank.
+struct TextPort {
+    std::string head;
+    std::vector<std::pair<std::string, std::string>> findings;
+};
+
+std::vector<TextPort> portsOfText(const std::string& text) {
+    std::vector<TextPort> ports;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("LPT")) {
+            ports.push_back({line, {}});
+        } else if (ports.empty() || !line.starts_with("    ")) {
+            break;  // the note of a machine without ports
+        } else if (line[4] != ' ') {
+            const std::size_t colon = line.find(": ");
+            ports.back().findings.emplace_back(line.substr(4, colon - 4), line.substr(colon + 2));
+        } else {
+            ports.back().findings.back().second += " " + line.substr(line.find_first_not_of(' '));
+        }
+    }
+    return ports;
+}
+
+TEST(DeviceCommands, DoctorsTextAndJsonTellTheSameOfEveryPort) {
+    const struct {
+        const char* label;
+        Backend backend;
+        StandinFault fault;
+        std::map<std::string, std::string> vars;  ///< over the tool's own
+        std::string pagerFault = "";
+    } cases[] = {
+        {"a simulated pager that answers, one that does not, a missing device",
+         Backend::sim,
+         {},
+         {{"RV417K_LPT2", "sim,fault=nowake"}, {"RV417K_LPT3", "/dev/rv417k-no-such-port"}}},
+        {"/dev/null, a folder, none", Backend::sim, {}, {{"RV417K_LPT1", "/dev/null"}, {"RV417K_LPT2", "/"}}},
+        {"a GPIO chip that is not there, one that is no chip",
+         Backend::sim,
+         {},
+         {{"RV417K_LPT1", "gpio:/dev/rv417k-no-chip:5:6"}, {"RV417K_LPT2", "gpio:/dev/null:5:6"}}},
+        {"no port at all", Backend::sim, {}, {{"RV417K_LPT1", "none"}}},
+        {"ppdev without permission", Backend::ppdev, {StandinFault::Stage::open, EACCES}, {}},
+        {"ppdev held by the printer driver", Backend::ppdev, {StandinFault::Stage::claim, EBUSY}, {}},
+        {"ppdev shared with the printer driver", Backend::ppdev, {StandinFault::Stage::exclusive, ENXIO}, {}},
+        {"ppdev failing its own way", Backend::ppdev, {StandinFault::Stage::claim, EIO}, {}},
+        {"GPIO lines held by a driver", Backend::gpio, {StandinFault::Stage::claim, EBUSY}, {}},
+        {"GPIO line not on the chip",
+         Backend::gpio,
+         {},
+         {{"RV417K_LPT1", "gpio:/dev/rv417k-gpiochip0:5:40"}}},
+        {"GPIO that answers", Backend::gpio, {}, {{"RV417K_LPT2", "sim"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DeviceTool t(c.backend, c.pagerFault, c.fault);
+        for (const auto& [var, value] : c.vars) t.vars[var] = value;
+        const ToolRun text = t.run({"doctor"});
+        const ToolRun json = t.run({"doctor", "--json"});
+        EXPECT_EQ(text.code, json.code);
+        JsonValue v;
+        std::string err;
+        ASSERT_TRUE(parseJson(json.out, &v, &err)) << err << json.out;
+        EXPECT_EQ(v["exit_code"].number, json.code);
+        const std::vector<TextPort> ports = portsOfText(text.out);
+        ASSERT_EQ(ports.size(), v["ports"].items.size()) << text.out;
+        for (std::size_t i = 0; i < ports.size(); ++i) {
+            const JsonValue& port = v["ports"][i];
+            SCOPED_TRACE(port["port"].string);
+            const JsonValue& address = port["address"];
+            EXPECT_EQ(ports[i].head,
+                      port["port"].string + ": " + port["name"].string +
+                          (address.kind == JsonValue::Kind::null ? "" : ", address " + address.string));
+            std::vector<std::pair<std::string, std::string>> findings;
+            std::vector<std::string> fixes;
+            for (const JsonValue& f : port["findings"].items) {
+                findings.emplace_back(f["topic"].string, f["text"].string);
+                if (f["topic"].string == "fix") fixes.push_back(f["text"].string);
+            }
+            EXPECT_EQ(ports[i].findings, findings) << text.out;
+            std::vector<std::string> listed;
+            for (const JsonValue& f : port["fixes"].items) listed.push_back(f.string);
+            EXPECT_EQ(listed, fixes);
+            EXPECT_EQ(port["usable"].boolean && port["present"].boolean, port["usable"].boolean);
+        }
+        EXPECT_EQ(v.has("note"), text.out.find("This machine has no parallel port") != std::string::npos);
     }
 }
 
