@@ -12,7 +12,7 @@
 #include "codeplug/codeplug_image.h"
 #include "codeplug/default_image.h"
 #include "fuzz_support.h"
-#include "image_tool/image_report.h"
+#include "settings/image_report.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "codeplug/default_image.h"
 #include "fuzz_support.h"
-#include "image_tool/image_text.h"
 #include "image_tool/tool_commands.h"
+#include "settings/image_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "image_tool/image_file.h"
-#include "image_tool/number_text.h"
+#include "settings/number_text.h"
 
 namespace {
 

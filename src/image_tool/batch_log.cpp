@@ -11,8 +11,8 @@
 #include <fstream>
 #include <random>
 
-#include "image_tool/text_parse.h"
 #include "image_tool/tool_version.h"
+#include "settings/text_parse.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "image_tool/file_command_steps.h"
-#include "image_tool/image_report.h"
 #include "image_tool/json_reports.h"
+#include "settings/image_report.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "image_tool/device_findings.h"
 #include "image_tool/doctor_report.h"
 #include "image_tool/json_reports.h"
-#include "image_tool/number_text.h"
 #include "image_tool/pager_session.h"
 #include "platform/ppdev_port_lines.h"
+#include "settings/number_text.h"
 
 namespace {
 

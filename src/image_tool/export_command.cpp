@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "image_tool/file_command_steps.h"
-#include "image_tool/image_text.h"
 #include "image_tool/tool_files.h"
+#include "settings/image_text.h"
 
 namespace {
 

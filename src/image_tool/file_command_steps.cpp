@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "image_tool/image_report.h"
 #include "image_tool/tool_files.h"
+#include "settings/image_report.h"
 
 bool loadImageOrSay(ToolContext& ctx, const std::string& path, CodeplugImage* image, std::string* err) {
     if (loadToolImage(ctx, path, image, err)) return true;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "image_tool/file_command_steps.h"
-#include "image_tool/image_text.h"
-#include "image_tool/number_text.h"
 #include "image_tool/tool_files.h"
+#include "settings/image_text.h"
+#include "settings/number_text.h"
 
 namespace {
 

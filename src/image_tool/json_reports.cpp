@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include "image_tool/number_text.h"
-#include "image_tool/setting_table.h"
-#include "image_tool/value_format.h"
+#include "settings/number_text.h"
+#include "settings/setting_table.h"
+#include "settings/value_format.h"
 
 JsonResult::JsonResult(ToolContext& ctx, bool enabled) : ctx_(ctx), enabled_(enabled) {
     if (enabled_) writer_.beginObject();

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "codeplug/codeplug_image.h"
-#include "image_tool/image_report.h"
 #include "image_tool/json_writer.h"
 #include "image_tool/tool_commands.h"
+#include "settings/image_report.h"
 
 /// The object of one command, printed on standard output by finish() when --json was given.
 class JsonResult {

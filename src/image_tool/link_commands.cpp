@@ -5,11 +5,11 @@
 #include "codeplug/codeplug_image.h"
 #include "image_tool/json_reports.h"
 #include "image_tool/link_run.h"
-#include "image_tool/number_text.h"
 #include "image_tool/sha256.h"
-#include "image_tool/text_parse.h"
 #include "image_tool/tool_files.h"
 #include "platform/file_replace.h"
+#include "settings/number_text.h"
+#include "settings/text_parse.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <ostream>
 
 #include "image_tool/image_file.h"
-#include "image_tool/number_text.h"
 #include "image_tool/signal_epilogue.h"
-#include "image_tool/text_parse.h"
 #include "image_tool/tool_files.h"
+#include "settings/number_text.h"
+#include "settings/text_parse.h"
 
 namespace {
 

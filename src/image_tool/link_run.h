@@ -13,8 +13,8 @@
 #include "image_tool/backup_files.h"
 #include "image_tool/batch_log.h"
 #include "image_tool/command_args.h"
-#include "image_tool/image_report.h"
 #include "image_tool/pager_session.h"
+#include "settings/image_report.h"
 
 /// Opens the session on the port and speed of the switches; on failure the message is out
 /// and *code holds the exit code.

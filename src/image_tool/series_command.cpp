@@ -9,10 +9,10 @@
 #include "codeplug/cap_code_step.h"
 #include "codeplug/codeplug_image.h"
 #include "image_tool/link_run.h"
-#include "image_tool/number_text.h"
 #include "image_tool/sha256.h"
 #include "image_tool/signal_epilogue.h"
-#include "image_tool/text_parse.h"
+#include "settings/number_text.h"
+#include "settings/text_parse.h"
 
 namespace {
 

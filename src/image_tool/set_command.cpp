@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "image_tool/file_command_steps.h"
-#include "image_tool/image_report.h"
-#include "image_tool/setting_table.h"
-#include "image_tool/text_parse.h"
 #include "image_tool/tool_files.h"
-#include "image_tool/value_format.h"
+#include "settings/image_report.h"
+#include "settings/setting_table.h"
+#include "settings/text_parse.h"
+#include "settings/value_format.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <ostream>
 
 #include "image_tool/file_command_steps.h"
-#include "image_tool/image_report.h"
 #include "image_tool/json_reports.h"
 #include "image_tool/tool_files.h"
+#include "settings/image_report.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "codeplug/codeplug_image.h"
 #include "codeplug/default_image.h"
-#include "image_tool/image_text.h"
 #include "platform/key_decoder.h"
+#include "settings/image_text.h"
 
 namespace {
 

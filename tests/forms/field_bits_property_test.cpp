@@ -10,9 +10,9 @@
 
 #include "app/focus.h"
 #include "codeplug/codeplug_image.h"
-#include "image_tool/setting_table.h"
 #include "screen/focus_tables.h"
 #include "screen/screen_layout.h"
+#include "settings/setting_table.h"
 #include "support/image_diff.h"
 #include "support/screen_rows.h"
 #include "support/test_app.h"

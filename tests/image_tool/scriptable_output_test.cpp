@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "image_tool/link_tool.h"
-#include "image_tool/setting_table.h"
 #include "image_tool/tool_commands.h"
+#include "settings/setting_table.h"
 #include "support/json_value.h"
 
 namespace {

@@ -11,12 +11,12 @@
 
 #include "codeplug/default_image.h"
 #include "codeplug/preactive_widths.h"
-#include "image_tool/image_report.h"
-#include "image_tool/image_text.h"
-#include "image_tool/setting_table.h"
 #include "image_tool/tool_commands.h"
 #include "image_tool/tool_run.h"
-#include "image_tool/value_format.h"
+#include "settings/image_report.h"
+#include "settings/image_text.h"
+#include "settings/setting_table.h"
+#include "settings/value_format.h"
 
 namespace {
 

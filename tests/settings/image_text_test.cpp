@@ -1,4 +1,4 @@
-#include "image_tool/image_text.h"
+#include "settings/image_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "codeplug/default_image.h"
-#include "image_tool/setting_table.h"
+#include "settings/setting_table.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "image_tool/image_report.h"
+#include "settings/image_report.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 
 #include "codeplug/default_image.h"
-#include "image_tool/setting_table.h"
-#include "image_tool/value_format.h"
 #include "menus/menu_texts.h"
+#include "settings/setting_table.h"
+#include "settings/value_format.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "image_tool/quoted_codes.h"
+#include "settings/quoted_codes.h"
 
 #include <cstdio>
 #include <optional>
 
 #include "charset/cp437.h"
 #include "charset/utf8.h"
-#include "image_tool/text_parse.h"
+#include "settings/text_parse.h"
 
 std::string quoteCodes(std::span<const std::uint8_t> codes) {
     std::string out = "\"";

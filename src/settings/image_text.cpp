@@ -1,11 +1,11 @@
-#include "image_tool/image_text.h"
+#include "settings/image_text.h"
 
 #include <algorithm>
 #include <map>
 
-#include "image_tool/setting_table.h"
-#include "image_tool/text_parse.h"
-#include "image_tool/value_format.h"
+#include "settings/setting_table.h"
+#include "settings/text_parse.h"
+#include "settings/value_format.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "codeplug/codeplug_image.h"
-#include "image_tool/setting_table.h"
+#include "settings/setting_table.h"
 
 /// The value as the screen shows it (padding dropped).
 std::string showValue(const Setting& setting, const CodeplugImage& image);

@@ -1,4 +1,4 @@
-#include "image_tool/screen_texts.h"
+#include "settings/screen_texts.h"
 
 #include "charset/cp437.h"
 #include "charset/utf8.h"

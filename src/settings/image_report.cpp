@@ -1,14 +1,14 @@
-#include "image_tool/image_report.h"
+#include "settings/image_report.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "charset/utf8.h"
 #include "codeplug/display_mode.h"
-#include "image_tool/number_text.h"
-#include "image_tool/setting_table.h"
-#include "image_tool/value_format.h"
 #include "screen/value_texts.h"
+#include "settings/number_text.h"
+#include "settings/setting_table.h"
+#include "settings/value_format.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "image_tool/value_format.h"
+#include "settings/value_format.h"
 
 #include <array>
 #include <bit>
@@ -9,11 +9,11 @@
 #include "codeplug/codeplug_fields.h"
 #include "codeplug/display_mode.h"
 #include "codeplug/preactive_widths.h"
-#include "image_tool/number_text.h"
-#include "image_tool/quoted_codes.h"
-#include "image_tool/screen_texts.h"
-#include "image_tool/text_parse.h"
 #include "screen/value_texts.h"
+#include "settings/number_text.h"
+#include "settings/quoted_codes.h"
+#include "settings/screen_texts.h"
+#include "settings/text_parse.h"
 
 namespace {
 

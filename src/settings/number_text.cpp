@@ -1,4 +1,4 @@
-#include "image_tool/number_text.h"
+#include "settings/number_text.h"
 
 #include <cstdio>
 

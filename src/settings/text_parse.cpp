@@ -1,4 +1,4 @@
-#include "image_tool/text_parse.h"
+#include "settings/text_parse.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "image_tool/setting_table.h"
+#include "settings/setting_table.h"
 
 #include <algorithm>
 #include <bit>
