@@ -1,0 +1,245 @@
+// The log on its own: what it writes, held to expected text, and what a series reads back from
+// it as its books, from fixed text (this version's log, the first version's, quoting).
+
+#include "image_tool/batch_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "image_tool/log_lines.h"
+#include "image_tool/tool_version.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+LogRow failedRow() {
+    LogRow row;
+    row.attempt = 2;
+    row.serial = "0000011";
+    row.slot = "1:A1";
+    row.capCode = "0500000";
+    row.imageFile = "dealer.eeprom";
+    row.imageSha256 = "ab12";
+    row.result = "failed";
+    row.stage = "read before write Start";
+    row.reason = "the pager did not answer";
+    return row;
+}
+
+TEST(BatchLog, ANewLogIsTheHeaderThenOneLineForEveryRowAppended) {
+    ScratchFolder dir;
+    const std::string path = dir.path() + "/log.csv";
+    BatchLog log;
+    std::string err;
+    ASSERT_TRUE(log.open(path, &err)) << err;
+    EXPECT_EQ(ScratchFolder::readFile(path), std::string(kLogHeader) + "\n") << "the header, before any row";
+
+    LogRow written;
+    written.serial = "0000012";
+    written.imageFile = "a file, with \"quotes\"";
+    written.backupFile = "two\nlines";
+    written.result = "written";
+    ASSERT_TRUE(log.append(failedRow(), &err)) << err;
+    ASSERT_TRUE(log.append(written, &err)) << err;
+    LogRow read;
+    read.result = "read";
+    ASSERT_TRUE(log.append(read, &err)) << err;
+
+    const std::string text = ScratchFolder::readFile(path);
+    const std::vector<LogLine> rows = logLines(text);
+    ASSERT_EQ(rows.size(), 3u) << text;
+    EXPECT_EQ(
+        rows[0].fields,
+        "2,0000011,1:A1,0500000,dealer.eeprom,ab12,,failed,read before write Start,the pager did not answer");
+    EXPECT_EQ(rows[1].fields, R"(1,0000012,,,"a file, with ""quotes""",,"two lines",written,,)");
+    EXPECT_EQ(rows[2].fields, "1,,,,,,,read,,");
+    for (const LogLine& row : rows) {
+        EXPECT_EQ(row.runId, log.runId());
+        EXPECT_EQ(row.toolVersion, std::string(toolVersion()));
+    }
+}
+
+TEST(BatchLog, ALogOfThisVersionIsAppendedToByEveryRunUnderItsOwnRunId) {
+    ScratchFolder dir;
+    const std::string path = dir.path() + "/log.csv";
+    std::string runIds[2];
+    for (std::string& runId : runIds) {
+        BatchLog log;
+        std::string err;
+        ASSERT_TRUE(log.open(path, &err)) << err;
+        ASSERT_TRUE(log.append(failedRow(), &err)) << err;
+        runId = log.runId();
+    }
+    const std::vector<LogLine> rows = logLines(ScratchFolder::readFile(path));
+    ASSERT_EQ(rows.size(), 2u) << "one header, the two runs' rows below it";
+    EXPECT_EQ(rows[0].runId, runIds[0]);
+    EXPECT_EQ(rows[1].runId, runIds[1]);
+    EXPECT_NE(runIds[0], runIds[1]);
+}
+
+TEST(BatchLog, AFileWhoseRowsWouldNotLineUpIsRefusedAndLeftAsItWas) {
+    ScratchFolder dir;
+    ScratchFolder::makeDirectory(dir.path() + "/folder");
+    const std::string header(kLogHeader);
+    struct Case {
+        const char* name;
+        const char* text;  // nullptr: no file is made
+        std::string err;   // after "the log PATH "
+    };
+    const Case cases[] = {
+        {"old.csv", "time,serial number,cap code,result\n2026-01-01T10:00:00,0000071,0800000,written\n",
+         "does not begin with the header of this version's log (" + header +
+             "); its rows would not line up. Give a new file to --log (--resume may still read this one)"},
+        {"short.csv", "time,run_id\n",
+         "does not begin with the header of this version's log (" + header +
+             "); its rows would not line up. Give a new file to --log (--resume may still read this one)"},
+        {"folder", nullptr, "is a folder; give a file name"},
+        {"missing/log.csv", nullptr, "cannot be opened for appending: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path() + "/" + c.name;
+        if (c.text) ScratchFolder::writeFile(path, c.text);
+        BatchLog log;
+        std::string err;
+        EXPECT_FALSE(log.open(path, &err));
+        EXPECT_FALSE(log.isOpen());
+        EXPECT_EQ(err, "the log " + path + " " + c.err);
+        if (c.text) {
+            EXPECT_EQ(ScratchFolder::readFile(path), c.text);
+        }
+    }
+}
+
+TEST(BatchLog, AFieldIsQuotedOnlyWhenItMustBeAndNeverSpansTwoLines) {
+    const struct {
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {"", ""},
+        {"plain text: 0500000", "plain text: 0500000"},
+        {"a, b", "\"a, b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two lines\""},
+        {"ends\r\n", "\"ends  \""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(csvField(c.text), c.field) << c.text;
+}
+
+TEST(LogFields, QuotesAndEmptyFieldsAreReadAsTheyWereMeant) {
+    const struct {
+        const char* line;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"", {""}},
+        {"a,,b", {"a", "", "b"}},
+        {"a,", {"a", ""}},
+        {"\"a, b\",c", {"a, b", "c"}},
+        {"\"say \"\"hi\"\"\",\"\"", {"say \"hi\"", ""}},
+        {"a,b\r", {"a", "b"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(csvFields(c.line), c.fields) << c.line;
+}
+
+// A day's log, for the reader: a refused, a failed and a read row issue nothing; an interrupted
+// write may have put its cap code on the pager. A quoted comma before the result must not
+// shift the columns.
+constexpr const char* kDayLog =
+    "time,run_id,attempt,serial_number,slot,cap_code,image_file,image_sha256,backup_file,result,stage,"
+    "reason,tool_version\n"
+    "2026-05-01T09:00:00+00:00,r1,1,0000031,2:A3,0700000,d.eeprom,ab,b1,written,,,1.0\n"
+    "2026-05-01T09:01:00+00:00,r1,1,0000031,2:A3,0700001,d.eeprom,ab,,refused,,\"programmed already (cap "
+    "code "
+    "0700000, 2026-05-01T09:00:00+00:00)\",1.0\n"
+    "2026-05-01T09:02:00+00:00,r1,1,0000032,2:A3,0700001,d.eeprom,ab,,failed,read before write Start,no,1.0\n"
+    "2026-05-01T09:03:00+00:00,r1,1,0000033,2:A3,0700001,\"d, 2.eeprom\",ab,b3,written,,,1.0\n"
+    "2026-05-01T09:04:00+00:00,r1,1,0000034,,,r.eeprom,cd,,read,,,1.0\n"
+    "2026-05-01T09:05:00+00:00,r1,1,0000035,1:A1,0123456,d.eeprom,ab,b5,interrupted,read-back,signal,1.0\n";
+
+TEST(BooksFromLog, TheWrittenAndTheInterruptedRowsAreTheBooks) {
+    ScratchFolder dir;
+    const std::string path = dir.path() + "/day.csv";
+    ScratchFolder::writeFile(path, kDayLog);
+    SeriesBooks books;
+    std::string err;
+    ASSERT_TRUE(readBooksFromLog(path, &books, &err)) << err;
+
+    std::vector<std::string> serials;
+    for (const auto& [serial, entry] : books.programmed) serials.push_back(serial + " " + entry.capCode);
+    EXPECT_EQ(serials, (std::vector<std::string>{"0000031 0700000", "0000033 0700001", "0000035 0123456"}));
+    std::vector<std::uint32_t> issued;
+    for (const auto& [code, entry] : books.issued) issued.push_back(code);
+    EXPECT_EQ(issued, (std::vector<std::uint32_t>{123'456, 700'000, 700'001}));
+    EXPECT_EQ(books.issued.at(700'001).serial, "0000033")
+        << "the pager that took it, not the one that failed";
+    EXPECT_EQ(books.issued.at(700'001).time, "2026-05-01T09:03:00+00:00");
+    EXPECT_EQ(books.lastCapCode, 123'456u) << "the last row that issued one, not the highest";
+    EXPECT_EQ(books.lastSlot, "1:A1");
+}
+
+TEST(BooksFromLog, TheFirstVersionsLogIsReadByItsOwnColumnNames) {
+    ScratchFolder dir;
+    const std::string path = dir.path() + "/old.csv";
+    ScratchFolder::writeFile(path,
+                             "time,serial number,cap code,result\r\n"
+                             "2026-01-01T10:00:00,0000071,0800000,written\r\n"
+                             "2026-01-01T10:01:00,,0800001,written\r\n"
+                             "2026-01-01T10:02:00,0000073\r\n");
+    SeriesBooks books;
+    std::string err;
+    ASSERT_TRUE(readBooksFromLog(path, &books, &err)) << err;
+    ASSERT_EQ(books.programmed.size(), 1u) << "a row without a serial number issues its cap code only";
+    EXPECT_EQ(books.programmed.at("0000071").capCode, "0800000");
+    EXPECT_EQ(books.programmed.at("0000071").time, "2026-01-01T10:00:00");
+    EXPECT_EQ(books.issued.size(), 2u);
+    EXPECT_EQ(books.lastCapCode, 800'001u);
+    EXPECT_EQ(books.lastSlot, "") << "the first version had no slot column";
+}
+
+TEST(BooksFromLog, ASecondLogAddsToTheBooksAndItsLaterRowsCount) {
+    ScratchFolder dir;
+    ScratchFolder::writeFile(dir.path() + "/day.csv", kDayLog);
+    ScratchFolder::writeFile(
+        dir.path() + "/next.csv",
+        std::string(kLogHeader) +
+            "\n2026-05-02T08:00:00+00:00,r2,1,0000031,2:A3,0700002,d.eeprom,ab,b,written,,,1.0\n");
+    SeriesBooks books;
+    std::string err;
+    ASSERT_TRUE(readBooksFromLog(dir.path() + "/day.csv", &books, &err)) << err;
+    ASSERT_TRUE(readBooksFromLog(dir.path() + "/next.csv", &books, &err)) << err;
+    EXPECT_EQ(books.programmed.at("0000031").capCode, "0700002") << "pager 31 was programmed again";
+    EXPECT_EQ(books.issued.size(), 4u);
+    EXPECT_EQ(books.issued.at(700'000).serial, "0000031") << "what the first log issued stays issued";
+    EXPECT_EQ(books.lastCapCode, 700'002u);
+}
+
+TEST(BooksFromLog, ALogWithoutAKnownHeaderIsRefused) {
+    ScratchFolder dir;
+    const std::string header(kLogHeader);
+    const struct {
+        const char* name;
+        const char* text;  // nullptr: no such file
+        std::string err;   // after "the log PATH "
+    } cases[] = {
+        {"missing.csv", nullptr, "cannot be read: No such file or directory"},
+        {"empty.csv", "", "is empty"},
+        {"other.csv", "time,serial number,cap code\n",
+         "has no header that this version knows (" + header + ")"},
+        {"more.csv", "time,serial number,cap code,result,slot\n",
+         "has no header that this version knows (" + header + ")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path() + "/" + c.name;
+        if (c.text) ScratchFolder::writeFile(path, c.text);
+        SeriesBooks books;
+        std::string err;
+        EXPECT_FALSE(readBooksFromLog(path, &books, &err));
+        EXPECT_EQ(err, "the log " + path + " " + c.err);
+        EXPECT_TRUE(books.issued.empty());
+    }
+}
+
+}  // namespace
