@@ -139,8 +139,6 @@ int reportMalformedVariable(const std::string& err, JsonResult& json, std::ostre
     return json.finish(kExitNoPort, err);
 }
 
-}  // namespace
-
 int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
     static const LinkEnvironment kSystem;
     const LinkEnvironment& env = ctx.link ? *ctx.link : kSystem;
@@ -166,6 +164,8 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
     if (!anyPortPresent(reports)) json.field("note", std::string(kNoPortsNote));
     return json.finish(code);
 }
+
+}  // namespace
 
 // The entry of the command, for the tool's table.
 constexpr CommandInfo kDoctorCommand{

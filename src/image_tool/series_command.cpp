@@ -293,8 +293,6 @@ int seriesEnd(ToolContext& ctx, const Series& s) {
                     " programmed");
 }
 
-}  // namespace
-
 int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
     Series s;
     if (!parseSeriesOptions(ctx, args, &s.options)) return kExitUsage;
@@ -317,6 +315,8 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
     writePagers(ctx, args, session, log, w, s);
     return seriesEnd(ctx, s);
 }
+
+}  // namespace
 
 // The entry of the command, for the tool's table.
 constexpr CommandInfo kSeriesCommand{
