@@ -3,6 +3,7 @@
 // text for the command line (UTF-8, padding kept as the screen writes it).
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ std::string cellsText(const std::uint8_t* cells, std::size_t count);
 template <typename Table>
 std::vector<std::string> screenRows(const Table& table) {
     std::vector<std::string> out;
+    out.reserve(std::size(table));
     for (const auto& row : table) out.push_back(cellsText(row.data(), row.size()));
     return out;
 }
