@@ -36,6 +36,68 @@ struct ParsedLine {
     int line;
     std::string value;
 };
+using ParsedLines = std::map<std::string, ParsedLine, std::less<>>;
+
+// One line of the text: blank, a comment, or `name = value` of a setting not given before.
+void readLine(std::string_view raw, int lineNo, ParsedLines& lines, std::vector<ImportError>* errors) {
+    const std::string_view line = trim(stripComment(raw), kLineBlanks);
+    if (line.empty()) return;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+        errors->push_back({lineNo, "expected `name = value`"});
+        return;
+    }
+    const std::string_view name = trim(line.substr(0, eq), kLineBlanks);
+    if (!findSetting(name)) {
+        errors->push_back({lineNo, "no setting is called \"" + std::string(name) + "\""});
+        return;
+    }
+    const auto [it, added] = lines.try_emplace(
+        std::string(name), ParsedLine{lineNo, std::string(trim(line.substr(eq + 1), kLineBlanks))});
+    if (!added)
+        errors->push_back({lineNo, std::string(name) + " is given again (first in line " +
+                                       std::to_string(it->second.line) + ")"});
+}
+
+// Every line of the text, by setting name; `lineCount` gets the number of lines.
+ParsedLines readLines(std::string_view text, std::vector<ImportError>* errors, int* lineCount) {
+    ParsedLines lines;
+    int lineNo = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        readLine(text.substr(pos, end - pos), ++lineNo, lines, errors);
+        pos = end + 1;
+    }
+    *lineCount = lineNo;
+    return lines;
+}
+
+// The settings are applied in table order, so that the baud rate is in place before the
+// widths that are read under it. True when the text asks for the checksum to be computed.
+bool applyLines(const ParsedLines& lines, int endLine, CodeplugImage& result,
+                std::vector<ImportError>* errors) {
+    bool autoChecksum = false;
+    for (const Setting& s : settingTable()) {
+        const auto it = lines.find(s.name);
+        if (it == lines.end()) {
+            // The preactive widths may be left out: they then are what the screen gives them when
+            // the baud rate changes to the text's rate.
+            if (isPreactiveWidth(s)) {
+                resetPreactiveWidth(s, result);
+                continue;
+            }
+            errors->push_back({endLine, "the setting " + s.name + " is missing"});
+            continue;
+        }
+        std::string why;
+        if (!parseValue(s, it->second.value, result, &why))
+            errors->push_back({it->second.line, s.name + ": " + why});
+        if (s.kind == ValueKind::checksum && sameIgnoringCase(it->second.value, "auto")) autoChecksum = true;
+    }
+    return autoChecksum;
+}
 
 }  // namespace
 
@@ -73,57 +135,10 @@ bool importText(std::string_view text, CodeplugImage* image, std::vector<ImportE
     errors->clear();
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-    std::map<std::string, ParsedLine, std::less<>> lines;
-    int lineNo = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view raw = text.substr(pos, end - pos);
-        pos = end + 1;
-        ++lineNo;
-        const std::string_view line = trim(stripComment(raw), kLineBlanks);
-        if (line.empty()) continue;
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) {
-            errors->push_back({lineNo, "expected `name = value`"});
-            continue;
-        }
-        const std::string_view name = trim(line.substr(0, eq), kLineBlanks);
-        const Setting* setting = findSetting(name);
-        if (!setting) {
-            errors->push_back({lineNo, "no setting is called \"" + std::string(name) + "\""});
-            continue;
-        }
-        const auto [it, added] = lines.try_emplace(
-            std::string(name), ParsedLine{lineNo, std::string(trim(line.substr(eq + 1), kLineBlanks))});
-        if (!added)
-            errors->push_back({lineNo, std::string(name) + " is given again (first in line " +
-                                           std::to_string(it->second.line) + ")"});
-    }
-    const int endLine = lineNo + 1;
-
-    // The settings are applied in table order, so that the baud rate is in place before the
-    // widths that are read under it.
+    int lineCount = 0;
+    const ParsedLines lines = readLines(text, errors, &lineCount);
     CodeplugImage result{};
-    bool autoChecksum = false;
-    for (const Setting& s : settingTable()) {
-        const auto it = lines.find(s.name);
-        if (it == lines.end()) {
-            // The preactive widths may be left out: they then are what the screen gives them when
-            // the baud rate changes to the text's rate.
-            if (isPreactiveWidth(s)) {
-                resetPreactiveWidth(s, result);
-                continue;
-            }
-            errors->push_back({endLine, "the setting " + s.name + " is missing"});
-            continue;
-        }
-        std::string why;
-        if (!parseValue(s, it->second.value, result, &why))
-            errors->push_back({it->second.line, s.name + ": " + why});
-        if (s.kind == ValueKind::checksum && sameIgnoringCase(it->second.value, "auto")) autoChecksum = true;
-    }
+    const bool autoChecksum = applyLines(lines, lineCount + 1, result, errors);
     if (settingLines) {
         settingLines->clear();
         for (const auto& [name, parsed] : lines) (*settingLines)[name] = parsed.line;

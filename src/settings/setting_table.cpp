@@ -180,19 +180,22 @@ void addMapScreen(std::vector<Setting>& out, int map) {
                                    capCodeAddressField(map, s), map, s));
         for (int m = 0; m < kModesPerSlot; ++m)
             for (const ModeField& f : kModeFields) {
-                const std::string mode(kModeNames[static_cast<std::size_t>(m)]);
-                const char upper = static_cast<char>('A' + m);
-                out.push_back(fieldSetting(slot + ".mode_" + mode + "." + std::string(f.suffix),
-                                           slotLabel + " " + upper + "-Mode " + std::string(f.label), group,
-                                           f.kind, f.field(map, s, m), map, s, m));
+                std::string name = slot;
+                name.append(".mode_")
+                    .append(kModeNames[static_cast<std::size_t>(m)])
+                    .append(".")
+                    .append(f.suffix);
+                std::string label = slotLabel;
+                label.append(" ").append(1, static_cast<char>('A' + m)).append("-Mode ").append(f.label);
+                out.push_back(fieldSetting(std::move(name), std::move(label), group, f.kind,
+                                           f.field(map, s, m), map, s, m));
             }
     }
 }
 
-std::vector<Setting> buildTable() {
-    std::vector<Setting> out;
-    for (int map = 0; map < 3; ++map) addMapScreen(out, map);
-    // The display mode is spread over four bytes (see coveredBits); it is listed at the first.
+// The display mode, spread over four bytes (see coveredBits) and listed at the first, and the
+// Dealer Number and Serial Number window.
+void addDisplayModeAndDealerSerial(std::vector<Setting>& out) {
     out.push_back({.name = "display_mode",
                    .label = "Read Message Display Mode",
                    .group = SettingGroup::displayMode,
@@ -204,6 +207,9 @@ std::vector<Setting> buildTable() {
                               ValueKind::dealerNumber, kOffDealerNumber, kDealerNumberLength));
     out.push_back(fieldSetting("serial_number", "Serial Number", SettingGroup::dealerSerial,
                                ValueKind::serialNumber, kSerialNumberField));
+}
+
+void addIconAndOperationSetup(std::vector<Setting>& out) {
     for (int map = 0; map < 3; ++map)
         out.push_back(fieldSetting("icon." + mapName(map) + ".trigger_timing",
                                    "Reception Icon trigger timing. Map" + std::to_string(map + 1) + "-",
@@ -211,9 +217,15 @@ std::vector<Setting> buildTable() {
                                    iconTriggerTimingField(map), map, 1));
     addAll(out, kIconSettings);
     addAll(out, kOperationSettings);
+}
+
+void addPowerOnTitle(std::vector<Setting>& out) {
     out.push_back(fromFixed(kTitleTypeSetting));
     out.push_back(textSetting("title.text", "\"User set\" display Title", SettingGroup::powerOnTitle,
                               ValueKind::powerOnText, kOffPowerOnText, kPowerOnTextLength));
+}
+
+void addRfReceiver(std::vector<Setting>& out) {
     out.push_back(fromFixed(kBaudSetting));
     for (int map = 0; map < 3; ++map)
         out.push_back(fieldSetting("rf." + mapName(map) + ".frequency",
@@ -225,9 +237,11 @@ std::vector<Setting> buildTable() {
                                    "RF Enable level, Map" + std::to_string(map + 1), SettingGroup::rfReceiver,
                                    ValueKind::level, rfEnableLevelField(map), map, 5));
     addAll(out, kWidthSettings);
-    addAll(out, kFourLineSettings);
+}
 
-    // What no screen names: the remaining bits of edited bytes, then the whole bytes.
+// The remaining bits of each edited byte, which no screen names: all but the settings of the
+// screens, the whole bytes no screen edits and the checksum.
+void addSpareBits(std::vector<Setting>& out) {
     std::array<std::uint8_t, kImageSize> named{};
     for (const Setting& s : out) coveredBits(s, named);
     for (const ReservedRange& r : kReservedRanges)
@@ -246,6 +260,9 @@ std::vector<Setting> buildTable() {
                        .length = 1,
                        .mask = spare});
     }
+}
+
+void addReservedBytesAndChecksum(std::vector<Setting>& out) {
     for (const ReservedRange& r : kReservedRanges)
         out.push_back({.name = std::string(r.name),
                        .label = std::string(r.label),
@@ -260,6 +277,19 @@ std::vector<Setting> buildTable() {
                    .offset = kOffChecksum,
                    .length = 1,
                    .mask = 0xFF});
+}
+
+// Screen by screen, then what no screen names: the spare bits of edited bytes, the whole bytes.
+std::vector<Setting> buildTable() {
+    std::vector<Setting> out;
+    for (int map = 0; map < 3; ++map) addMapScreen(out, map);
+    addDisplayModeAndDealerSerial(out);
+    addIconAndOperationSetup(out);
+    addPowerOnTitle(out);
+    addRfReceiver(out);
+    addAll(out, kFourLineSettings);
+    addSpareBits(out);
+    addReservedBytesAndChecksum(out);
     return out;
 }
 
@@ -296,7 +326,8 @@ void coveredBits(const Setting& setting, std::span<std::uint8_t, kImageSize> mas
     for (int i = 0; i < setting.length; ++i) {
         const std::uint32_t m =
             isByteRange(setting.kind) ? 0xFF : setting.mask >> (8 * (setting.length - 1 - i)) & 0xFF;
-        masks[static_cast<std::size_t>(setting.offset + i)] |= static_cast<std::uint8_t>(m);
+        masks[static_cast<std::size_t>(setting.offset) + static_cast<std::size_t>(i)] |=
+            static_cast<std::uint8_t>(m);
     }
 }
 
