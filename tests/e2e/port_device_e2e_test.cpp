@@ -113,7 +113,7 @@ CodeplugImage dealerImage(std::uint32_t address) {
     return image;
 }
 
-TEST(PpdevBinary, ReadAndWriteThroughTheDevice) {
+TEST(RealTimePpdevBinary, ReadAndWriteThroughTheDevice) {
     StandinFolder f;
     ToolRun r = retriedRun({"read", "/S3", "-o", f.dir.path("a.eeprom")}, f.env());
     ASSERT_EQ(r.code, kExitOk) << r.err;
@@ -128,7 +128,7 @@ TEST(PpdevBinary, ReadAndWriteThroughTheDevice) {
     f.expectPortAtRest("write");
 }
 
-TEST(PpdevBinary, SeriesAndDoctorThroughTheDevice) {
+TEST(RealTimePpdevBinary, SeriesAndDoctorThroughTheDevice) {
     StandinFolder f;
     f.dir.writeImage("dealer.eeprom", dealerImage(1'111'111));
     // A failed pager keeps its cap code and Enter tries again, so spare Enters cover a retry.
@@ -168,7 +168,7 @@ constexpr DeviceFault kDeviceFaults[] = {
      "fix: /dev/rv417k-standin0 is not a parallel port"},
 };
 
-TEST(PpdevBinary, EachFaultOfTheDeviceGivesItsReasonExitCodeAndFix) {
+TEST(RealTimePpdevBinary, EachFaultOfTheDeviceGivesItsReasonExitCodeAndFix) {
     for (const DeviceFault& c : kDeviceFaults) {
         SCOPED_TRACE(c.fault);
         StandinFolder f;
@@ -186,7 +186,7 @@ TEST(PpdevBinary, EachFaultOfTheDeviceGivesItsReasonExitCodeAndFix) {
     }
 }
 
-TEST(GpioBinary, ReadAndWriteThroughTwoLinesOfTheChip) {
+TEST(RealTimeGpioBinary, ReadAndWriteThroughTwoLinesOfTheChip) {
     StandinFolder f;
     const auto env = f.env({}, kCable);
     ToolRun r = retriedRun({"read", "/S3", "-o", f.dir.path("a.eeprom")}, env);
@@ -204,7 +204,7 @@ TEST(GpioBinary, ReadAndWriteThroughTwoLinesOfTheChip) {
     f.expectLinesAtRest("write");
 }
 
-TEST(GpioBinary, DoctorNamesTheFixForLinesThatCannotBeHad) {
+TEST(RealTimeGpioBinary, DoctorNamesTheFixForLinesThatCannotBeHad) {
     const struct {
         const char* fault;
         const char* fix;
@@ -232,7 +232,7 @@ TEST(GpioBinary, DoctorNamesTheFixForLinesThatCannotBeHad) {
 // The screen program: F4 and F2 on the device, the port given back after each, and a
 // device that cannot be had failing the run as a missing pager would, with the reason on
 // stderr once the terminal is back.
-class PpdevScreen : public ::testing::Test {
+class RealTimePpdevScreen : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
@@ -290,7 +290,7 @@ class PpdevScreen : public ::testing::Test {
     }
 };
 
-TEST_F(PpdevScreen, F4AndF2ReadAndWriteThePagerOnTheDevice) {
+TEST_F(RealTimePpdevScreen, F4AndF2ReadAndWriteThePagerOnTheDevice) {
     StandinFolder f;
     TmuxSession tmux(TmuxSession::Options{.env = {"TERM=xterm-256color"}});
     start(tmux, f);
@@ -307,7 +307,7 @@ TEST_F(PpdevScreen, F4AndF2ReadAndWriteThePagerOnTheDevice) {
     EXPECT_EQ(readSerialNumber(pager), 123456u);
 }
 
-TEST_F(PpdevScreen, ADeviceThatCannotBeHadFailsTheRunAndSaysWhyAfterTheScreen) {
+TEST_F(RealTimePpdevScreen, ADeviceThatCannotBeHadFailsTheRunAndSaysWhyAfterTheScreen) {
     for (const DeviceFault& c : kDeviceFaults) {
         SCOPED_TRACE(c.fault);
         StandinFolder f;

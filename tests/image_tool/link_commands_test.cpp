@@ -300,7 +300,7 @@ ToolRun binaryUntilNotThree(const std::vector<std::string>& args, const std::vec
     return r;
 }
 
-TEST(PagerBinary, ReadWriteAndReadBackInRealTimeAtTheHighestSpeed) {
+TEST(RealTimePagerBinary, ReadWriteAndReadBackInRealTimeAtTheHighestSpeed) {
     ToolFolder dir;
     const std::vector<std::string> env{"RV417K_LPT1=sim:" + dir.path("pager.eeprom")};
     ToolRun r = binaryUntilNotThree({"read", "/S3", "-o", dir.path("a.eeprom")}, env);
@@ -321,7 +321,7 @@ TEST(PagerBinary, ReadWriteAndReadBackInRealTimeAtTheHighestSpeed) {
     EXPECT_EQ(r.out.substr(r.out.find('\n', line + 1) - 8, 8), " 1111111") << r.out;
 }
 
-TEST(PagerBinary, FailuresInRealTime) {
+TEST(RealTimePagerBinary, FailuresInRealTime) {
     ToolFolder dir;
     ToolRun r = runToolBinary({"read", "/S3", "-o", dir.path("a.eeprom")},
                               {"RV417K_LPT1=sim:" + dir.path("pager.eeprom") + ",fault=noanswer"});

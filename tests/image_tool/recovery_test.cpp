@@ -187,7 +187,7 @@ TEST(PagerRecovery, ASeriesEndedByASignalDuringAWriteCountsThatPagersCapCodeAsIs
 }
 
 // The real binary in real time at the highest speed.
-TEST(PagerRecoveryBinary, SigintInTheDataPhaseLeavesTheOldOrTheNewImageAndARestoreHint) {
+TEST(RealTimePagerRecoveryBinary, SigintInTheDataPhaseLeavesTheOldOrTheNewImageAndARestoreHint) {
     ToolFolder dir;
     const std::vector<std::string> env{"RV417K_LPT1=sim:" + dir.path("pager.eeprom")};
     dir.writeImage("pager.eeprom", factoryImage());
@@ -210,7 +210,7 @@ TEST(PagerRecoveryBinary, SigintInTheDataPhaseLeavesTheOldOrTheNewImageAndAResto
         << r.err;
 }
 
-TEST(PagerRecoveryBinary, SigintDuringAReadEndsItAtOnce) {
+TEST(RealTimePagerRecoveryBinary, SigintDuringAReadEndsItAtOnce) {
     ToolFolder dir;
     ToolProcess p({"read", "-o", dir.path("a.eeprom"), "/S1"},
                   {"RV417K_LPT1=sim:" + dir.path("pager.eeprom")});
@@ -230,7 +230,7 @@ namespace {
 
 // A signal in the read-back ends the command at once, as in any read; the pager was written, so
 // the log, the count and the next cap code must say so.
-TEST(PagerRecoveryBinary, ASignalDuringTheReadBackOfASeriesStillLogsThePagerAndStepsTheCapCode) {
+TEST(RealTimePagerRecoveryBinary, ASignalDuringTheReadBackOfASeriesStillLogsThePagerAndStepsTheCapCode) {
     ToolFolder dir;
     dir.writeImage("dealer.eeprom", dealerImage(660'000));
     const std::vector<std::string> env{"RV417K_LPT1=sim:" + dir.path("pager.eeprom")};
