@@ -95,6 +95,3 @@ class LineByLine : public std::streambuf {
     std::size_t next_ = 0;
     std::string current_;
 };
-
-/// The rows of a CSV log as maps of column name to field (quotes as the log writes them).
-std::vector<std::map<std::string, std::string>> logRows(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 std::vector<LogLine> logLines(const std::string& text) {
@@ -13,6 +14,7 @@ std::vector<LogLine> logLines(const std::string& text) {
         ADD_FAILURE() << "the log does not begin with the header:\n" << text;
         return rows;
     }
+    // The time, the run id (the run's start, its process, a few random bits) and the version.
     static const std::regex row(
         R"((\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+00:00),(\d{8}T\d{6}Z-\d+-[0-9a-f]{4}),(.*),([0-9][0-9A-Za-z.+~-]*))");
     for (std::size_t at = headerEnd + 1; at < text.size();) {
@@ -30,7 +32,8 @@ std::vector<LogLine> logLines(const std::string& text) {
 }
 
 std::vector<std::string> logFields(const std::string& text) {
+    static const std::regex time(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+00:00)");
     std::vector<std::string> out;
-    for (const LogLine& line : logLines(text)) out.push_back(line.fields);
+    for (const LogLine& line : logLines(text)) out.push_back(std::regex_replace(line.fields, time, "<time>"));
     return out;
 }

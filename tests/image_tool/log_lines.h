@@ -25,5 +25,6 @@ struct LogLine {
 /// pattern (it is left out) or a text that does not end with a line break is a test failure.
 std::vector<LogLine> logLines(const std::string& text);
 
-/// The fields from attempt to reason of each row, as written.
+/// The fields from attempt to reason of each row, as written, but for a time within them (a
+/// reason may quote when a pager was programmed), which reads "<time>".
 std::vector<std::string> logFields(const std::string& text);

@@ -8,9 +8,12 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image_tool/link_tool.h"
+#include "image_tool/log_lines.h"
+#include "image_tool/sha256.h"
 #include "image_tool/tool_commands.h"
 
 namespace {
@@ -137,8 +140,8 @@ struct SignallingClock : VirtualClock {
 };
 
 TEST(PagerRecovery, ASignalDuringTheWriteWaitsUntilThePagerIsWrittenAndEndsTheCommandThen) {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(sig);
+    for (const auto& [sig, name] : {std::pair{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}}) {
+        SCOPED_TRACE(name);
         LinkTool t;
         SignallingClock clock;
         clock.sig = sig;
@@ -156,9 +159,12 @@ TEST(PagerRecovery, ASignalDuringTheWriteWaitsUntilThePagerIsWrittenAndEndsTheCo
                              t.dir.path("dealer.eeprom.before-0123456.eeprom") + " /P1 /S3"),
                   std::string::npos)
             << r.err;
-        const auto rows = logRows(t.dir.readText("log.csv"));
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].at("result"), "interrupted");
+        const std::string file = t.dir.path("dealer.eeprom");
+        EXPECT_EQ(logFields(t.dir.readText("log.csv")),
+                  (std::vector<std::string>{
+                      "1,0123456,,," + file + "," + sha256Hex(dealerImage(333).bytes) + "," + file +
+                      ".before-0123456.eeprom,interrupted,,the write was let end before " + name +
+                      " ended the command; the pager was not read back"}));
     }
 }
 
@@ -251,11 +257,14 @@ TEST(RealTimePagerRecoveryBinary, ASignalDuringTheReadBackOfASeriesStillLogsTheP
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("1 pager programmed; the next cap code is 0660001 in Map1 A1"), std::string::npos);
-    const auto rows = logRows(dir.readText("log.csv"));
+    // The row of the pager that the signal handler wrote; a busy machine's failed tries come before it.
+    const std::vector<std::string> rows = logFields(dir.readText("log.csv"));
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows.back().at("result"), "interrupted");
-    EXPECT_EQ(rows.back().at("cap_code"), "0660000");
-    EXPECT_EQ(rows.back().at("stage"), "read-back");
+    const std::string file = dir.path("dealer.eeprom");
+    EXPECT_EQ(rows.back(),
+              "1,0123456,1:A1,0660000," + file + "," + sha256Hex(dealerImage(660'000).bytes) + "," + file +
+                  ".before-0123456.eeprom,interrupted,read-back,\"a signal ended the command after the "
+                  "write, before the read-back\"");
 }
 
 }  // namespace

@@ -6,13 +6,11 @@
 #include <sys/stat.h>
 
 #include <csignal>
-#include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "image_tool/batch_log.h"
 #include "image_tool/link_tool.h"
+#include "image_tool/log_lines.h"
 #include "image_tool/sha256.h"
 #include "image_tool/tool_commands.h"
 #include "image_tool/tool_version.h"
@@ -32,11 +30,10 @@ ToolRun series(LinkTool& t, std::vector<std::string> args, const std::vector<std
     return t.run(args, in);
 }
 
-std::vector<std::string> column(const std::vector<std::map<std::string, std::string>>& rows,
-                                const std::string& name) {
-    std::vector<std::string> out;
-    for (const auto& r : rows) out.push_back(r.at(name));
-    return out;
+/// The image_file and image_sha256 fields of a row of `file`, whose image is `image`, and the
+/// comma after them.
+std::string imageFields(const std::string& file, const CodeplugImage& image) {
+    return file + "," + sha256Hex(image.bytes) + ",";
 }
 
 TEST(PagerSeries, StepsTheCapCodeAsF3DoesAcrossTheRangeRule) {
@@ -45,9 +42,14 @@ TEST(PagerSeries, StepsTheCapCodeAsF3DoesAcrossTheRangeRule) {
     const ToolRun r = series(t, {t.dir.path("dealer.eeprom"), "--slot", "1:A1", "-l", t.dir.path("log.csv")},
                              {"", "", "", "q"}, {11, 12, 13});
     ASSERT_EQ(r.code, kExitOk) << r.err;
-    const auto rows = logRows(t.dir.readText("log.csv"));
-    EXPECT_EQ(column(rows, "cap_code"), (std::vector<std::string>{"2097150", "2097151", "0097152"}));
-    EXPECT_EQ(column(rows, "serial_number"), (std::vector<std::string>{"0000011", "0000012", "0000013"}));
+    const std::string file = t.dir.path("dealer.eeprom"),
+                      fileFields = imageFields(file, dealerImage(2'097'150));
+    EXPECT_EQ(logFields(t.dir.readText("log.csv")),
+              (std::vector<std::string>{
+                  "1,0000011,1:A1,2097150," + fileFields + file + ".before-0000011.eeprom,written,,",
+                  "1,0000012,1:A1,2097151," + fileFields + file + ".before-0000012.eeprom,written,,",
+                  "1,0000013,1:A1,0097152," + fileFields + file + ".before-0000013.eeprom,written,,",
+              }));
     EXPECT_EQ(readCapCode(t.pager(), 0, 0).address, 97'152u);
     EXPECT_NE(r.err.find("Pager 4: cap code 0097153, Enter to write, q to end: q\n"), std::string::npos)
         << r.err;
@@ -73,19 +75,19 @@ TEST(PagerSeries, TheSamePagerTwiceIsRefusedAndItsCapCodeIsNotUsed) {
     EXPECT_NE(r.err.find(second, r.err.find(second) + 1), std::string::npos)
         << "the prompt comes back for the same pager count and cap code";
 
-    const auto rows = logRows(t.dir.readText(name));
-    ASSERT_EQ(rows.size(), 4u) << t.dir.readText(name) << r.err;
-    EXPECT_EQ(column(rows, "result"), (std::vector<std::string>{"written", "refused", "written", "written"}));
-    EXPECT_EQ(column(rows, "cap_code"),
-              (std::vector<std::string>{"0500000", "0500001", "0500001", "0500002"}));
-    EXPECT_NE(rows[1].at("reason").find("programmed already"), std::string::npos);
-    EXPECT_EQ(rows[1].at("backup_file"), "") << "nothing was written, so nothing was saved";
-    std::set<std::string> issued;
-    for (const auto& row : rows) {
-        if (row.at("result") == "written") {
-            EXPECT_TRUE(issued.insert(row.at("cap_code")).second) << row.at("cap_code");
-        }
-    }
+    // Each cap code written once; the refused pager has no backup, since nothing was written.
+    const std::string file = t.dir.path("dealer.eeprom"),
+                      fileFields = imageFields(file, dealerImage(500'000));
+    EXPECT_EQ(logFields(t.dir.readText(name)),
+              (std::vector<std::string>{
+                  "1,0000021,1:A1,0500000," + fileFields + file + ".before-0000021.eeprom,written,,",
+                  "1,0000021,1:A1,0500001," + fileFields +
+                      ",refused,,\"the pager with serial number 0000021 was programmed already (cap code "
+                      "0500000, <time>)\"",
+                  "1,0000022,1:A1,0500001," + fileFields + file + ".before-0000022.eeprom,written,,",
+                  "1,0000022,1:A1,0500002," + fileFields + file + ".before-0000022.eeprom,written,,",
+              }))
+        << r.err;
 
     // --again lets every pager through.
     const ToolRun again = series(
@@ -111,13 +113,22 @@ TEST(PagerSeries, ResumeCarriesOnAfterTheLogsLastCapCodeAndKeepsItsBooks) {
     EXPECT_NE(r.err.find("serial number 0000032 was programmed already (cap code 0700001"),
               std::string::npos);
     EXPECT_EQ(readCapCode(t.pager(), 1, 2).address, 700'002u);
-    const auto rows = logRows(t.dir.readText(name));
-    ASSERT_EQ(rows.size(), 4u) << "the resumed series appends to its log";
-    EXPECT_EQ(column(rows, "cap_code"),
-              (std::vector<std::string>{"0700000", "0700001", "0700002", "0700002"}));
-    EXPECT_EQ(column(rows, "result"), (std::vector<std::string>{"written", "written", "refused", "written"}));
-    EXPECT_NE(rows[0].at("run_id"), rows[3].at("run_id"));
-    EXPECT_EQ(rows[2].at("run_id"), rows[3].at("run_id"));
+    // The resumed series appends to its log, under a run id of its own.
+    const std::string fileFields = imageFields(file, image);
+    EXPECT_EQ(logFields(t.dir.readText(name)),
+              (std::vector<std::string>{
+                  "1,0000031,2:A3,0700000," + fileFields + file + ".before-0000031.eeprom,written,,",
+                  "1,0000032,2:A3,0700001," + fileFields + file + ".before-0000032.eeprom,written,,",
+                  "1,0000032,2:A3,0700002," + fileFields +
+                      ",refused,,\"the pager with serial number 0000032 was programmed already (cap code "
+                      "0700001, <time>)\"",
+                  "1,0000033,2:A3,0700002," + fileFields + file + ".before-0000033.eeprom,written,,",
+              }));
+    const std::vector<LogLine> rows = logLines(t.dir.readText(name));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].runId, rows[1].runId);
+    EXPECT_NE(rows[1].runId, rows[2].runId);
+    EXPECT_EQ(rows[2].runId, rows[3].runId);
 
     // A cap code that the log shows as issued is refused before any pager, unless forced.
     r = series(t, {file, "--slot", "2:A3", "--log", log, "--start", "0700001"}, {""}, {34});
@@ -225,32 +236,27 @@ TEST(PagerLog, ARowForEveryAttemptWithWhatItTookAndWhatCameOfIt) {
         text.substr(0, text.find('\n')),
         "time,run_id,attempt,serial_number,slot,cap_code,image_file,image_sha256,backup_file,result,stage,"
         "reason,tool_version");
-    const auto rows = logRows(text);
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(column(rows, "attempt"), (std::vector<std::string>{"1", "2", "3", "1"}));
-    EXPECT_EQ(column(rows, "result"), (std::vector<std::string>{"failed", "failed", "failed", "written"}));
-    EXPECT_EQ(rows[0].at("stage"), "read before write Start");
-    EXPECT_NE(rows[0].at("reason").find("did not answer"), std::string::npos);
-    const std::regex utc(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+00:00)");
-    for (const auto& row : rows) {
-        EXPECT_TRUE(std::regex_match(row.at("time"), utc)) << row.at("time");
-        EXPECT_EQ(row.at("slot"), "1:A1");
-        EXPECT_EQ(row.at("image_file"), file);
-        EXPECT_EQ(row.at("image_sha256"), sha256Hex(dealerImage(900'000).bytes));
-        EXPECT_EQ(row.at("tool_version"), std::string(toolVersion()));
-    }
-    EXPECT_EQ(rows[3].at("serial_number"), "0000061");
-    EXPECT_EQ(rows[3].at("backup_file"), file + ".before-0000061.eeprom");
+    const std::string fileFields = imageFields(file, dealerImage(900'000));
+    const std::string noAnswer =
+        ",failed,read before write Start,read before write failed: the pager did not answer (its line never "
+        "rose); is it on the cable and switched on?";
+    const std::vector<std::string> seriesRows{
+        "1,,1:A1,0900000," + fileFields + noAnswer,
+        "2,,1:A1,0900000," + fileFields + noAnswer,
+        "3,,1:A1,0900000," + fileFields + noAnswer,
+        "1,0000061,1:A1,0900000," + fileFields + file + ".before-0000061.eeprom,written,,",
+    };
+    EXPECT_EQ(logFields(text), seriesRows);
+    for (const LogLine& row : logLines(text)) EXPECT_EQ(row.toolVersion, std::string(toolVersion()));
 
-    // read and write keep the same log.
+    // read and write keep the same log; a second backup of one pager has a name of its own.
     ASSERT_EQ(t.run({"read", "-o", t.dir.path("r.eeprom"), "-l", log, "/S3"}).code, kExitOk);
     ASSERT_EQ(t.run({"write", file, "--log=" + log, "/S3"}).code, kExitOk);
-    const auto more = logRows(t.dir.readText(name));
-    ASSERT_EQ(more.size(), 6u);
-    EXPECT_EQ(more[4].at("result"), "read");
-    EXPECT_EQ(more[4].at("image_sha256"), sha256Hex(t.dir.readImage("r.eeprom").bytes));
-    EXPECT_EQ(more[5].at("result"), "written");
-    EXPECT_EQ(more[5].at("cap_code"), "");
+    std::vector<std::string> more = seriesRows;
+    more.push_back("1,0000061,,," + imageFields(t.dir.path("r.eeprom"), t.dir.readImage("r.eeprom")) +
+                   ",read,,");
+    more.push_back("1,0000061,,," + fileFields + file + ".before-0000061-2.eeprom,written,,");
+    EXPECT_EQ(logFields(t.dir.readText(name)), more);
 }
 
 TEST(PagerLog, ALogThatCannotBeKeptSaysWhyBeforeAnyPager) {

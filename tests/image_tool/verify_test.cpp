@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "image_tool/link_tool.h"
+#include "image_tool/log_lines.h"
+#include "image_tool/sha256.h"
 #include "image_tool/tool_commands.h"
 
 namespace {
@@ -48,10 +50,10 @@ TEST(PagerVerify, ComparesByNameAndListsThePagersOwnBytesApart) {
     EXPECT_NE(r.out.find("\nmap1.a1.address  0000007 "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\ndealer_number    \"0000000\""), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("\nchecksum"), std::string::npos) << "the checksum follows the rest";
-    const auto rows = logRows(t.dir.readText("log.csv"));
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].at("result"), "differs");
-    EXPECT_EQ(rows[0].at("reason"), "map1.a1.address, dealer_number");
+    EXPECT_EQ(logFields(t.dir.readText("log.csv")),
+              (std::vector<std::string>{"1,0123456,,," + t.dir.path("other.eeprom") + "," +
+                                        sha256Hex(dealerImage(7).bytes) +
+                                        ",,differs,,\"map1.a1.address, dealer_number\""}));
 
     EXPECT_EQ(t.run({"verify", t.dir.path("missing.eeprom")}).code, kExitBadFile);
     LinkTool silent("noanswer");
