@@ -24,25 +24,16 @@
 # `check --json` says.
 set -euo pipefail
 
-if [ $# -lt 2 ] || [ $# -gt 4 ]; then
-  echo "usage: $0 OLD NEW [N] [SEED]" >&2
-  exit 1
-fi
-old_rev=$1 new_rev=$2 count=${3:-200} seed=${4:-417}
-case $count$seed in *[!0-9]*)
-  echo "$0: N and SEED are whole numbers" >&2
-  exit 1
-  ;;
-esac
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-repo=$(git -C "$here" rev-parse --show-toplevel)
-old_commit=$(git -C "$repo" rev-parse --verify "$old_rev^{commit}")
-new_commit=$(git -C "$repo" rev-parse --verify "$new_rev^{commit}")
-jobs=${JOBS:-$(nproc)}
-
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/rv417k-compare.XXXXXX")
+# The scratch worktrees and folder go however the script ends.
+scratch=""
+recorder=""
 cleanup() {
   local side
+  [ -n "$scratch" ] || return 0
+  if [ -n "$recorder" ]; then
+    kill "$recorder" 2>/dev/null || true
+    wait "$recorder" || true
+  fi
   for side in old new; do
     [ ! -d "$scratch/src-$side" ] || git -C "$repo" worktree remove --force "$scratch/src-$side" || true
   done
@@ -140,33 +131,66 @@ compareRecords() {
     sed 's|^\./||' | grep -v '^img/' | LC_ALL=C sort -u)
 }
 
-build old "$old_commit"
-build new "$new_commit"
-makeImages "$scratch/images"
+# Everything runs from here, once bash has read the whole function: it reads a script as it runs
+# it, and an edit of the checkout halfway would otherwise change the rest of the run.
+main() {
+  if [ $# -lt 2 ] || [ $# -gt 4 ]; then
+    echo "usage: $0 OLD NEW [N] [SEED]" >&2
+    exit 1
+  fi
+  old_rev=$1 new_rev=$2 count=${3:-200} seed=${4:-417}
+  case $count$seed in *[!0-9]*)
+    echo "$0: N and SEED are whole numbers" >&2
+    exit 1
+    ;;
+  esac
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  repo=$(git -C "$here" rev-parse --show-toplevel)
+  old_commit=$(git -C "$repo" rev-parse --verify "$old_rev^{commit}")
+  new_commit=$(git -C "$repo" rev-parse --verify "$new_rev^{commit}")
+  jobs=${JOBS:-$(nproc)}
 
-# Both records in the same folder, one after the other, so that every path they print is the same.
-for side in old new; do
-  echo "recording $side"
-  "$here/compare_behaviour_record.sh" "$scratch/bin-$side" "$scratch/images" "$scratch/run"
-  mv "$scratch/run" "$scratch/$side"
-done
-compareRecords
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/rv417k-compare.XXXXXX")
 
-valid=$({ grep -l '"passed": true' "$scratch"/old/out/check_json/*.out || true; } | wc -l)
-right=$({ grep -l '"correct": true' "$scratch"/old/out/check_json/*.out || true; } | wc -l)
-if [ -n "${COMPARE_KEEP:-}" ]; then
-  mkdir -p "$COMPARE_KEEP"
-  cp -r "$scratch/old" "$scratch/new" "$scratch/images" "$scratch/differences" "$COMPARE_KEEP/"
-fi
-echo
-echo "OLD $(git -C "$repo" log -1 --format='%h %s' "$old_commit")"
-echo "NEW $(git -C "$repo" log -1 --format='%h %s' "$new_commit")"
-echo "N = $count images, seed $seed: $valid pass the validity test, $right hold a right checksum"
-echo "$compared outputs compared"
-if [ -s "$scratch/differences" ]; then
-  cat "$scratch/differences"
-  echo "$(wc -l <"$scratch/differing") outputs differ:"
-  sed 's/^/  /' "$scratch/differing"
-  exit 1
-fi
-echo "no difference"
+  build old "$old_commit"
+  build new "$new_commit"
+  makeImages "$scratch/images"
+
+  # Both records in the same folder, one after the other, so that every path they print is the
+  # same; by a copy of the recording script, which an edit of the checkout cannot change halfway.
+  cp "$here/compare_behaviour_record.sh" "$scratch/record.sh"
+  for side in old new; do
+    echo "recording $side"
+    # In the background, so that a signal to this script is acted on at once.
+    bash "$scratch/record.sh" "$scratch/bin-$side" "$scratch/images" "$scratch/run" &
+    recorder=$!
+    wait "$recorder" || {
+      echo "$0: the record of $side failed" >&2
+      exit 2
+    }
+    recorder=""
+    mv "$scratch/run" "$scratch/$side"
+  done
+  compareRecords
+
+  valid=$({ grep -l '"passed": true' "$scratch"/old/out/check_json/*.out || true; } | wc -l)
+  right=$({ grep -l '"correct": true' "$scratch"/old/out/check_json/*.out || true; } | wc -l)
+  if [ -n "${COMPARE_KEEP:-}" ]; then
+    mkdir -p "$COMPARE_KEEP"
+    cp -r "$scratch/old" "$scratch/new" "$scratch/images" "$scratch/differences" "$COMPARE_KEEP/"
+  fi
+  echo
+  echo "OLD $(git -C "$repo" log -1 --format='%h %s' "$old_commit")"
+  echo "NEW $(git -C "$repo" log -1 --format='%h %s' "$new_commit")"
+  echo "N = $count images, seed $seed: $valid pass the validity test, $right hold a right checksum"
+  echo "$compared outputs compared"
+  if [ -s "$scratch/differences" ]; then
+    cat "$scratch/differences"
+    echo "$(wc -l <"$scratch/differing") outputs differ:"
+    sed 's/^/  /' "$scratch/differing"
+    exit 1
+  fi
+  echo "no difference"
+}
+
+main "$@"

@@ -29,9 +29,19 @@ run=$3
 mkdir "$run"
 run=$(cd "$run" && pwd)
 cd "$run"
-# The private tmux server of the screen run under way, ended however this script ends.
+# The private tmux server of the screen run under way, ended however this script ends, and its
+# socket, which tmux leaves behind.
 server=""
-trap '[ -z "$server" ] || tmux -L "$server" kill-server 2>/dev/null || true' EXIT
+socket=""
+endServer() {
+  [ -z "$server" ] || tmux -L "$server" kill-server 2>/dev/null || true
+  [ -z "$socket" ] || rm -f "$socket"
+  server=""
+  socket=""
+}
+trap endServer EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 mkdir img out work
 cp "$images"/*.eeprom img/
 export PATH="$bindir:$PATH"
@@ -201,7 +211,7 @@ untimed_log() {
 # read, write and verify against a simulated pager; each image on a pager of its own, which
 # starts as the simulator's factory image.
 link_commands() {
-  local file id pager n=0
+  local file id pager first="" n=0
   for file in "${numbered[@]}"; do
     [ "$n" -lt 3 ] || break
     # Images that pass both tests, as a write takes them.
@@ -212,8 +222,17 @@ link_commands() {
     untimed_log "work/$id.log.csv" "work/$id.log.untimed.csv"
     RV417K_LPT1=$pager tool "link/read_$id" read -o "work/$id.read.eeprom"
     RV417K_LPT1=$pager tool "link/verify_$id" verify --json "img/$file"
+    first=${first:-$pager}
     n=$((n + 1))
   done
+  # The pager of the first image against the default image: a verify that finds differences.
+  RV417K_LPT1=${first:-sim:work/pager-none.eeprom} tool link/verify_differs verify img/default.eeprom
+  # A series of three on one pager: the first written, the same pager refused the second
+  # time, then q.
+  printf '\n\nq\n' >work/series-answers.txt
+  RV417K_LPT1=sim:work/pager-series.eeprom stdin=work/series-answers.txt \
+    tool link/series series img/default.eeprom --slot 1:A1 --count 3 --start 2097151 -l work/series.csv
+  untimed_log work/series.csv work/series.untimed.csv
   RV417K_LPT2=sim:work/pager-json.eeprom tool link/write_json write --json img/default.eeprom /P2 /S3
   RV417K_LPT2=sim:work/pager-json.eeprom tool link/read_json read --json -o work/json.read.eeprom /P2 /S3
   RV417K_LPT1=sim:work/pager-refused.eeprom tool link/write_refused write "img/${numbered[0]}"
@@ -297,6 +316,7 @@ exec sleep 86400
 SCRIPT
   server="rv417k-compare-$$-$term"
   tmux -L "$server" -f /dev/null new-session -d -x 80 -y 25 -s main "sh '$dir.sh'"
+  socket=$(tmux -L "$server" display-message -p '#{socket_path}')
   for entry in "${screen_keys[@]}"; do
     IFS='|' read -r label keys quiet <<<"$entry"
     case $keys in
@@ -315,14 +335,20 @@ SCRIPT
     waitForQuiet "$server" "$quiet" >"out/screen_$term/$step.pane"
     n=$((n + 1))
   done
-  tmux -L "$server" kill-server
-  server=""
+  endServer
   rm "$dir.sh"
 }
 
-file_commands
-help_texts
-usage_errors
-link_commands
-screens xterm-256color
-screens linux
+# part NAME FUNCTION [ARG...]: runs one part of the record and says how long it took.
+part() {
+  local started=$SECONDS
+  "${@:2}"
+  echo "  $1: $((SECONDS - started)) s" >&2
+}
+
+part "file commands" file_commands
+part "help" help_texts
+part "usage errors" usage_errors
+part "read, write, verify, series, doctor" link_commands
+part "screens, TERM=xterm-256color" screens xterm-256color
+part "screens, TERM=linux" screens linux
