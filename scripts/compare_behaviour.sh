@@ -107,6 +107,8 @@ makeImages() {
 # paths that differ in scratch/differing, what differs in scratch/differences.
 compareRecords() {
   local path
+  # The copies of the images in img/ are inputs; anything else there is an output.
+  (cd "$scratch/images" && find . -type f) | sed 's|^\./|img/|' >"$scratch/inputs"
   : >"$scratch/differing"
   : >"$scratch/differences"
   compared=0
@@ -128,7 +130,7 @@ compareRecords() {
       } >>"$scratch/differences"
     fi
   done < <({ (cd "$scratch/old" && find . -type f) && (cd "$scratch/new" && find . -type f); } |
-    sed 's|^\./||' | grep -v '^img/' | LC_ALL=C sort -u)
+    sed 's|^\./||' | grep -v -x -F -f "$scratch/inputs" | LC_ALL=C sort -u)
 }
 
 # Everything runs from here, once bash has read the whole function: it reads a script as it runs

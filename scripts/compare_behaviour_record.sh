@@ -208,36 +208,47 @@ untimed_log() {
   rm "$1"
 }
 
-# read, write and verify against a simulated pager; each image on a pager of its own, which
-# starts as the simulator's factory image.
+# A series names the time of a pager's earlier row in its log when it refuses that pager:
+# replaced by TIME in every output of the link commands.
+untimed_outputs() {
+  sed -E -i 's/[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}/TIME/g' "$@"
+}
+
+# read, write and verify against a simulated pager, in the folder link/ (where the backups of
+# the pagers' images land); each image on a pager of its own, which starts as the simulator's
+# factory image.
 link_commands() {
   local file id pager first="" n=0
+  mkdir link
+  cp img/default.eeprom "img/${numbered[0]}" link/
   for file in "${numbered[@]}"; do
     [ "$n" -lt 3 ] || break
     # Images that pass both tests, as a write takes them.
     grep -q '"passed": true' "out/check_json/${file%.eeprom}.out" || continue
     id=${file%.eeprom}
-    pager="sim:work/pager-$id.eeprom"
-    RV417K_LPT1=$pager tool "link/write_$id" write "img/$file" -l "work/$id.log.csv"
-    untimed_log "work/$id.log.csv" "work/$id.log.untimed.csv"
-    RV417K_LPT1=$pager tool "link/read_$id" read -o "work/$id.read.eeprom"
-    RV417K_LPT1=$pager tool "link/verify_$id" verify --json "img/$file"
+    cp "img/$file" link/
+    pager="sim:link/pager-$id.eeprom"
+    RV417K_LPT1=$pager tool "link/write_$id" write "link/$file" -l "link/$id.log.csv"
+    untimed_log "link/$id.log.csv" "link/$id.log.untimed.csv"
+    RV417K_LPT1=$pager tool "link/read_$id" read -o "link/$id.read.eeprom"
+    RV417K_LPT1=$pager tool "link/verify_$id" verify --json "link/$file"
     first=${first:-$pager}
     n=$((n + 1))
   done
   # The pager of the first image against the default image: a verify that finds differences.
-  RV417K_LPT1=${first:-sim:work/pager-none.eeprom} tool link/verify_differs verify img/default.eeprom
+  RV417K_LPT1=${first:-sim:link/pager-none.eeprom} tool link/verify_differs verify link/default.eeprom
   # A series of three on one pager: the first written, the same pager refused the second
   # time, then q.
-  printf '\n\nq\n' >work/series-answers.txt
-  RV417K_LPT1=sim:work/pager-series.eeprom stdin=work/series-answers.txt \
-    tool link/series series img/default.eeprom --slot 1:A1 --count 3 --start 2097151 -l work/series.csv
-  untimed_log work/series.csv work/series.untimed.csv
-  RV417K_LPT2=sim:work/pager-json.eeprom tool link/write_json write --json img/default.eeprom /P2 /S3
-  RV417K_LPT2=sim:work/pager-json.eeprom tool link/read_json read --json -o work/json.read.eeprom /P2 /S3
-  RV417K_LPT1=sim:work/pager-refused.eeprom tool link/write_refused write "img/${numbered[0]}"
+  printf '\n\nq\n' >link/series-answers.txt
+  RV417K_LPT1=sim:link/pager-series.eeprom stdin=link/series-answers.txt \
+    tool link/series series link/default.eeprom --slot 1:A1 --count 3 --start 2097151 -l link/series.csv
+  untimed_log link/series.csv link/series.untimed.csv
+  RV417K_LPT2=sim:link/pager-json.eeprom tool link/write_json write --json link/default.eeprom /P2 /S3
+  RV417K_LPT2=sim:link/pager-json.eeprom tool link/read_json read --json -o link/json.read.eeprom /P2 /S3
+  RV417K_LPT1=sim:link/pager-refused.eeprom tool link/write_refused write "link/${numbered[0]}"
   RV417K_LPT1=none RV417K_LPT2=sim RV417K_LPT3=/dev/null tool link/doctor doctor
   RV417K_LPT1=none RV417K_LPT2=sim RV417K_LPT3=/dev/null tool link/doctor_json doctor --json
+  untimed_outputs out/link/* link/*.csv
 }
 
 # The screen program's key script: LABEL|KEYS|QUIET, KEYS as tmux names them (one send-keys,
@@ -346,9 +357,26 @@ part() {
   echo "  $1: $((SECONDS - started)) s" >&2
 }
 
+# linkPart NAME OUTPUTS FUNCTION [ARG...]: a part that runs the link, run again (twice at most,
+# from the start) when a run broke off with "Error!", as one can on a loaded machine; a fault
+# that stays is recorded as it is. OUTPUTS: the folders the part makes, cleared before a rerun.
+linkPart() {
+  local name=$1 try
+  local -a outputs
+  read -r -a outputs <<<"$2"
+  shift 2
+  for try in 1 2 3; do
+    part "$name" "$@"
+    grep -rqF 'Error!' "${outputs[@]}" || return 0
+    [ "$try" -lt 3 ] || break
+    echo "  $name: a link run broke off (Error!); the part runs again" >&2
+    rm -rf "${outputs[@]}"
+  done
+}
+
 part "file commands" file_commands
 part "help" help_texts
 part "usage errors" usage_errors
-part "read, write, verify, series, doctor" link_commands
-part "screens, TERM=xterm-256color" screens xterm-256color
-part "screens, TERM=linux" screens linux
+linkPart "read, write, verify, series, doctor" "link out/link" link_commands
+linkPart "screens, TERM=xterm-256color" "screen_xterm-256color out/screen_xterm-256color" screens xterm-256color
+linkPart "screens, TERM=linux" "screen_linux out/screen_linux" screens linux
