@@ -141,7 +141,7 @@ bool examinePpdevDevice(const std::string& device, std::vector<Finding>* found) 
         return false;
     }
     std::string text = device + modeAndGroup(st);
-    if (major(st.st_rdev) != kPpdevMajor)
+    if (!isPpdevNode(st))
         text += ", not a ppdev device (major " + std::to_string(major(st.st_rdev)) + ", where ppdev has " +
                 std::to_string(kPpdevMajor) + ")";
     found->push_back({"device", text, ""});

@@ -62,8 +62,7 @@ bool setUpPort(int index, const char* raw, LinkClock* clock, const PortProbe& pr
 
 std::uint16_t kernelBaseAddress(const std::string& device) {
     struct stat st {};
-    if (::stat(device.c_str(), &st) != 0 || !S_ISCHR(st.st_mode) || major(st.st_rdev) != kPpdevMajor)
-        return 0;
+    if (::stat(device.c_str(), &st) != 0 || !isPpdevNode(st)) return 0;
     std::ifstream in("/proc/sys/dev/parport/parport" + std::to_string(minor(st.st_rdev)) + "/base-addr");
     unsigned long base = 0;
     if (!(in >> base) || base > 0xFFFF) return 0;

@@ -72,9 +72,13 @@ void forgetClaim(int fd) {
 }
 }  // namespace
 
+bool isPpdevNode(const struct stat& node) {
+    return S_ISCHR(node.st_mode) && major(node.st_rdev) == kPpdevMajor;
+}
+
 bool isPpdevNode(const std::string& device) {
     struct stat st {};
-    return ::stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) == kPpdevMajor;
+    return ::stat(device.c_str(), &st) == 0 && isPpdevNode(st);
 }
 
 PpdevPortLines::~PpdevPortLines() {

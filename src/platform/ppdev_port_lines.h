@@ -3,6 +3,8 @@
 
 #include <string>
 
+struct stat;
+
 #include "platform/port_lines.h"
 
 /// The character-device major number of ppdev's nodes.
@@ -11,6 +13,8 @@ constexpr unsigned kPpdevMajor = 99;
 /// Whether the path names a ppdev device node: only such a node stands for a parallel port,
 /// and only it has an I/O address to show.
 bool isPpdevNode(const std::string& device);
+/// The same of a node already looked at with stat.
+bool isPpdevNode(const struct stat& node);
 
 class PpdevPortLines : public PortLines {
   public:

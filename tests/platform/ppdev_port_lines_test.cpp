@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <fstream>
 
 #include "link/write_protocol.h"
 #include "platform/port_table.h"
 #include "sim/factory_eeprom.h"
 #include "standin/port_standin.h"
+#include "support/scratch_folder.h"
 #include "support/test_app.h"
 #include "support/virtual_clock.h"
 
@@ -114,8 +113,9 @@ TEST(PpdevPortLines, AClaimThatFailsNamesItsCauseAndLeavesNothingOpen) {
 }
 
 TEST(PpdevPortLines, OnlyACharacterDeviceWithPpdevsMajorNumberIsAPpdevNode) {
-    const std::string file = ::testing::TempDir() + "rv417k-not-a-node";
-    std::ofstream(file) << "text";
+    const ScratchFolder folder(ScratchFolder::Place::aside);
+    const std::string file = folder.path("plain");
+    ScratchFolder::writeFile(file, "text");
     const struct {
         const char* label;
         std::string path;
@@ -130,7 +130,7 @@ TEST(PpdevPortLines, OnlyACharacterDeviceWithPpdevsMajorNumberIsAPpdevNode) {
         {"a GPIO chip", kChip, {}, false},
         {"/dev/null", "/dev/null", {}, false},
         {"a plain file", file, {}, false},
-        {"a folder", "/dev", {}, false},
+        {"a folder", folder.path(), {}, false},
         {"a path with nothing behind it", "/dev/rv417k-nothing-here", {}, false},
     };
     for (const auto& c : cases) {
@@ -138,7 +138,6 @@ TEST(PpdevPortLines, OnlyACharacterDeviceWithPpdevsMajorNumberIsAPpdevNode) {
         ScopedStandin standin(StandinConfig{.ppdevPath = kDevice, .gpioChipPath = kChip, .fault = c.fault});
         EXPECT_EQ(isPpdevNode(c.path), c.node);
     }
-    std::remove(file.c_str());
 }
 
 }  // namespace
