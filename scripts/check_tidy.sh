@@ -53,7 +53,7 @@ done
 # A finding in a header comes once from every file that includes it: each is told once, with
 # its notes, in the order the files were checked.
 findings=$(for f in "${files[@]}"; do cat "$out/$(echo "$f" | tr / _).txt"; done |
-  grep -Ev '^[0-9]+ (warning|error)s? (and [0-9]+ (warning|error)s? )?generated\.$' |
+  { grep -Ev '^[0-9]+ (warning|error)s? (and [0-9]+ (warning|error)s? )?generated\.$' || true; } |
   sed "s|$repo/||g" |
   awk '
     BEGIN { keep = 1 }  # anything before the first finding is told as well
