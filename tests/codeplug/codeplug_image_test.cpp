@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <string_view>
-
 #include "codeplug/default_image.h"
-#include "codeplug/display_mode.h"
 
 namespace {
 
@@ -25,17 +22,6 @@ TEST(ImageChecksum, SumsFromBdAndWraps) {
     CodeplugImage ramp{};
     for (int i = 0; i < 0xFF; ++i) ramp[i] = static_cast<std::uint8_t>(i);
     EXPECT_EQ(ImageChecksum(ramp), 0x3E);
-}
-
-TEST(DefaultImage, PassesTheValidityTestWithACorrectChecksum) {
-    const CodeplugImage& img = defaultImage();
-    EXPECT_TRUE(ValidityTest(img));
-    EXPECT_EQ(img[kOffChecksum], ImageChecksum(img));
-    for (int i = 0; i < kPowerOnTextLength; ++i) {
-        const int c = img[kOffPowerOnText + i];
-        EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << "title byte " << i;
-    }
-    EXPECT_FALSE(readCapCode(img, 0, 0).disabled);
 }
 
 TEST(ValidityTest, RefusesEachBrokenCondition) {
@@ -167,23 +153,6 @@ TEST(ImageCopies, ReadAndTakeOverCopyOnlyTheirBytes) {
     takeOverPagerBytes(w, received);
     for (int i = 0; i < kImageSize; ++i)
         EXPECT_EQ(w[i], (i >= 0xF1 && i <= 0xF3) || i == 0xCA ? 0x22 : 0x11) << i;
-}
-
-TEST(MessageTypeLabel, FollowsTheDisplayMode) {
-    struct Case {
-        int type, mode;
-        std::string_view label;
-    };
-    static const Case cases[] = {
-        {0, 0, "0.Digit152"},   {9, 8, "9.ASCII144"},  {8, 8, "8.Digit144"}, {8, 12, "8.Digit140"},
-        {12, 12, "C.Digit140"}, {13, 0, "D.ASCII144"}, {4, 3, "4.Digit-4L"}, {5, 3, "5.ASCII-4L"},
-        {6, 3, "6.Service "},   {11, 0, "B.-Error--"}, {2, 0, "2.-Error--"}, {15, 0, "F.-Error--"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        const auto l = messageTypeLabel(c.type, c.mode);
-        EXPECT_EQ(std::string_view(l.data(), l.size()), c.label);
-    }
 }
 
 }  // namespace

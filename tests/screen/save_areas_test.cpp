@@ -6,13 +6,9 @@
 
 #include "screen/boxes.h"
 #include "screen/popup_windows.h"
+#include "support/screen_fills.h"
 
 namespace {
-
-void fillWithPattern(Screen& s) {
-    for (std::size_t i = 0; i < s.text.bytes.size(); ++i)
-        s.text.bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 160);
-}
 
 template <std::size_t N>
 void drawAndRemove(Screen& s, SaveArea<N>& area, const PopupGeometry& g) {
@@ -114,27 +110,6 @@ TEST(SaveAreas, RestoringAnAreaThatHoldsNothingLeavesTheScreen) {
     s.text.putChar({4, 13}, '#');
     EXPECT_FALSE(restoreArea(s.text, areas.help, r));
     EXPECT_EQ(s.text.ch({4, 13}), '#');
-}
-
-TEST(DrawBar, PaintsTheBarCellsOfAnItemAndLeavesTheCharacters) {
-    static const struct {
-        int menu, item;
-        Cell first;
-        int cells;
-    } kBars[] = {{0, 0, {3, 2}, 26}, {1, 3, {6, 8}, 37}, {2, 6, {9, 17}, 34}, {3, 5, {8, 26}, 32}};
-    for (const auto& b : kBars) {
-        SCOPED_TRACE(b.menu);
-        Screen s;
-        s.attributes.useColour();
-        fillWithPattern(s);
-        auto expected = s.text.bytes;
-        drawBar(s, b.menu, b.item, true);
-        for (int i = 0; i < b.cells; ++i) expected[TextScreen::offset(b.first + Cell{0, i}) + 1] = 0x9E;
-        EXPECT_EQ(s.text.bytes, expected);
-        drawBar(s, b.menu, b.item, false);
-        for (int i = 0; i < b.cells; ++i) expected[TextScreen::offset(b.first + Cell{0, i}) + 1] = 0x1F;
-        EXPECT_EQ(s.text.bytes, expected);
-    }
 }
 
 }  // namespace

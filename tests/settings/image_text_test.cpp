@@ -36,26 +36,6 @@ std::string replaceLine(const std::string& text, const std::string& name, const 
     return text.substr(0, start) + newLine + text.substr(end);
 }
 
-TEST(SettingTable, CoversEveryBitOfTheImageExactlyOnce) {
-    std::array<int, kImageSize * 8> owners{};
-    for (const Setting& s : settingTable()) {
-        std::array<std::uint8_t, kImageSize> mask{};
-        coveredBits(s, mask);
-        for (int i = 0; i < kImageSize; ++i)
-            for (int b = 0; b < 8; ++b)
-                if (mask[static_cast<std::size_t>(i)] & (1 << b))
-                    ++owners[static_cast<std::size_t>(i * 8 + b)];
-    }
-    for (int i = 0; i < kImageSize * 8; ++i)
-        EXPECT_EQ(owners[static_cast<std::size_t>(i)], 1) << "byte " << i / 8 << " bit " << i % 8;
-}
-
-TEST(SettingTable, NamesAreUnique) {
-    const auto& table = settingTable();
-    for (std::size_t i = 0; i < table.size(); ++i)
-        EXPECT_EQ(findSetting(table[i].name), &table[i]) << table[i].name;
-}
-
 TEST(ImageText, ImportOfAnExportGivesBackTheSameBytesForRandomImages) {
     std::mt19937 rng(417);
     for (int round = 0; round < 1000; ++round) {

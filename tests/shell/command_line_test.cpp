@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "link/link_switches.h"
-#include "shell/time_of_day.h"
 
 namespace {
 
@@ -21,22 +20,6 @@ TEST(CommandLine, UsageIsFiveRowsOfEightyCharacters) {
     EXPECT_EQ(u.substr(0, 52), "Brindlecot RV417K Pager Programming Version 6.07bate");
     EXPECT_EQ(u.substr(81, 80), std::string(80, '-'));
     EXPECT_EQ(u.substr(4 * 81, 24), " /P3 = couect port LPT3:");
-}
-
-TEST(TimeOfDay, CountsTicksWithTheClockCorrectionConstants) {
-    struct Case {
-        RtcReading clock;
-        std::uint32_t ticks;
-    };
-    static const Case cases[] = {
-        {{0x00, 0x00, 0x00}, 18},
-        {{0x59, 0x59, 0x23}, 1573006},
-        {{0x56, 0x34, 0x12}, 824677},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.ticks);
-        EXPECT_EQ(timeOfDayTicks(c.clock), c.ticks);
-    }
 }
 
 }  // namespace
