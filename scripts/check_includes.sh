@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Holds src/ to the folder table of docs/architecture.md: every `#include "folder/..."` of a file
 # in src/FOLDER/ must name FOLDER itself or a folder of FOLDER's "may use" column (its `name/`
-# entries, each on a row above FOLDER's), every folder of src/ must have its row, and no folders
-# may include each other in a circle. Files directly in src/ (the two mains) may use anything.
+# entries, each on a row above FOLDER's), every folder of src/ must have its row, no folders
+# may include each other in a circle, and each "may use" entry must be used by some file of its
+# folder. Files directly in src/ (the two mains) may use anything.
 # Usage: check_includes.sh [REPOSITORY]   (default: the repository this script is in)
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -77,7 +78,7 @@ BEGIN {
             count++
             if (!(used in row)) fail(row[name] ": " name "/ may use " used "/, which has no row")
             else if (rank[used] >= rank[name]) fail(row[name] ": " name "/ may use " used "/, which is not above it")
-            else allowed[name, used] = 1
+            else { allowed[name, used] = 1; mayUse[name, ++mayUsen[name]] = used }
         }
         if (count == 0 && uses[name] != "nothing")
             fail(row[name] ": the may-use column of " name "/ names no `folder/` (or write nothing)")
@@ -117,6 +118,16 @@ BEGIN {
 
 END {
     if (nfolders == 0) exit 1
+    # A "may use" entry that no file of its folder needs is a layer the table claims but the
+    # code does not have.
+    for (i = 1; i <= nfolders; i++) {
+        name = folders[i]
+        for (j = 1; j <= mayUsen[name]; j++) {
+            used = mayUse[name, j]
+            if (!(("includes" SUBSEP name SUBSEP used) in seenEdge))
+                fail(row[name] ": " name "/ may use " used "/, which no file of " name "/ includes")
+        }
+    }
     c = findCycles("includes")
     if (c != "") fail("src/: folders that include each other:" c)
     if (failures) { printf "check_includes: %d problem(s)\n", failures > "/dev/stderr"; exit 1 }
