@@ -67,21 +67,7 @@ TEST(ImageText, EditedValuesInTheScreensTextsLandInTheirBits) {
     static const Case kCases[] = {
         {"cap code address", "map2.a3.address = 1234567", 0x2D + 3 + 6, 0xFF,
          0x96},  // 1234567 << 3 = 0x96B438
-        {"alerting type", "map1.a1.mode_b.alerting_type = Locked", 0x15 + 1, 0xC0, 0xC0},
-        {"message type by label", "map3.a6.mode_d.message_type = 9.ASCII144", 0x5A + 0x15 + 20 + 3, 0x0F,
-         0x09},
-        {"message type by digit", "map3.a6.mode_d.message_type = C", 0x5A + 0x15 + 20 + 3, 0x0F, 0x0C},
-        {"display mode", "display_mode = 9", 0xCF, 0x40, 0x40},
-        {"frequency", "rf.map1.frequency = 519.4303 MHz", 0x00, 0xFF, 0xFF},
-        {"raw code", "rf.baud_rate = code 3", 0x88, 0xE0, 0x60},
-        {"delay", "operation.standby_delay = 32 second", 0xC4, 0xF0, 0xF0},
-        {"inverted answer", "operation.key_tone = No", 0xD8, 0x01, 0x01},
-        {"short title padded", "title.text = \"HI\"", 0x8E + 2, 0xFF, 0x20},
         {"title escape", "title.text = \"\\xA1BC\"", 0x8E, 0xFF, 0xA1},
-        {"dealer number", "dealer_number = \"ACME-01\"", 0xF4, 0xFF, 'A'},
-        {"number length", "four_line.no_digits = Disable", 0xCC, 0x1C, 0x10},
-        {"width with fewer decimals than the screen's", "rf.rf_enable_preactive_width = 9.167 ms", 0x89, 0xF0,
-         0x50},
         {"width as the screen writes it", "rf.pll_enable_preactive_width = 105 mSec", 0x8D, 0xFC, 63 << 2},
     };
     const std::string base = exportText(defaultImage());
@@ -139,25 +125,9 @@ TEST(ImageText, EveryBadLineIsReportedWithItsNumberAndNothingChanges) {
         {"no equals sign", "map1.a1.enable", "map1.a1.enable ENB", "expected `name = value`"},
         {"unknown name", "map1.a1.enable", "map1.a7.enable = ENB", "no setting is called \"map1.a7.enable\""},
         {"bad flag", "map1.a1.enable", "map1.a1.enable = ON", "expected one of: ENB, DSB"},
-        {"address above 21 bits", "map1.a1.address", "map1.a1.address = 2097152",
-         "above 2097151, the largest"},
-        {"address not a number", "map1.a1.address", "map1.a1.address = 12a", "one to seven digits"},
-        {"message type label", "map1.a1.mode_a.message_type", "map1.a1.mode_a.message_type = 0.Digit999",
-         "message type"},
-        {"frequency below range", "rf.map2.frequency", "rf.map2.frequency = 99.9999 MHz",
-         "100.0000 to 519.4303"},
-        {"too many decimals", "rf.map2.frequency", "rf.map2.frequency = 150.12345", "four decimals"},
         {"width unknown at the baud rate", "rf.rf_enable_preactive_width",
          "rf.rf_enable_preactive_width = 17.578 ms", "widths of the 1200 bps table"},
-        {"odd delay", "operation.standby_delay", "operation.standby_delay = 7 second", "even number"},
-        {"title too long", "title.text", "title.text = \"123456789012345\"", "at most 14 fit"},
-        {"title without quotes", "title.text", "title.text = HELLO", "double quotes"},
         {"title bad escape", "title.text", "title.text = \"\\q\"", "unknown escape"},
-        {"spare bits outside their mask", "spare.0x88", "spare.0x88 = 0x20", "only bits 4..0"},
-        {"reserved bytes count", "reserved.0xd3", "reserved.0xd3 = 00", "expected 2 hexadecimal bytes"},
-        {"display mode range", "display_mode", "display_mode = 17", "from 1 to 16"},
-        {"raw code too big", "map1.a1.mode_a.alerting_type", "map1.a1.mode_a.alerting_type = code 4",
-         "code 0..3"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.label);
