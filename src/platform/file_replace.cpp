@@ -1,52 +1,21 @@
 #include "platform/file_replace.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
-#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/signal_cleanup.h"
+#include "platform/name_walk.h"
+#include "platform/pending_temporaries.h"
 
 namespace {
-
-// The temporary files under way, where a signal handler can find and remove them: fixed
-// slots, since the handler may not allocate or lock.
-constexpr int kPendingSlots = 8;
-struct PendingSlot {
-    std::atomic<bool> used{false};
-    char path[PATH_MAX]{};
-};
-std::array<PendingSlot, kPendingSlots> gPending;
-
-void removePendingTemporaries() {
-    for (PendingSlot& s : gPending)
-        if (s.used.load(std::memory_order_acquire)) ::unlink(s.path);
-}
-
-int rememberPending(const std::string& path) {
-    if (path.size() >= PATH_MAX) return -1;
-    for (int i = 0; i < kPendingSlots; ++i) {
-        PendingSlot& s = gPending[static_cast<std::size_t>(i)];
-        if (s.used.load(std::memory_order_relaxed)) continue;
-        std::memcpy(s.path, path.c_str(), path.size() + 1);
-        s.used.store(true, std::memory_order_release);
-        return i;
-    }
-    return -1;  // more than the slots at once: only a signal would leave this one behind
-}
-
-void forgetPending(const std::string& path) {
-    for (PendingSlot& s : gPending)
-        if (s.used.load(std::memory_order_relaxed) && path == s.path)
-            s.used.store(false, std::memory_order_release);
-}
 
 bool fail(std::string* err, const std::string& name, int error) {
     if (err) *err = name + ": " + std::strerror(error);
@@ -56,24 +25,6 @@ bool fail(std::string* err, const std::string& name, int error) {
 ReplaceOutcome refuse(std::string* err, const std::string& name, ReplaceOutcome why, const char* text) {
     if (err) *err = name + ": " + text;
     return why;
-}
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return "";
-    return path.substr(0, slash + 1);
-}
-
-// A symbolic link is replaced through: the file it names. One that names nothing stays the
-// name itself, so the link, not some file elsewhere, is replaced.
-std::string replacementTarget(const std::string& name) {
-    struct stat st {};
-    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
-    char* real = ::realpath(name.c_str(), nullptr);
-    if (!real) return name;
-    std::string target = real;
-    std::free(real);
-    return target;
 }
 
 const char* kindOf(mode_t mode) {
@@ -90,18 +41,44 @@ mode_t newFileMode() {
 }
 
 // A short name that no one can plant in advance: the target's name does not make it longer.
-int createTemporary(const std::string& folder, std::string* path) {
+std::string temporaryName() {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::array<unsigned char, 10> random{};
+    if (::getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size())) {
+        for (auto& b : random) b = static_cast<unsigned char>(std::rand());
+    }
+    std::string name = ".rv417k-";
+    for (unsigned char b : random) name += kLetters[b % (sizeof kLetters - 1)];
+    return name;
+}
+
+// The signals held off while a temporary name comes or goes, so that a handler never meets a
+// name that is on the disk and not in its list.
+class SignalsHeldOff {
+  public:
+    SignalsHeldOff() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before_);
+    }
+    ~SignalsHeldOff() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeldOff(const SignalsHeldOff&) = delete;
+    SignalsHeldOff& operator=(const SignalsHeldOff&) = delete;
+
+  private:
+    sigset_t before_{};
+};
+
+// Where the file system has no O_TMPFILE: a named temporary file from the start.
+int createNamedTemporary(Replacement& r) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::array<unsigned char, 10> random{};
-        if (::getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size())) {
-            for (auto& b : random) b = static_cast<unsigned char>(std::rand());
-        }
-        std::string candidate = folder + ".rv417k-";
-        for (unsigned char b : random) candidate += kLetters[b % (sizeof kLetters - 1)];
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const std::string candidate = temporaryName();
+        const SignalsHeldOff held;
+        const int fd =
+            ::openat(r.folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            *path = candidate;
+            r.temporary = candidate;
+            rememberPendingTemporary(r.folder, candidate.c_str());
             return fd;
         }
         if (errno != EEXIST) return -1;
@@ -110,62 +87,145 @@ int createTemporary(const std::string& folder, std::string* path) {
     return -1;
 }
 
-void syncFolderOf(const std::string& path) {
-    const std::string folder = folderOf(path);
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// A file without a name where the file system has them and the process can link one later.
+int openTemporary(Replacement& r) {
+    static const bool canLink = ::access("/proc/self/fd", X_OK) == 0;
+    if (canLink) {
+        const int fd = ::openat(r.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    }
+    return createNamedTemporary(r);
+}
+
+// Gives the file without a name a name in the folder: EEXIST when one stands there.
+int linkAnonymous(int fd, int folder, const char* entry) {
+    if (::linkat(fd, "", folder, entry, AT_EMPTY_PATH) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
+    // AT_EMPTY_PATH wants a capability that /proc's link to the descriptor does not.
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, proc.c_str(), folder, entry, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+int linkUnderTemporaryName(Replacement& r) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = temporaryName();
+        const SignalsHeldOff held;
+        const int error = linkAnonymous(r.fd, r.folder, candidate.c_str());
+        if (error == 0) {
+            r.temporary = candidate;
+            rememberPendingTemporary(r.folder, candidate.c_str());
+        }
+        if (error != EEXIST) return error;
+    }
+    return EEXIST;
+}
+
+void dropTemporaryName(Replacement& r, bool unlink) {
+    if (r.temporary.empty()) return;
+    const SignalsHeldOff held;
+    if (unlink) ::unlinkat(r.folder, r.temporary.c_str(), 0);
+    forgetPendingTemporary(r.folder, r.temporary.c_str());
+    r.temporary.clear();
+}
+
+void syncFolder(int folder) {
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     // The file is in place already; a folder that cannot be synced changes nothing for it.
     (void)::fsync(fd);
     ::close(fd);
 }
 
+void closeFolder(Replacement& r) {
+    if (r.folder >= 0) ::close(r.folder);
+    r.folder = -1;
+}
+
 void discard(Replacement& r) {
     if (r.fd >= 0) ::close(r.fd);
     r.fd = -1;
-    if (!r.temporary.empty()) {
-        ::unlink(r.temporary.c_str());
-        forgetPending(r.temporary);
-        r.temporary.clear();
+    dropTemporaryName(r, true);
+    closeFolder(r);
+}
+
+// What stands at the entry, by the rules.
+ReplaceOutcome checkEntry(const Replacement& r, const struct stat& st, std::string* err) {
+    if (!r.replaces) return ReplaceOutcome::done;
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return refuse(err, r.name, ReplaceOutcome::notAFile, kindOf(st.st_mode));
+    if (r.rules.mustBeNew) return refuse(err, r.name, ReplaceOutcome::exists, "exists already");
+    if (S_ISREG(st.st_mode) && !r.rules.force && ::faccessat(r.folder, r.entry.c_str(), W_OK, 0) != 0) {
+        if (errno == EACCES || errno == EROFS)
+            return refuse(err, r.name, ReplaceOutcome::writeProtected, "the file is write-protected");
+        fail(err, r.name, errno);
+        return ReplaceOutcome::failed;
     }
+    return ReplaceOutcome::done;
+}
+
+// The new file takes the entry's name: linked straight to it when nothing stood there, else
+// renamed over it from its temporary name. 0 or the error; EEXIST when a new file was wanted.
+int putInPlace(Replacement& r) {
+    const bool anonymous = r.temporary.empty();
+    if (anonymous && (!r.replaces || r.rules.mustBeNew)) {
+        const int error = linkAnonymous(r.fd, r.folder, r.entry.c_str());
+        // A name that came meanwhile is replaced as any other, unless the file must be new.
+        if (error != EEXIST || r.rules.mustBeNew) return error;
+    }
+    if (anonymous)
+        if (const int error = linkUnderTemporaryName(r)) return error;
+    if (r.rules.mustBeNew) {
+        // link() refuses an existing name, where rename() would replace it.
+        if (::linkat(r.folder, r.temporary.c_str(), r.folder, r.entry.c_str(), 0) != 0) return errno;
+        dropTemporaryName(r, true);
+        return 0;
+    }
+    if (::renameat(r.folder, r.temporary.c_str(), r.folder, r.entry.c_str()) != 0) return errno;
+    dropTemporaryName(r, false);
+    return 0;
 }
 
 }  // namespace
 
 ReplaceOutcome beginReplacement(const std::string& name, ReplaceRules rules, Replacement* r,
                                 std::string* err) {
-    addSignalCleanup(removePendingTemporaries);
-    *r = Replacement{
-        .fd = -1, .temporary = {}, .target = replacementTarget(name), .name = name, .rules = rules};
-    struct stat st {};
-    const bool exists = ::stat(r->target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode))
-        return refuse(err, name, ReplaceOutcome::notAFile, kindOf(st.st_mode));
-    if (rules.mustBeNew) {
-        struct stat lst {};
-        if (::lstat(name.c_str(), &lst) == 0)
-            return refuse(err, name, ReplaceOutcome::exists, "exists already");
-    } else if (exists && !rules.force && ::access(r->target.c_str(), W_OK) != 0) {
-        if (errno == EACCES || errno == EROFS)
-            return refuse(err, name, ReplaceOutcome::writeProtected, "the file is write-protected");
+    *r = Replacement{.fd = -1,
+                     .folder = -1,
+                     .entry = {},
+                     .temporary = {},
+                     .replaces = false,
+                     .name = name,
+                     .rules = rules};
+    WalkedName walked;
+    switch (walkName(name, WalkRules{.danglingLinkIsTheEntry = true}, &walked, err)) {
+        case WalkOutcome::done:
+            break;
+        case WalkOutcome::linkNotFollowed:
+            return ReplaceOutcome::linkNotFollowed;
+        case WalkOutcome::failed:
+            return ReplaceOutcome::failed;
+    }
+    r->folder = walked.folder;
+    r->entry = walked.entry;
+    r->replaces = walked.exists;
+    if (const ReplaceOutcome o = checkEntry(*r, walked.st, err); o != ReplaceOutcome::done) {
+        closeFolder(*r);
+        return o;
+    }
+    r->fd = openTemporary(*r);
+    if (r->fd < 0) {
         fail(err, name, errno);
+        closeFolder(*r);
         return ReplaceOutcome::failed;
     }
-
-    const int fd = createTemporary(folderOf(r->target), &r->temporary);
-    if (fd < 0) {
-        fail(err, name, errno);
-        return ReplaceOutcome::failed;
-    }
-    r->fd = fd;
-    rememberPending(r->temporary);
     // The replacement keeps the old file's permissions and, where allowed, its owner.
-    if (exists && !rules.mustBeNew) {
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+    if (r->replaces && S_ISREG(walked.st.st_mode)) {
+        if (::fchown(r->fd, walked.st.st_uid, walked.st.st_gid) != 0) {
             // Another owner is kept only where the user may give files away.
         }
-        (void)::fchmod(fd, st.st_mode & 07777);
+        (void)::fchmod(r->fd, walked.st.st_mode & 07777);
     } else {
-        (void)::fchmod(fd, newFileMode());
+        (void)::fchmod(r->fd, newFileMode());
     }
     return ReplaceOutcome::done;
 }
@@ -183,30 +243,23 @@ bool writeReplacement(Replacement& r, std::span<const std::uint8_t> bytes, std::
 }
 
 ReplaceOutcome commitReplacement(Replacement& r, std::string* err) {
-    int error = 0;
-    if (::fsync(r.fd) != 0) error = errno;
-    if (::close(r.fd) != 0 && error == 0) error = errno;
-    r.fd = -1;
-    ReplaceOutcome outcome = ReplaceOutcome::failed;
-    if (error == 0 && r.rules.mustBeNew) {
-        // link() refuses an existing name, where rename() would replace it.
-        if (::link(r.temporary.c_str(), r.target.c_str()) != 0) {
-            error = errno;
-            if (error == EEXIST) outcome = ReplaceOutcome::exists;
-        }
-    } else if (error == 0 && ::rename(r.temporary.c_str(), r.target.c_str()) != 0) {
-        error = errno;
-    }
+    int error = ::fsync(r.fd) != 0 ? errno : 0;
+    // A named temporary file is closed before it takes the name; one without a name can only
+    // be linked while it is open (its data is on the disk already: fsync).
+    if (!r.temporary.empty() && ::close(r.fd) != 0 && error == 0) error = errno;
+    if (!r.temporary.empty()) r.fd = -1;
+    if (error == 0) error = putInPlace(r);
     if (error != 0) {
         discard(r);
-        if (outcome == ReplaceOutcome::exists) return refuse(err, r.name, outcome, "exists already");
+        if (error == EEXIST && r.rules.mustBeNew)
+            return refuse(err, r.name, ReplaceOutcome::exists, "exists already");
         fail(err, r.name, error);
         return ReplaceOutcome::failed;
     }
-    if (r.rules.mustBeNew) ::unlink(r.temporary.c_str());
-    forgetPending(r.temporary);
-    r.temporary.clear();
-    syncFolderOf(r.target);
+    if (r.fd >= 0) ::close(r.fd);
+    r.fd = -1;
+    syncFolder(r.folder);
+    closeFolder(r);
     return ReplaceOutcome::done;
 }
 

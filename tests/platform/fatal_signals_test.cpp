@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/file_replace.h"
+#include "standin/save_pause.h"
 #include "support/child_run.h"
 #include "support/scratch_folder.h"
 
@@ -24,6 +25,7 @@ TEST(FatalSignals, EverySignalThatEndsTheProgramRemovesATemporaryFileUnderWay) {
         {"SIGABRT", SIGABRT}, {"SIGSEGV", SIGSEGV},
     };
     ScratchFolder folder;
+    ScratchFolder::writeFile("image.eeprom", "old");
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.label);
         int ended = 0;
@@ -31,16 +33,25 @@ TEST(FatalSignals, EverySignalThatEndsTheProgramRemovesATemporaryFileUnderWay) {
             [&c] {
                 std::signal(c.signal, SIG_DFL);
                 holdFatalSignals();
+                // The one moment a save's temporary file has a name: just before the rename.
+                setSaveHook([&c](SaveCall call, int, const char*) {
+                    if (call != SaveCall::rename) return;
+                    if (ScratchFolder::listNames().find(".rv417k-") == std::string::npos) ::_exit(3);
+                    ::kill(::getpid(), c.signal);
+                });
                 Replacement r;
                 if (beginReplacement("image.eeprom", ReplaceRules{}, &r, nullptr) != ReplaceOutcome::done)
                     ::_exit(2);
-                if (ScratchFolder::listNames().empty()) ::_exit(3);
-                ::kill(::getpid(), c.signal);
+                const std::uint8_t bytes[] = {'n', 'e', 'w'};
+                if (!writeReplacement(r, bytes, nullptr)) ::_exit(4);
+                commitReplacement(r, nullptr);
+                ::_exit(5);
             },
             &ended);
         ASSERT_EQ(outcome, ChildOutcome::signalled);
         EXPECT_EQ(ended, c.signal);
-        EXPECT_EQ(ScratchFolder::listNames(), "") << "a temporary file was left behind";
+        EXPECT_EQ(ScratchFolder::listNames(), "image.eeprom") << "a temporary file was left behind";
+        EXPECT_EQ(ScratchFolder::readFile("image.eeprom"), "old");
     }
 }
 

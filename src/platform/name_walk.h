@@ -1,0 +1,34 @@
+#pragma once
+// Walking a file name to the folder entry it stands for, one name at a time: each folder on
+// the way is held open and the next name is looked up in it, so that a name swapped in behind
+// the walk is never followed, and the caller works on the entry relative to the folder it
+// holds (openat, renameat, linkat). Symbolic links are followed here, not by the kernel, and
+// by the kernel's rule for links in shared folders whatever the machine's setting says: in a
+// sticky, world-writable folder only a link of the user's own or of the folder's owner.
+
+#include <sys/stat.h>
+
+#include <string>
+
+enum class WalkOutcome {
+    done,
+    linkNotFollowed,  ///< another user's link in a shared folder stands on the way
+    failed,           ///< a folder on the way is missing or unreadable, a loop of links ...
+};
+
+struct WalkRules {
+    /// A link at the end that points nowhere is the entry itself, not the name it points to.
+    bool danglingLinkIsTheEntry = false;
+};
+
+/// Where a name leads. The folder descriptor (O_PATH) belongs to the caller: closeWalkedName.
+struct WalkedName {
+    int folder = -1;
+    std::string entry;
+    bool exists = false;
+    struct stat st {};  ///< the entry itself, when it exists
+};
+
+/// On anything but `done` the message names `name` ("NAME: reason") and nothing stays open.
+WalkOutcome walkName(const std::string& name, WalkRules rules, WalkedName* out, std::string* err);
+void closeWalkedName(WalkedName& walked);
