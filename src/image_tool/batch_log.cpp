@@ -1,6 +1,5 @@
 #include "image_tool/batch_log.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <random>
 
 #include "image_tool/tool_version.h"
+#include "platform/name_walk.h"
 #include "settings/text_parse.h"
 
 namespace {
@@ -143,9 +143,11 @@ BatchLog::~BatchLog() {
 }
 
 bool BatchLog::open(const std::string& path, std::string* err) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    bool created = false;
+    std::string refusal;
+    const int fd = openForAppend(path, &created, &refusal);
     if (fd < 0) {
-        *err = fileError(path, "cannot be opened for appending");
+        *err = refusal.empty() ? fileError(path, "cannot be opened for appending") : "the log " + refusal;
         if (errno == EISDIR) *err = "the log " + path + " is a folder; give a file name";
         return false;
     }

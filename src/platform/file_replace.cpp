@@ -128,14 +128,6 @@ void dropTemporaryName(Replacement& r, bool unlink) {
     r.temporary.clear();
 }
 
-void syncFolder(int folder) {
-    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    // The file is in place already; a folder that cannot be synced changes nothing for it.
-    (void)::fsync(fd);
-    ::close(fd);
-}
-
 void closeFolder(Replacement& r) {
     if (r.folder >= 0) ::close(r.folder);
     r.folder = -1;

@@ -185,6 +185,7 @@ WalkOutcome walkName(const std::string& name, WalkRules rules, WalkedName* out, 
     if (outcome != WalkOutcome::done) {
         moveTo(w, -1);
         *out = WalkedName{};
+        errno = outcome == WalkOutcome::linkNotFollowed ? EACCES : error;
         return outcome;
     }
     out->folder = w.folder;
@@ -194,4 +195,33 @@ WalkOutcome walkName(const std::string& name, WalkRules rules, WalkedName* out, 
 void closeWalkedName(WalkedName& walked) {
     if (walked.folder >= 0) ::close(walked.folder);
     walked.folder = -1;
+}
+
+void syncFolder(int folder) {
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+int openForAppend(const std::string& name, bool* created, std::string* refusal) {
+    *created = false;
+    WalkedName walked;
+    std::string err;
+    const WalkOutcome o = walkName(name, WalkRules{}, &walked, &err);
+    if (o == WalkOutcome::linkNotFollowed) *refusal = err;
+    if (o != WalkOutcome::done) return -1;
+    // The walk followed every link: one that stands at the entry now came after it.
+    constexpr int kFlags = O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+    int fd = ::openat(walked.folder, walked.entry.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+        *created = true;
+        syncFolder(walked.folder);
+    } else if (errno == EEXIST) {
+        fd = ::openat(walked.folder, walked.entry.c_str(), kFlags);
+    }
+    const int error = errno;
+    closeWalkedName(walked);
+    errno = error;
+    return fd;
 }

@@ -29,6 +29,16 @@ struct WalkedName {
     struct stat st {};  ///< the entry itself, when it exists
 };
 
-/// On anything but `done` the message names `name` ("NAME: reason") and nothing stays open.
+/// On anything but `done` the message names `name` ("NAME: reason"), errno says why (EACCES
+/// for a link not followed) and nothing stays open.
 WalkOutcome walkName(const std::string& name, WalkRules rules, WalkedName* out, std::string* err);
 void closeWalkedName(WalkedName& walked);
+
+/// Puts the folder's entries on the disk, after an entry was made or renamed in it; a folder
+/// that cannot be synced changes nothing for the entry.
+void syncFolder(int folder);
+
+/// Opens `name` for reading and appending (O_RDWR | O_APPEND), made with mode 0644 less the
+/// umask when it is missing, its folder then synced; the name walked as above. -1 with errno,
+/// and with the message of a link not followed in `refusal`.
+int openForAppend(const std::string& name, bool* created, std::string* refusal);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "image_tool/batch_log.h"
 #include "platform/file_replace.h"
 #include "standin/save_pause.h"
 #include "support/child_run.h"
@@ -21,6 +22,12 @@ constexpr uid_t kNobody = 65534;
 
 std::span<const std::uint8_t> bytesOf(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+std::string headerLine() {
+    std::string line;
+    for (const std::string& c : logColumns()) line += (line.empty() ? "" : ",") + c;
+    return line;
 }
 
 bool isLink(const std::string& name) {
@@ -85,16 +92,25 @@ TEST(SharedFolderLinks, ALinkIsFollowedOnlyWhenTheUserOrTheFolderOwnsIt) {
         plantLink("../target/file", "shared/a.eeprom", c.linkOwner);
         plantLink("../target", "shared/dir", c.linkOwner);
         const std::string sharedPath = folder.path("shared");
+        const std::string refusal = std::string(c.name) + ": a symbolic link in a shared folder (" +
+                                    sharedPath + ") that belongs to another user; not followed";
         runAs(c.runner, [&] {
             std::string err;
             const ReplaceOutcome o = replaceFile(c.name, bytesOf("new"), ReplaceRules{}, &err);
-            if (c.followed) {
-                EXPECT_EQ(o, ReplaceOutcome::done) << err;
-            } else {
-                EXPECT_EQ(o, ReplaceOutcome::linkNotFollowed);
-                EXPECT_EQ(err, std::string(c.name) + ": a symbolic link in a shared folder (" + sharedPath +
-                                   ") that belongs to another user; not followed");
+            EXPECT_EQ(o, c.followed ? ReplaceOutcome::done : ReplaceOutcome::linkNotFollowed) << err;
+            if (!c.followed) {
+                EXPECT_EQ(err, refusal);
             }
+            // The log's open for appending walks its name by the same rule.
+            BatchLog log;
+            err.clear();
+            EXPECT_EQ(log.open(c.name, &err), false);
+            EXPECT_EQ(err, c.followed ? "the log " + std::string(c.name) +
+                                            " does not begin with the header of this version's log (" +
+                                            headerLine() +
+                                            "); its rows would not line up. Give a new file to --log "
+                                            "(--resume may still read this one)"
+                                      : "the log " + refusal);
         });
         EXPECT_EQ(ScratchFolder::readFile("target/file"), c.followed ? "new" : "old");
         EXPECT_TRUE(isLink("shared/a.eeprom")) << "the link itself was replaced";

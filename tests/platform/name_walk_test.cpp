@@ -1,0 +1,79 @@
+#include "platform/name_walk.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "support/scratch_folder.h"
+
+namespace {
+
+std::string folderPath(int folder) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(folder);
+    std::string text(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(proc.c_str(), text.data(), text.size());
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return text;
+}
+
+TEST(NameWalk, FollowsLinksToTheEntryTheNameStandsFor) {
+    ScratchFolder folder;
+    ScratchFolder::makeDirectory("elsewhere");
+    ScratchFolder::writeFile("elsewhere/real", "old");
+    ScratchFolder::writeFile("file", "old");
+    ASSERT_EQ(::symlink("elsewhere/real", "b"), 0);
+    ASSERT_EQ(::symlink("b", "a"), 0);
+    ASSERT_EQ(::symlink(folder.path("elsewhere/real").c_str(), "absolute"), 0);
+    ASSERT_EQ(::symlink("elsewhere", "dirlink"), 0);
+    ASSERT_EQ(::symlink("nowhere", "dangling"), 0);
+    ASSERT_EQ(::symlink("elsewhere/new", "to-a-new-name"), 0);
+    ASSERT_EQ(::symlink("loop", "loop"), 0);
+
+    struct Case {
+        const char* name;
+        bool danglingLinkIsTheEntry;
+        const char* folder;  ///< in the scratch folder ("" itself); null: the walk fails
+        const char* entryOrError;
+        bool exists;
+    };
+    static const Case kCases[] = {
+        {"file", true, "", "file", true},
+        {"new", true, "", "new", false},
+        {"a", true, "/elsewhere", "real", true},
+        {"absolute", true, "/elsewhere", "real", true},
+        {"dirlink/real", true, "/elsewhere", "real", true},
+        {"elsewhere/../elsewhere/./real", true, "/elsewhere", "real", true},
+        {"dangling", true, "", "dangling", true},
+        {"to-a-new-name", true, "", "to-a-new-name", true},
+        // As open(O_CREAT) would: the name the link points to.
+        {"dangling", false, "", "nowhere", false},
+        {"to-a-new-name", false, "/elsewhere", "new", false},
+        {"elsewhere/", true, "/elsewhere", ".", true},
+        {"file/", true, nullptr, "file/: Not a directory", false},
+        {"missing/x", true, nullptr, "missing/x: No such file or directory", false},
+        {"loop", true, nullptr, "loop: Too many levels of symbolic links", false},
+        {"", true, nullptr, ": No such file or directory", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.name) + (c.danglingLinkIsTheEntry ? "" : " (to the name it points to)"));
+        WalkedName walked;
+        std::string err;
+        const WalkOutcome o =
+            walkName(c.name, WalkRules{.danglingLinkIsTheEntry = c.danglingLinkIsTheEntry}, &walked, &err);
+        if (!c.folder) {
+            EXPECT_EQ(o, WalkOutcome::failed);
+            EXPECT_EQ(err, c.entryOrError);
+            EXPECT_EQ(walked.folder, -1);
+            continue;
+        }
+        ASSERT_EQ(o, WalkOutcome::done) << err;
+        EXPECT_EQ(folderPath(walked.folder), folder.path() + c.folder);
+        EXPECT_EQ(walked.entry, c.entryOrError);
+        EXPECT_EQ(walked.exists, c.exists);
+        closeWalkedName(walked);
+    }
+}
+
+}  // namespace
