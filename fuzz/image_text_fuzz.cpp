@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "charset/control_escape.h"
 #include "codeplug/default_image.h"
 #include "fuzz_support.h"
 #include "image_tool/tool_commands.h"
@@ -57,9 +58,10 @@ void checkImportCommand(std::string_view text, bool imported, const CodeplugImag
         // Each error on a line of its own, in line order, with the file's name and the line.
         std::string listed;
         for (const ImportError& e : errors)
-            listed += "in.txt:" + std::to_string(e.line) + ": " + e.reason + "\n";
+            listed += "in.txt:" + std::to_string(e.line) + ": " + escapeControls(e.reason) + "\n";
         const std::string shown = err.str();
         FUZZ_CHECK(shown.starts_with(listed), "the errors are not shown with their lines");
+        FUZZ_CHECK(!hasControls(shown), "a control byte of the text reached the error stream");
         FUZZ_CHECK(shown.ends_with(" not written\n"), shown.substr(listed.size()));
     }
     clearFolder();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "charset/control_escape.h"
 #include "link/link_switches.h"
 #include "link/port_choice.h"
 #include "platform/linux_real_time_clock.h"
@@ -34,13 +35,13 @@ int main(int argc, char** argv) {
     MonotonicLinkClock linkClock;
     PortTable ports;
     if (std::string err; !buildSystemPortTable(&ports, &linkClock, &err)) {
-        std::fprintf(stderr, "rv417k: %s\n", err.c_str());
+        std::fprintf(stderr, "rv417k: %s\n", escapeControls(err).c_str());
         return 1;
     }
 
     NcursesTerminal terminal;
     if (std::string err; !terminal.open(&err)) {
-        std::fprintf(stderr, "rv417k: %s\n", err.c_str());
+        std::fprintf(stderr, "rv417k: %s\n", escapeControls(err).c_str());
         return 1;
     }
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     terminal.restore();
     // The reason the port last failed (a device that could not be opened or claimed, a
     // pager file that could not be stored): the status area had room for "Error!" only.
-    if (const char* why = linkPortError(*app); why[0] != '\0') std::fprintf(stderr, "rv417k: %s\n", why);
+    if (const char* why = linkPortError(*app); why[0] != '\0')
+        std::fprintf(stderr, "rv417k: %s\n", escapeControls(why).c_str());
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <random>
 
+#include "charset/control_escape.h"
 #include "image_tool/tool_version.h"
 #include "platform/name_walk.h"
 #include "settings/text_parse.h"
@@ -89,12 +91,17 @@ std::string utcNow() {
     return buf;
 }
 
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+std::string csvField(const std::string& raw) {
+    if (raw.find_first_of(",\"\r\n") == std::string::npos && !hasControls(raw)) return raw;
+    // A field never spans two lines; any other control byte is escaped, since a viewer of the
+    // log acts on it too, and the quotes show the field is not plain text.
+    std::string text = raw;
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     std::string out = "\"";
-    for (char c : text) {
+    for (char c : escapeControls(text)) {
         if (c == '"') out += '"';
-        out += c == '\n' || c == '\r' ? ' ' : c;
+        out += c;
     }
     return out + "\"";
 }

@@ -2,6 +2,8 @@
 
 #include <streambuf>
 
+#include "charset/control_escape.h"
+
 namespace {
 
 struct DropAll : std::streambuf {
@@ -18,12 +20,12 @@ std::vector<std::string> CommandArgs::valuesOf(Option o) const {
 }
 
 int fail(ToolContext& ctx, int code, const std::string& message) {
-    ctx.err << "rv417k-image: " << message << "\n";
+    ctx.err << "rv417k-image: " << escapeControls(message) << "\n";
     return code;
 }
 
 void warn(ToolContext& ctx, const std::string& message) {
-    ctx.err << "rv417k-image: warning: " << message << "\n";
+    ctx.err << "rv417k-image: warning: " << escapeControls(message) << "\n";
 }
 
 std::ostream& say(ToolContext& ctx, Verbosity level) {

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "charset/control_escape.h"
 #include "image_tool/tool_version.h"
 #include "link/link_switches.h"
 
@@ -165,7 +166,7 @@ void printCommandHelp(std::ostream& out, const CommandInfo& c, std::string_view 
 }
 
 int usage(ToolContext& ctx, const CommandInfo& c, std::string_view name, const std::string& message) {
-    ctx.err << "rv417k-image " << name << ": " << message << "\n"
+    ctx.err << "rv417k-image " << name << ": " << escapeControls(message) << "\n"
             << "Usage: rv417k-image " << synopsis(c, name) << "\n"
             << "Try `rv417k-image " << name << " --help`.\n";
     return kExitUsage;
@@ -362,14 +363,14 @@ int runHelp(CommandTable table, std::span<const std::string_view> words, ToolCon
     }
     const CommandInfo* c = findCommand(table, words[0]);
     if (!c) {
-        ctx.err << "rv417k-image: no command \"" << words[0] << "\"\n";
+        ctx.err << "rv417k-image: no command \"" << escapeControls(words[0]) << "\"\n";
         return kExitUsage;
     }
     std::string name(c->name);
     for (std::size_t i = 1; i < words.size() && !c->subcommands.empty(); ++i) {
         const CommandInfo* sub = findCommand(c->subcommands, words[i]);
         if (!sub) {
-            ctx.err << "rv417k-image: no command \"" << name << " " << words[i] << "\"\n";
+            ctx.err << "rv417k-image: no command \"" << name << " " << escapeControls(words[i]) << "\"\n";
             return kExitUsage;
         }
         name.append(" ").append(sub->name);
@@ -394,7 +395,8 @@ int runCommandLine(CommandTable table, std::span<const std::string_view> args, T
     if (name == "help" || name == "--help" || name == "-h") return runHelp(table, args.subspan(1), ctx);
     const CommandInfo* c = findCommand(table, name);
     if (!c) {
-        ctx.err << "rv417k-image: no command \"" << name << "\"; `rv417k-image help` lists them\n";
+        ctx.err << "rv417k-image: no command \"" << escapeControls(name)
+                << "\"; `rv417k-image help` lists them\n";
         return kExitUsage;
     }
     return runCommand(*c, c->name, args.subspan(1), ctx);

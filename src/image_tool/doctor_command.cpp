@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/control_escape.h"
 #include "image_tool/device_findings.h"
 #include "image_tool/doctor_report.h"
 #include "image_tool/json_reports.h"
@@ -135,7 +136,7 @@ int reportMalformedVariable(const std::string& err, JsonResult& json, std::ostre
     if (json.enabled())
         json.writer().key("fixes").beginArray().value(fix).endArray();
     else
-        out << err << "\n    fix: " << fix << "\n";
+        out << escapeControls(err) << "\n    fix: " << escapeControls(fix) << "\n";
     return json.finish(kExitNoPort, err);
 }
 

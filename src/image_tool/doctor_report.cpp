@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "charset/control_escape.h"
+
 namespace {
 
 /// "    topic: text", its further lines lined up under the first word of the text.
 void printFinding(std::ostream& out, const std::string& topic, const std::string& text) {
     const std::string indent = "\n" + std::string(4 + topic.size() + 2, ' ');
     out << "    " << topic << ": ";
-    for (const char c : text) {
+    for (const char c : escapeControls(text)) {
         if (c == '\n')
             out << indent;
         else
@@ -54,8 +56,8 @@ bool anyPortPresent(const std::vector<PortReport>& reports) {
 
 void printDoctorText(std::ostream& out, const std::vector<PortReport>& reports) {
     for (const PortReport& r : reports) {
-        out << r.port << ": " << r.name;
-        if (!r.address.empty()) out << ", address " << r.address;
+        out << r.port << ": " << escapeControls(r.name);
+        if (!r.address.empty()) out << ", address " << escapeControls(r.address);
         out << "\n";
         for (const Finding& f : r.findings) {
             printFinding(out, f.topic, f.text);

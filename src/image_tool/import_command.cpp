@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "charset/control_escape.h"
 #include "image_tool/file_command_steps.h"
 #include "image_tool/tool_files.h"
 #include "settings/image_text.h"
@@ -21,15 +22,16 @@ int importCommand(const CommandArgs& args, ToolContext& ctx) {
     std::map<std::string, int, std::less<>> lines;
     if (!importText(text, &image, &errors, &lines)) {
         for (const ImportError& e : errors)
-            ctx.err << inputName(file) << ":" << e.line << ": " << e.reason << "\n";
+            ctx.err << inputName(file) << ":" << e.line << ": " << escapeControls(e.reason) << "\n";
         return fail(ctx, kExitBadFile,
                     std::to_string(errors.size()) + (errors.size() == 1 ? " error" : " errors") + "; " +
                         outputName(*args.output) + " not written");
     }
     const auto place = [&](const std::string& name) -> std::string {
         const auto it = lines.find(name);
-        return it == lines.end() ? ""
-                                 : inputName(file) + ":" + std::to_string(it->second) + ": " + name + ": ";
+        return it == lines.end()
+                   ? ""
+                   : inputName(file) + ":" + std::to_string(it->second) + ": " + escapeControls(name) + ": ";
     };
     if (!passesAsImported(ctx, args, *args.output, image, place)) return kExitBadFile;
     if (image[kOffChecksum] != ImageChecksum(image)) {

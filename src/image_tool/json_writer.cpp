@@ -32,7 +32,7 @@ std::string jsonString(std::string_view text) {
                 out += "\\t";
                 break;
             default:
-                if (*u < 0x20 || *u == 0x7F) {
+                if (*u < 0x20 || (*u >= 0x7F && *u <= 0x9F)) {  // C0, DEL and C1
                     char buf[16];  // room for any unsigned, as GCC's truncation check counts
                     std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(*u));
                     out += buf;

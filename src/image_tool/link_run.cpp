@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "charset/control_escape.h"
 #include "image_tool/image_file.h"
 #include "image_tool/signal_epilogue.h"
 #include "image_tool/tool_files.h"
@@ -80,25 +81,15 @@ bool loadWritable(ToolContext& ctx, const std::string& path, CodeplugImage* imag
     }
     const std::vector<std::string> broken = validityFailures(*image);
     if (broken.empty()) return true;
-    for (const std::string& b : broken) ctx.err << inputName(path) << ": " << b << "\n";
+    for (const std::string& b : broken) ctx.err << inputName(path) << ": " << escapeControls(b) << "\n";
     why = inputName(path) + " fails the validity test; a pager written with it could not be read";
     *code = fail(ctx, kExitBadFile, why);
     if (err) *err = why;
     return false;
 }
 
-std::string shellWord(const std::string& text) {
-    const bool plain = !text.empty() && text.find_first_not_of(
-                                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                            "0123456789_./+-:=@%,") == std::string::npos;
-    if (plain) return text;
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 std::string writeCommandLine(const CommandArgs& args, const std::string& file, bool force) {
-    return std::string("rv417k-image write ") + (force ? "--force " : "") + shellWord(file) + " /P" +
+    return std::string("rv417k-image write ") + (force ? "--force " : "") + shellQuoted(file) + " /P" +
            std::to_string(args.link.portIndex + 1) + " /S" + std::to_string(args.link.speedIndex + 1);
 }
 
@@ -232,7 +223,7 @@ void attemptWrite(WriteAttempts& a, PagerSession& session) {
 /// write began, what puts the pager back.
 void adviseAfterFailure(const WriteAttempts& a) {
     ToolWriteResult& out = a.out;
-    a.ctx.err << "rv417k-image: " << out.error << "\n";
+    a.ctx.err << "rv417k-image: " << escapeControls(out.error) << "\n";
     if (out.last.pagerRead && !out.last.pagerAccepted && !out.writeBegan)
         a.ctx.err
             << "rv417k-image: when a write broke off and left the pager so, this writes it all the same, "
@@ -245,7 +236,7 @@ void adviseAfterFailure(const WriteAttempts& a) {
         a.ctx.err
             << "rv417k-image: the pager may not hold its image of before the write any more; that image "
                "is in "
-            << out.backup << ". To put it back:\n  " << out.restoreCommand << "\n";
+            << escapeControls(out.backup) << ". To put it back:\n  " << out.restoreCommand << "\n";
     } else {
         out.restoreCommand = writeCommandLine(a.args, a.request.file, true);
         a.ctx.err << "rv417k-image: the pager may hold part of the new image; to write it again:\n  "

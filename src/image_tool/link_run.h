@@ -35,8 +35,6 @@ bool loadWritable(ToolContext& ctx, const std::string& path, CodeplugImage* imag
 
 /// The command line that writes `file` into the pager on the same port at the same speed.
 std::string writeCommandLine(const CommandArgs& args, const std::string& file, bool force);
-/// A file name as a shell takes it: quoted when it holds anything but plain characters.
-std::string shellWord(const std::string& text);
 
 /// The word for a write's outcome in the log and in --json: written, refused, interrupted,
 /// differs or failed.

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "charset/control_escape.h"
 #include "codeplug/cap_code_step.h"
 #include "codeplug/codeplug_image.h"
 #include "image_tool/link_run.h"
@@ -176,7 +177,8 @@ Answer askForPager(ToolContext& ctx, const Series& s, std::uint32_t cap) {
         ctx.err << ": cap code " << sevenDigits(cap) << ", Enter to write, q to end: " << std::flush;
         std::string answer;
         const bool more = static_cast<bool>(std::getline(ctx.in, answer));
-        if (!ctx.inputEchoes || !more) ctx.err << answer << "\n";  // the prompt's line ends as on a terminal
+        if (!ctx.inputEchoes || !more)
+            ctx.err << escapeControls(answer) << "\n";  // the prompt's line ends as on a terminal
         const std::string word = lowered(trim(answer, " \t\r"));
         if (!more || word == "q" || word == "quit") return Answer::end;
         if (word.empty()) return Answer::write;
@@ -210,7 +212,8 @@ SeriesBooks::Entry bookEntry(const ToolWriteResult& done, std::uint32_t cap) {
 
 // Turned down before the write: the same cap code waits for another pager.
 void afterRefusal(ToolContext& ctx, Series& s, const ToolWriteResult& done, std::uint32_t cap) {
-    ctx.err << "rv417k-image: " << done.error << "; nothing was written, and cap code " << sevenDigits(cap)
+    ctx.err << "rv417k-image: " << escapeControls(done.error) << "; nothing was written, and cap code "
+            << sevenDigits(cap)
             << " is still the next. Connect another pager, or answer again to write this one once more.\n";
     s.failedLast = false;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "charset/control_escape.h"
 #include "image_tool/file_command_steps.h"
 #include "image_tool/tool_files.h"
 #include "settings/image_report.h"
@@ -95,7 +96,7 @@ int setCommand(const CommandArgs& args, ToolContext& ctx) {
     const bool sumWasRight = image[kOffChecksum] == ImageChecksum(image);
     ChangedImage result = applyValues(image, given, &errors);
     if (!errors.empty()) {
-        for (const std::string& e : errors) ctx.err << "rv417k-image: set: " << e << "\n";
+        for (const std::string& e : errors) ctx.err << "rv417k-image: set: " << escapeControls(e) << "\n";
         return fail(ctx, kExitBadFile,
                     std::to_string(errors.size()) + (errors.size() == 1 ? " error" : " errors") + "; " +
                         inputName(file) + " not changed");

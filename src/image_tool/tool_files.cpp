@@ -4,6 +4,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "charset/control_escape.h"
 #include "image_tool/image_file.h"
 
 namespace {
@@ -25,11 +26,11 @@ bool readInput(ToolContext& ctx, std::string* data, std::size_t limit, std::stri
 }  // namespace
 
 std::string inputName(const std::string& path) {
-    return path == "-" ? "standard input" : path;
+    return path == "-" ? "standard input" : escapeControls(path);
 }
 
 std::string outputName(const std::string& path) {
-    return path == "-" ? "standard output" : path;
+    return path == "-" ? "standard output" : escapeControls(path);
 }
 
 bool loadToolImage(ToolContext& ctx, const std::string& path, CodeplugImage* image, std::string* err) {

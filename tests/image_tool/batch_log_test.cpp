@@ -124,6 +124,14 @@ TEST(BatchLog, AFieldIsQuotedOnlyWhenItMustBeAndNeverSpansTwoLines) {
         {"say \"hi\"", "\"say \"\"hi\"\"\""},
         {"two\nlines", "\"two lines\""},
         {"ends\r\n", "\"ends  \""},
+        {"escape\x1b[2J", "\"escape\\x1b[2J\""},
+        {"tab\tstays", "tab\tstays"},
+        {"C1 \xC2\x9B"
+         "1m, DEL \x7F",
+         "\"C1 \\u009b1m, DEL \\x7f\""},
+        {"lone \x9B"
+         "byte",
+         "\"lone \\x9bbyte\""},
     };
     for (const auto& c : cases) EXPECT_EQ(csvField(c.text), c.field) << c.text;
 }

@@ -90,6 +90,8 @@ TEST(JsonString, EscapesControlsAndQuotesKeepsCharactersAndReplacesBrokenBytes) 
         {"the short escapes", "\"\\\n\r\t", "\"\\\"\\\\\\n\\r\\t\""},
         {"other controls and DEL as \\u escapes", std::string_view("\x00\x1F\x7F", 3),
          "\"\\u0000\\u001F\\u007F\""},
+        {"C1 characters as \\u escapes", "\xC2\x80\xC2\x9B\xC2\x9F\xC2\xA0",
+         "\"\\u0080\\u009B\\u009F\xC2\xA0\""},
         {"a slash is left alone", "a/b", "\"a/b\""},
         {"characters of two, three and four bytes kept", "\xC3\xA9\xE2\x95\x94\xF0\x9F\x93\x9F",
          "\"\xC3\xA9\xE2\x95\x94\xF0\x9F\x93\x9F\""},
