@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     // Every other signal that ends the tool removes the temporary file of a write under way.
     holdFatalSignals();
+    // A wish to end is not a crash: SIGQUIT and SIGXCPU end the tool without a core file.
+    endWithoutCoreOnEndingSignals();
     std::vector<std::string_view> args(argv + 1, argv + argc);
     ToolContext ctx{std::cout, std::cerr, std::cin};
     ctx.inputEchoes = ::isatty(STDIN_FILENO) == 1;

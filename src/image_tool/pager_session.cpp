@@ -11,23 +11,12 @@
 #include "link/read_protocol.h"
 #include "link/status_area.h"
 #include "link/write_protocol.h"
+#include "platform/ending_signals.h"
 #include "platform/held_signals.h"
 #include "platform/monotonic_link_clock.h"
 #include "sim/simulated_port.h"
 
 namespace {
-
-std::string signalName(int sig) {
-    switch (sig) {
-        case SIGINT:
-            return "SIGINT";
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGHUP:
-            return "SIGHUP";
-    }
-    return "signal " + std::to_string(sig);
-}
 
 /// The stage label as the status area shows it, without its padding.
 std::string stageName(bool write, LinkStage stage) {
@@ -224,7 +213,7 @@ LinkOutcome PagerSession::runWrite(SessionWriteResult* result, std::string* err)
         return LinkOutcome::noAnswer;
     }
     if (result->signal) {
-        *err = "the write was let end before " + signalName(result->signal) +
+        *err = std::string("the write was let end before ") + signalName(result->signal) +
                " ended the command; the pager was not read back";
         return LinkOutcome::interrupted;
     }

@@ -84,8 +84,8 @@ class PagerSession {
     LinkOutcome readImage(CodeplugImage* image, std::string* err, std::string* stage = nullptr);
     /// The write as F2 makes it: read before write (the pager keeps its serial number and byte
     /// 0xCA), the caller's look at the pager, the write, the read back and the compare of bytes
-    /// 0x00..0xEE. SIGINT, SIGTERM and SIGHUP are held for the length of the write run, so
-    /// that no pager is left half written by them; one that came ends the command after it.
+    /// 0x00..0xEE. The ending signals are held for the length of the write run, so that no
+    /// pager is left half written by them; one that came ends the command after it.
     LinkOutcome writeImage(const SessionWriteRequest& request, SessionWriteResult* result, std::string* err);
 
     /// "LPT1", and what stands behind it.

@@ -33,7 +33,7 @@ struct ToolContext {
     /// The error stream is a terminal: progress is one line rewritten in place.
     bool errIsTerminal = false;
     Verbosity verbosity = Verbosity::normal;
-    /// A signal (SIGINT, SIGTERM, SIGHUP) that arrived while a write was held from it; once the
+    /// An ending signal (platform/ending_signals.h) that arrived while a write was held from it; once the
     /// command has said what it must, main ends the program with it. 0: none.
     int signal = 0;
 };

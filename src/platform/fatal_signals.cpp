@@ -1,8 +1,11 @@
 #include "platform/fatal_signals.h"
 
+#include <sys/prctl.h>
+
 #include <atomic>
 #include <csignal>
 
+#include "platform/ending_signals.h"
 #include "platform/signal_cleanup.h"
 
 namespace {
@@ -14,6 +17,7 @@ struct sigaction gPrevious[NSIG];
 bool gInstalled[NSIG];
 int gHolders = 0;
 std::atomic<void (*)()> gEpilogue{nullptr};
+std::atomic<bool> gNoCore{false};
 
 bool raisedByTheProcessor(int sig, const siginfo_t* info) {
     return (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info->si_code > 0;
@@ -27,6 +31,9 @@ void onFatalSignal(int sig, siginfo_t* info, void*) {
     // again, and arrives once the handler has returned.
     sigaction(sig, &gPrevious[sig], nullptr);
     gInstalled[sig] = false;
+    // Not the core limit: a core pattern that pipes to a program takes the core whatever the
+    // limit, and the status then says "core dumped". A process that may not be dumped leaves none.
+    if (gNoCore.load() && isEndingSignal(sig)) prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     if (!raisedByTheProcessor(sig, info)) raise(sig);
 }
 
@@ -56,6 +63,10 @@ void releaseFatalSignals() {
             sigaction(sig, &gPrevious[sig], nullptr);
             gInstalled[sig] = false;
         }
+}
+
+void endWithoutCoreOnEndingSignals() {
+    gNoCore.store(true);
 }
 
 void setFatalSignalEpilogue(void (*epilogue)()) {

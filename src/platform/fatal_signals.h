@@ -10,5 +10,8 @@
 void holdFatalSignals();
 /// Puts back the handlers that were there before, when the last holder releases them.
 void releaseFatalSignals();
+/// From now on an ending signal (ending_signals.h) ends the program without a core file, SIGQUIT
+/// and SIGXCPU included, with the status of that signal all the same; a crash still leaves one.
+void endWithoutCoreOnEndingSignals();
 /// What runs after the clean-ups, in the handler (async-signal-safe calls only); nullptr: nothing.
 void setFatalSignalEpilogue(void (*epilogue)());

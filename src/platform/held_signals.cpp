@@ -4,13 +4,23 @@
 
 #include <ctime>
 
+#include "platform/ending_signals.h"
+
 namespace {
-constexpr int kHeld[] = {SIGINT, SIGTERM, SIGHUP};
+
+bool ignored(int sig) {
+    struct sigaction now {};
+    return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 HeldSignals::HeldSignals() {
     sigemptyset(&held_);
-    for (int s : kHeld) sigaddset(&held_, s);
+    // Linux keeps an ignored signal that is blocked pending, and it would then be taken for a
+    // wish to end: one that is ignored is not held.
+    for (int s : kEndingSignals)
+        if (!ignored(s)) sigaddset(&held_, s);
     pthread_sigmask(SIG_BLOCK, &held_, &before_);
 }
 
@@ -22,8 +32,8 @@ int HeldSignals::take() {
     sigset_t pending;
     sigpending(&pending);
     int found = 0;
-    for (int s : kHeld)
-        if (sigismember(&pending, s) && !sigismember(&before_, s)) {
+    for (int s : kEndingSignals)
+        if (sigismember(&held_, s) && sigismember(&pending, s) && !sigismember(&before_, s)) {
             sigset_t one;
             sigemptyset(&one);
             sigaddset(&one, s);

@@ -15,6 +15,7 @@
 #include "image_tool/log_lines.h"
 #include "image_tool/sha256.h"
 #include "image_tool/tool_commands.h"
+#include "platform/ending_signals.h"
 
 namespace {
 
@@ -140,7 +141,8 @@ struct SignallingClock : VirtualClock {
 };
 
 TEST(PagerRecovery, ASignalDuringTheWriteWaitsUntilThePagerIsWrittenAndEndsTheCommandThen) {
-    for (const auto& [sig, name] : {std::pair{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}}) {
+    for (const int sig : kEndingSignals) {
+        const std::string name = signalName(sig);
         SCOPED_TRACE(name);
         LinkTool t;
         SignallingClock clock;
@@ -192,28 +194,40 @@ TEST(PagerRecovery, ASeriesEndedByASignalDuringAWriteCountsThatPagersCapCodeAsIs
     EXPECT_NE(r.err.find("Pager 1: cap code 0440002"), std::string::npos) << r.err;
 }
 
-// The real binary in real time at the highest speed.
-TEST(RealTimePagerRecoveryBinary, SigintInTheDataPhaseLeavesTheOldOrTheNewImageAndARestoreHint) {
-    ToolFolder dir;
-    const std::vector<std::string> env{"RV417K_LPT1=sim:" + dir.path("pager.eeprom")};
-    dir.writeImage("pager.eeprom", factoryImage());
-    dir.writeImage("dealer.eeprom", dealerImage(555));
-    ToolProcess p({"write", dir.path("dealer.eeprom"), "/S3"}, env);
-    // The data phase follows the handshake at once and lasts most of a second.
-    ASSERT_TRUE(p.awaitErr("[Wait!     Write-Cont-B]", 20)) << p.err();
-    ::usleep(150'000);
-    p.signal(SIGINT);
-    const ToolRun r = p.wait();
-    EXPECT_EQ(r.code, 128 + SIGINT) << r.err;
-    const CodeplugImage pager = dir.readImage("pager.eeprom");
-    CodeplugImage written = dealerImage(555);
-    takeOverPagerBytes(written, factoryImage());
-    written[kOffChecksum] = ImageChecksum(written);
-    EXPECT_TRUE(pager == factoryImage() || pager == written);
-    EXPECT_NE(r.err.find("To put it back:\n  rv417k-image write --force " +
-                         dir.path("dealer.eeprom.before-0123456.eeprom") + " /P1 /S3"),
-              std::string::npos)
-        << r.err;
+// The real binary in real time at the highest speed, each ending signal in the data phase.
+TEST(RealTimePagerRecoveryBinary, AnEndingSignalInTheDataPhaseLeavesTheOldOrTheNewImageAndARestoreHint) {
+    for (const int sig : kEndingSignals) {
+        SCOPED_TRACE(signalName(sig));
+        ToolFolder dir;
+        const std::vector<std::string> env{"RV417K_LPT1=sim:" + dir.path("pager.eeprom")};
+        dir.writeImage("pager.eeprom", factoryImage());
+        dir.writeImage("dealer.eeprom", dealerImage(555));
+        ToolRun r;
+        std::string seen;
+        // A busy machine can make the real-time read before write fail; the run is made again.
+        for (int attempt = 0; attempt < 3 && r.code < 0; ++attempt) {
+            ToolProcess p({"write", dir.path("dealer.eeprom"), "/S3"}, env);
+            // The data phase follows the handshake at once and lasts most of a second.
+            if (!p.awaitErr("[Wait!     Write-Cont-B]", 20)) {
+                seen = p.err();
+                continue;
+            }
+            ::usleep(150'000);
+            p.signal(sig);
+            r = p.wait();
+        }
+        ASSERT_GE(r.code, 0) << "the data phase was never reached:\n" << seen;
+        EXPECT_EQ(r.code, 128 + sig) << r.err;
+        const CodeplugImage pager = dir.readImage("pager.eeprom");
+        CodeplugImage written = dealerImage(555);
+        takeOverPagerBytes(written, factoryImage());
+        written[kOffChecksum] = ImageChecksum(written);
+        EXPECT_TRUE(pager == factoryImage() || pager == written);
+        EXPECT_NE(r.err.find("To put it back:\n  rv417k-image write --force " +
+                             dir.path("dealer.eeprom.before-0123456.eeprom") + " /P1 /S3"),
+                  std::string::npos)
+            << r.err;
+    }
 }
 
 TEST(RealTimePagerRecoveryBinary, SigintDuringAReadEndsItAtOnce) {

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <string>
 #include <vector>
 
+#include "platform/ending_signals.h"
 #include "support/child_run.h"
 
 namespace {
@@ -23,26 +25,27 @@ bool pending(int sig) {
     return sigismember(&set, sig) == 1;
 }
 
-// Each child leaves the three signals at their default action: one delivered when it should not
+// Each child leaves the ending signals at their default action: one delivered when it should not
 // be ends the child, and the test with it.
 void defaultActions() {
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+    for (int s : kEndingSignals) std::signal(s, SIG_DFL);
 }
 
 TEST(HeldSignals, ASignalThatCameWhileHeldIsNotDeliveredButTaken) {
-    static const struct {
-        const char* label;
+    struct Case {
+        std::string label;
         std::vector<int> raised;
         int taken;
-    } kCases[] = {
+    };
+    std::vector<Case> cases = {
         {"none", {}, 0},
-        {"SIGINT", {SIGINT}, SIGINT},
-        {"SIGTERM", {SIGTERM}, SIGTERM},
-        {"SIGHUP", {SIGHUP}, SIGHUP},
         {"SIGHUP, then SIGTERM: SIGTERM comes first in the order", {SIGHUP, SIGTERM}, SIGTERM},
         {"all three", {SIGHUP, SIGINT, SIGTERM}, SIGINT},
+        {"SIGXCPU, SIGPIPE, then SIGQUIT", {SIGXCPU, SIGPIPE, SIGQUIT}, SIGQUIT},
+        {"every one, last first", {kEndingSignals.rbegin(), kEndingSignals.rend()}, SIGINT},
     };
-    for (const auto& c : kCases) {
+    for (int s : kEndingSignals) cases.push_back({signalName(s), {s}, s});
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const ChildOutcome outcome = runInChild([&c] {
             defaultActions();
@@ -50,7 +53,7 @@ TEST(HeldSignals, ASignalThatCameWhileHeldIsNotDeliveredButTaken) {
                 HeldSignals held;
                 for (int s : c.raised) ::kill(::getpid(), s);
                 EXPECT_EQ(held.take(), c.taken);
-                for (int s : {SIGINT, SIGTERM, SIGHUP}) EXPECT_FALSE(pending(s)) << s;
+                for (int s : kEndingSignals) EXPECT_FALSE(pending(s)) << signalName(s);
                 EXPECT_EQ(held.take(), 0) << "taken once only";
             }
         });
@@ -94,6 +97,31 @@ TEST(HeldSignals, ASignalThatWasNotTakenIsDeliveredOnceTheScopeEnds) {
         &ended);
     EXPECT_EQ(outcome, ChildOutcome::signalled);
     EXPECT_EQ(ended, SIGTERM);
+}
+
+TEST(HeldSignals, ASignalIgnoredBeforeIsNeitherHeldNorTaken) {
+    // nohup leaves SIGHUP ignored, a pipeline's writer may leave SIGPIPE so: such a signal is
+    // no wish to end, though Linux keeps one that is blocked pending.
+    const ChildOutcome outcome = runInChild([] {
+        defaultActions();
+        std::signal(SIGHUP, SIG_IGN);
+        std::signal(SIGPIPE, SIG_IGN);
+        {
+            HeldSignals held;
+            EXPECT_FALSE(blocked(SIGHUP));
+            EXPECT_FALSE(blocked(SIGPIPE));
+            EXPECT_TRUE(blocked(SIGQUIT));
+            ::kill(::getpid(), SIGHUP);
+            ::kill(::getpid(), SIGPIPE);
+            EXPECT_FALSE(pending(SIGHUP));
+            EXPECT_FALSE(pending(SIGPIPE));
+            EXPECT_EQ(held.take(), 0);
+        }
+        struct sigaction now {};
+        sigaction(SIGHUP, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_IGN) << "still ignored";
+    });
+    EXPECT_EQ(outcome, ChildOutcome::passed);
 }
 
 }  // namespace

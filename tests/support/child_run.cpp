@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-ChildOutcome runInChild(const std::function<void()>& body, int* signal) {
+ChildOutcome runInChild(const std::function<void()>& body, int* signal, bool* coreDumped) {
     const pid_t child = ::fork();
     if (child < 0) return ChildOutcome::failed;
     if (child == 0) {
@@ -15,6 +15,7 @@ ChildOutcome runInChild(const std::function<void()>& body, int* signal) {
     if (::waitpid(child, &status, 0) != child) return ChildOutcome::failed;
     if (WIFSIGNALED(status)) {
         if (signal) *signal = WTERMSIG(status);
+        if (coreDumped) *coreDumped = WCOREDUMP(status);
         return ChildOutcome::signalled;
     }
     if (WEXITSTATUS(status) == kChildSkip) return ChildOutcome::skipped;

@@ -10,5 +10,6 @@ enum class ChildOutcome { passed, failed, skipped, signalled };
 constexpr int kChildSkip = 77;
 
 /// Runs `body` in a child. It passes when it adds no test failure and returns; it may also end
-/// itself with _exit(kChildSkip). `signal`, when given, receives the signal that ended it.
-ChildOutcome runInChild(const std::function<void()>& body, int* signal = nullptr);
+/// itself with _exit(kChildSkip). `signal`, when given, receives the signal that ended it, and
+/// `coreDumped` whether the system says it left a core file.
+ChildOutcome runInChild(const std::function<void()>& body, int* signal = nullptr, bool* coreDumped = nullptr);
