@@ -1,7 +1,6 @@
 #include "image_tool/image_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_replace.h"
+#include "platform/input_file.h"
 
 namespace {
 
@@ -16,18 +16,30 @@ std::string sysError(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
 
+// Why an input is not read. A FIFO, a pipe's name, is pointed to standard input, which
+// reads the pipe without waiting for a writer that may never come.
+std::string refusal(const std::string& path, const InputFile& in) {
+    switch (in.kind) {
+        case InputKind::missing:
+        case InputKind::unopenable:
+            errno = in.error;
+            return sysError("cannot open", path);
+        case InputKind::folder:
+            return path + " is a folder, not a file";
+        case InputKind::fifo:
+            return path + ": " + notAFileReason(in.kind) + "; give - to read standard input";
+        default:
+            return path + ": " + notAFileReason(in.kind);
+    }
+}
+
 bool readAll(const std::string& path, std::vector<std::uint8_t>* data, std::size_t limit, std::string* err) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *err = sysError("cannot open", path);
+    const InputFile in = openInputFile(path);
+    if (in.kind != InputKind::plain) {
+        *err = refusal(path, in);
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        *err = path + " is a folder, not a file";
-        return false;
-    }
+    const int fd = in.fd;
     std::uint8_t buf[4096];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);

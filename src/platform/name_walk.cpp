@@ -8,6 +8,8 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/input_file.h"
+
 namespace {
 
 constexpr int kMostLinks = 40;  // as many as the kernel follows in one name
@@ -179,7 +181,9 @@ WalkOutcome walkName(const std::string& name, WalkRules rules, WalkedName* out, 
     if (step == Step::linkRefused) {
         outcome = refuse(err, name, folderText(w.folder));
     } else if (step == Step::failed) {
-        if (err) *err = name + ": " + std::strerror(error);
+        if (err)
+            *err =
+                name + ": " + (error == ELOOP ? notAFileReason(InputKind::linkLoop) : std::strerror(error));
         outcome = WalkOutcome::failed;
     }
     if (outcome != WalkOutcome::done) {

@@ -17,6 +17,7 @@
 
 #include "charset/cp437.h"
 #include "charset/utf8.h"
+#include "platform/input_file.h"
 
 namespace {
 constexpr std::size_t kMaxNameLength = 12;
@@ -136,19 +137,21 @@ bool PosixFileSystem::changeDirectory(const char* name, std::string* err) {
 
 bool PosixFileSystem::openFile(const char* name, FileHandle* file, std::string* err) {
     const std::string path = resolveName(utf8Name(name).c_str());
-    // Not blocking: a FIFO of that name must not hang the program.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(err, path, errno);
-    struct stat st;
-    int error = 0;
-    if (fstat(fd, &st) != 0)
-        error = errno;
-    else if (!S_ISREG(st.st_mode))
-        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    if (error != 0) {
-        close(fd);
-        return fail(err, path, error);
+    // Looked at first and opened without blocking: a FIFO of that name must not hang the program.
+    const InputFile in = openInputFile(path);
+    switch (in.kind) {
+        case InputKind::plain:
+            break;
+        case InputKind::missing:
+        case InputKind::unopenable:
+            return fail(err, path, in.error);
+        case InputKind::folder:
+            return fail(err, path, EISDIR);
+        default:
+            if (err) *err = path + ": " + notAFileReason(in.kind);
+            return false;
     }
+    const int fd = in.fd;
     *file = fd;
     return true;
 }

@@ -1,13 +1,12 @@
 #include "sim/pager_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "platform/file_replace.h"
+#include "platform/input_file.h"
 #include "sim/factory_eeprom.h"
 
 namespace {
@@ -19,19 +18,18 @@ bool fail(std::string* err, const std::string& what, const std::string& path, in
 }  // namespace
 
 bool loadPagerFile(const std::string& path, PagerEeprom* eeprom, std::string* err) {
-    // Not blocking: a FIFO at the name is refused, not waited on.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) return fail(err, "cannot open", path, errno);
+    const InputFile in = openInputFile(path);
+    // A link to nothing is a name to create, as it is for every file written.
+    if (in.kind == InputKind::missing || in.kind == InputKind::danglingLink) {
         *eeprom = factoryEeprom();
         return storePagerFile(path, *eeprom, err);
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        *err = path + ": a pager EEPROM file must be a plain file";
+    if (in.kind == InputKind::unopenable) return fail(err, "cannot open", path, in.error);
+    if (in.kind != InputKind::plain) {
+        *err = path + ": " + notAFileReason(in.kind) + "; a pager EEPROM file must be a plain file";
         return false;
     }
+    const int fd = in.fd;
     PagerEeprom data{};
     std::size_t got = 0;
     std::uint8_t extra = 0;

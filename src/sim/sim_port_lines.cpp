@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/input_file.h"
 #include "sim/pager_file.h"
 
 SimPortLines::SimPortLines(LinkClock* clock, PagerFault fault, int stopAckBits, std::string path)
@@ -23,15 +24,13 @@ bool SimPortLines::claim(std::string* err) {
     // A store renames a new file over the old one, so the lock taken must be on the file
     // that the name stands for once it is held.
     for (int attempt = 0; attempt < 10 && lock_ < 0; ++attempt) {
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno != ENOENT) {
-                *err = "cannot open " + path_ + ": " + std::strerror(errno);
-                return false;
-            }
-            if (!loadPagerFile(path_, &pager_.eeprom, err)) return false;  // creates it
+        const InputFile in = openInputFile(path_);
+        if (in.kind != InputKind::plain) {
+            // Creates a missing file, or says why what stands at the name is not one.
+            if (!loadPagerFile(path_, &pager_.eeprom, err)) return false;
             continue;
         }
+        const int fd = in.fd;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int e = errno;
             ::close(fd);

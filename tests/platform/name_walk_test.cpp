@@ -53,7 +53,7 @@ TEST(NameWalk, FollowsLinksToTheEntryTheNameStandsFor) {
         {"elsewhere/", true, "/elsewhere", ".", true},
         {"file/", true, nullptr, "file/: Not a directory", false},
         {"missing/x", true, nullptr, "missing/x: No such file or directory", false},
-        {"loop", true, nullptr, "loop: Too many levels of symbolic links", false},
+        {"loop", true, nullptr, "loop: is a loop of symbolic links, not a file", false},
         {"", true, nullptr, ": No such file or directory", false},
     };
     for (const Case& c : kCases) {

@@ -59,7 +59,7 @@ TEST(SimulatedPagerFile, AFifoIsRefusedAtOnceInsteadOfWaitedOn) {
     PagerEeprom eeprom{};
     std::string err;
     EXPECT_FALSE(loadPagerFile("pager.eeprom", &eeprom, &err));
-    EXPECT_EQ(err, "pager.eeprom: a pager EEPROM file must be a plain file");
+    EXPECT_EQ(err, "pager.eeprom: is a FIFO, not a file; a pager EEPROM file must be a plain file");
 }
 
 TEST(SimulatedPagerFile, AWriteWhoseFileCannotBeStoredFailsWithTheReason) {
