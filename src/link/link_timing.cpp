@@ -41,6 +41,9 @@ void beginLinkRun(App& app) {
     LinkRunState& link = app.link;
     link.divisor = kTickDivisors[app.speedIndex < 3 ? app.speedIndex : 1];
     link.lines = nullptr;
+    // First the clock, which may wait for a processor of the run's own: the port is not
+    // claimed, nor a line of it moved, while it waits.
+    clockOf(app).enterRun();
     if (linkHasPort(app)) {
         PortLines* lines = app.platform.ports->lines(app.portIndex);
         std::string err;
@@ -52,7 +55,6 @@ void beginLinkRun(App& app) {
             keepPortError(app, "LPT" + std::to_string(app.portIndex + 1) + ": " + err);
         }
     }
-    clockOf(app).enterRun();
     link.gridStart = clockOf(app).now();
     link.countdownEdge = 0;
     link.countdownEnd = link.gridStart;

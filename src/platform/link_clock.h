@@ -11,8 +11,9 @@ struct LinkClock {
     virtual void waitUntil(std::int64_t t) = 0;
     /// One pass of a polling loop. The real clock does nothing; a virtual clock moves on.
     virtual void relax() {}
-    /// Brackets a link run: the real clock raises the scheduling priority and locks memory
-    /// where the system permits it, and gives both back afterwards.
+    /// Brackets a link run: the real clock claims a processor of the run's own (waiting for
+    /// one where the other transfers hold them), raises the scheduling priority and locks
+    /// memory where the system permits it, and gives all of it back afterwards.
     virtual void enterRun() {}
     virtual void leaveRun() {}
 };

@@ -4,12 +4,16 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 constexpr int kRunPriority = 10;            // above every normal thread, below the kernel's own
 constexpr unsigned kPassesPerCheck = 1024;  // polls between two looks at the spin time
+// After finding every other processor held, the run looks again this much later (each look
+// tries a lock on every processor it may use).
+constexpr std::int64_t kMoveRetry = 20'000'000;
 
 // The stack a run may use, faulted in (and so locked) before the first budget starts.
 void touchStack() {
@@ -56,7 +60,8 @@ void MonotonicLinkClock::waitUntil(std::int64_t t) {
     for (;;) {
         const std::int64_t n = now();
         if (n >= t) return;
-        if (canMove_ && raised_ && n - spinSince_ >= options_.moveAfter && t - n >= options_.moveRoom)
+        if (canMove_ && raised_ && n - spinSince_ >= options_.moveAfter && t - n >= options_.moveRoom &&
+            n >= moveTryAfter_)
             moveToNextProcessor();
         relax();
     }
@@ -77,6 +82,7 @@ void MonotonicLinkClock::relax() {
 }
 
 void MonotonicLinkClock::moveToNextProcessor() {
+    if (claimed_ >= 0) return moveToFreeProcessor();
     const int here = ::sched_getcpu();
     int next = -1;
     for (int step = 1; step < CPU_SETSIZE && next < 0; ++step) {
@@ -95,6 +101,62 @@ void MonotonicLinkClock::moveToNextProcessor() {
     spinSince_ = now();
 }
 
+// Claims the next processor before it gives up the one it holds, so that no other transfer
+// comes between; with every other one held it stays, and the rests keep the throttle away.
+void MonotonicLinkClock::moveToFreeProcessor() {
+    const int next = claims_->claimNext(pool_, claimed_);
+    if (next < 0) {
+        moveTryAfter_ = now() + kMoveRetry;
+        return;
+    }
+    if (!pinTo(next)) {
+        claims_->release(next);
+        canMove_ = false;
+        return;
+    }
+    claims_->release(claimed_);
+    claimed_ = next;
+    ++moves_;
+    spinSince_ = now();
+}
+
+bool MonotonicLinkClock::pinTo(int processor) {
+    cpu_set_t only;
+    CPU_ZERO(&only);
+    CPU_SET(static_cast<std::size_t>(processor), &only);
+    if (::sched_setaffinity(0, sizeof only, &only) != 0) return false;
+    moved_ = true;
+    return true;
+}
+
+// Before anything of the run: the pager is not touched while the run waits here.
+void MonotonicLinkClock::claimOwnProcessor() {
+    if (!claims_)
+        claims_ = std::make_unique<ProcessorClaims>(
+            options_.claimFolder.empty() ? ProcessorClaims::systemFolder() : options_.claimFolder);
+    pool_ = claims_->claimable(savedProcessors_);
+    if (CPU_COUNT(&pool_) == 0) return;
+    // Every processor but one, for the rest of the system, where there is more than one.
+    const int limit = std::max(1, CPU_COUNT(&savedProcessors_) - 1);
+    const std::int64_t start = readClock();
+    for (bool told = false;; told = true) {
+        const ProcessorClaims::Admission a = claims_->admit(pool_, limit);
+        if (a.processor >= 0) {
+            claimed_ = a.processor;
+            break;
+        }
+        if (a.held == 0) return;  // the gate failed: no claim can be made
+        if (!told && options_.onProcessorWait) options_.onProcessorWait(a.held);
+        const timespec pause = toTimespec(options_.claimPoll);
+        ::clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
+    }
+    processorWait_ = readClock() - start;
+    if (!pinTo(claimed_)) {
+        claims_->release(claimed_);
+        claimed_ = -1;
+    }
+}
+
 bool MonotonicLinkClock::raise() {
     const sched_param p{.sched_priority = kRunPriority};
     return ::sched_setscheduler(0, SCHED_FIFO, &p) == 0;
@@ -109,6 +171,9 @@ void MonotonicLinkClock::enterRun() {
     if (inRun_) return;
     realTimeGranted_ = raised_ = false;
     memoryLocked_ = canMove_ = moved_ = false;
+    processorWait_ = moveTryAfter_ = 0;
+    const bool haveProcessors = ::sched_getaffinity(0, sizeof savedProcessors_, &savedProcessors_) == 0;
+    if (haveProcessors && options_.claimProcessor) claimOwnProcessor();
     if (options_.lockMemory) {
         memoryLocked_ = ::mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT) == 0;
         if (memoryLocked_) touchStack();
@@ -122,9 +187,8 @@ void MonotonicLinkClock::enterRun() {
         // The sleeps before an edge must not be stretched by the default 50 us of slack.
         savedSlack_ = static_cast<unsigned long>(::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0));
         ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-        canMove_ = realTimeGranted_ &&
-                   ::sched_getaffinity(0, sizeof savedProcessors_, &savedProcessors_) == 0 &&
-                   CPU_COUNT(&savedProcessors_) > 1;
+        canMove_ =
+            realTimeGranted_ && haveProcessors && CPU_COUNT(claimed_ >= 0 ? &pool_ : &savedProcessors_) > 1;
     }
     runStart_ = spinSince_ = lastLook_ = readClock();
     longest_ = {};
@@ -139,8 +203,10 @@ void MonotonicLinkClock::leaveRun() {
     if (options_.realTime) {
         ::prctl(PR_SET_TIMERSLACK, savedSlack_, 0, 0, 0);
         if (raised_) lower();
-        if (moved_) ::sched_setaffinity(0, sizeof savedProcessors_, &savedProcessors_);
     }
+    if (moved_) ::sched_setaffinity(0, sizeof savedProcessors_, &savedProcessors_);
+    if (claimed_ >= 0) claims_->release(claimed_);  // after leaving it
+    claimed_ = -1;
     if (memoryLocked_) ::munlockall();
     realTimeGranted_ = raised_ = false;
     memoryLocked_ = canMove_ = moved_ = false;

@@ -4,8 +4,13 @@
 #include <sched.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/link_clock.h"
+#include "platform/processor_claims.h"
 
 struct LinkClockOptions {
     /// Raise the thread to SCHED_FIFO for a run where permitted, so that other programs do
@@ -31,6 +36,15 @@ struct LinkClockOptions {
     /// in the middle of a budget.
     std::int64_t maxRealTimeSpin = 880'000'000;
     std::int64_t normalRest = 150'000'000;
+    /// Each run first claims a processor of its own among the transfers on this machine, in
+    /// `claimFolder` (empty: ProcessorClaims::systemFolder()), pins itself to it and moves only
+    /// to processors no other transfer holds. Where every processor it may use but one is held,
+    /// it waits, looking again every `claimPoll`, and tells `onProcessorWait` once how many
+    /// transfers are running. Where no claim can be made it runs as if alone on the machine.
+    bool claimProcessor = true;
+    std::string claimFolder{};
+    std::int64_t claimPoll = 50'000'000;
+    std::function<void(int running)> onProcessorWait{};
 };
 
 /// The longest time between two looks at the clock in a run, its own sleeps aside: how long
@@ -43,7 +57,7 @@ struct LinkClockStall {
 
 class MonotonicLinkClock : public LinkClock {
   public:
-    explicit MonotonicLinkClock(LinkClockOptions options = {}) : options_(options) {}
+    explicit MonotonicLinkClock(LinkClockOptions options = {}) : options_(std::move(options)) {}
 
     std::int64_t now() override;
     void waitUntil(std::int64_t t) override;
@@ -57,6 +71,9 @@ class MonotonicLinkClock : public LinkClock {
     /// Rests at normal priority, and moves to another processor, in the runs so far.
     int stepDowns() const { return stepDowns_; }
     int moves() const { return moves_; }
+    /// How long the last enterRun waited for a free processor, and the one it claimed (-1: none).
+    std::int64_t processorWait() const { return processorWait_; }
+    int claimedProcessor() const { return claimed_; }
     /// The longest stall since the last call.
     LinkClockStall takeLongestStall();
 
@@ -64,6 +81,9 @@ class MonotonicLinkClock : public LinkClock {
     bool raise();
     void lower();
     void moveToNextProcessor();
+    void moveToFreeProcessor();
+    void claimOwnProcessor();
+    bool pinTo(int processor);
 
     LinkClockOptions options_;
     bool inRun_ = false;
@@ -77,6 +97,11 @@ class MonotonicLinkClock : public LinkClock {
     int savedPriority_ = 0;
     unsigned long savedSlack_ = 0;
     cpu_set_t savedProcessors_{};
+    std::unique_ptr<ProcessorClaims> claims_;
+    cpu_set_t pool_{};  ///< the processors of savedProcessors_ that can be claimed
+    int claimed_ = -1;  ///< the processor this run holds
+    std::int64_t processorWait_ = 0;
+    std::int64_t moveTryAfter_ = 0;  ///< no free processor to move to was found before this
     std::int64_t runStart_ = 0;
     std::int64_t spinSince_ = 0;  ///< end of the last sleep, move or rest
     std::int64_t loweredAt_ = 0;  ///< start of the rest at normal priority

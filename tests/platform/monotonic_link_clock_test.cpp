@@ -1,10 +1,20 @@
 // The real link clock gives back everything a run took: scheduling policy, priority and the
-// processors the program may use, also after the run moved between processors.
+// processors the program may use, also after the run moved between processors. Each run holds
+// a processor of its own among the transfers of the machine (here in a folder of the test's
+// own, without real-time priority), and waits for one where the others hold them.
 
 #include "platform/monotonic_link_clock.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/processor_claims.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -49,6 +59,85 @@ TEST(MonotonicLinkClock, RunsThatMoveAndRestGiveBackPriorityAndProcessors) {
         EXPECT_GT(clock.moves(), 0);
     } else {
         EXPECT_GT(clock.stepDowns(), 0);
+    }
+}
+
+/// The first `n` processors this thread may use; fewer where it may use fewer.
+cpu_set_t firstAllowed(int n) {
+    cpu_set_t all, some;
+    ::sched_getaffinity(0, sizeof all, &all);
+    CPU_ZERO(&some);
+    for (int p = 0; p < CPU_SETSIZE && CPU_COUNT(&some) < n; ++p)
+        if (CPU_ISSET(static_cast<std::size_t>(p), &all)) CPU_SET(static_cast<std::size_t>(p), &some);
+    return some;
+}
+
+LinkClockOptions withoutRealTime(const ScratchFolder& dir) {
+    return {.realTime = false, .lockMemory = false, .claimFolder = dir.path(), .claimPoll = 5'000'000};
+}
+
+bool claimableFromOutside(const ScratchFolder& dir, int processor) {
+    ProcessorClaims outside(dir.path());
+    cpu_set_t only;
+    CPU_ZERO(&only);
+    CPU_SET(static_cast<std::size_t>(processor), &only);
+    return outside.claimNext(only, -1) == processor;
+}
+
+TEST(MonotonicLinkClock, ARunAtNormalPriorityStillHoldsAProcessorAndIsPinnedToIt) {
+    ScratchFolder dir(ScratchFolder::Place::aside);
+    const Scheduling before = Scheduling::now();
+    MonotonicLinkClock clock(withoutRealTime(dir));
+    clock.enterRun();
+    const int p = clock.claimedProcessor();
+    ASSERT_GE(p, 0);
+    const Scheduling during = Scheduling::now();
+    EXPECT_EQ(CPU_COUNT(&during.processors), 1);
+    EXPECT_TRUE(CPU_ISSET(static_cast<std::size_t>(p), &during.processors));
+    EXPECT_TRUE(CPU_ISSET(static_cast<std::size_t>(p), &before.processors));
+    EXPECT_FALSE(claimableFromOutside(dir, p));
+    EXPECT_FALSE(clock.realTimeGranted());
+    clock.leaveRun();
+    EXPECT_EQ(clock.claimedProcessor(), -1);
+    const Scheduling after = Scheduling::now();
+    EXPECT_TRUE(CPU_EQUAL(&after.processors, &before.processors));
+    EXPECT_TRUE(claimableFromOutside(dir, p));
+}
+
+// On a PC of 2 or 3 processors whose others but one are held, a run waits before it starts,
+// says once how many transfers run, and starts when one of them ends.
+TEST(MonotonicLinkClock, ARunWaitsWhileEveryProcessorButOneIsHeldAndStartsWhenOneIsFreed) {
+    for (const int processors : {2, 3}) {
+        SCOPED_TRACE(testing::Message() << processors << " processors");
+        const cpu_set_t allowed = firstAllowed(processors);
+        if (CPU_COUNT(&allowed) < processors) GTEST_SKIP() << "fewer processors here";
+        ScratchFolder dir(ScratchFolder::Place::aside);
+        ProcessorClaims others(dir.path());
+        std::vector<int> held;
+        for (int i = 0; i < processors - 1; ++i) held.push_back(others.admit(allowed, processors).processor);
+        std::atomic<int> told{0}, toldRunning{-1}, claimed{-2};
+        LinkClockOptions options = withoutRealTime(dir);
+        options.onProcessorWait = [&](int running) {
+            ++told;
+            toldRunning = running;
+        };
+        std::thread transfer([&] {
+            ::sched_setaffinity(0, sizeof allowed, &allowed);
+            MonotonicLinkClock clock(options);
+            clock.enterRun();
+            claimed = clock.claimedProcessor();
+            clock.leaveRun();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(claimed, -2) << "started while every processor but one was held";
+        others.release(held.front());
+        for (int i = 0; i < 400 && claimed == -2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        transfer.join();
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(toldRunning, processors - 1);
+        EXPECT_GE(claimed, 0);
+        for (std::size_t i = 1; i < held.size(); ++i) EXPECT_NE(claimed, held[i]);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -110,6 +111,7 @@ TEST(ProcessorClaims, TransfersThatAdmitAndMoveAtOnceNeverShareAProcessor) {
                 const int now = ++admitted;
                 for (int seen = mostAdmitted; now > seen && !mostAdmitted.compare_exchange_weak(seen, now);) {
                 }
+                std::this_thread::sleep_for(std::chrono::microseconds(100));  // so that holders overlap
                 for (int move = 0; move < 3; ++move) {
                     const int next = claims.claimNext(pool, here);
                     if (next < 0) continue;
