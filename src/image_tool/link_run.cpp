@@ -143,7 +143,7 @@ LinkOutcome backUpPager(WriteAttempts& a, const CodeplugImage& pager, std::uint3
     }
     a.backupAccepted = accepted;
     say(a.ctx) << "  the pager's image before the write" << (reused ? " is saved already: " : ": ")
-               << a.out.backup << (accepted ? "" : " (it fails the tests)") << "\n";
+               << escapeControls(a.out.backup) << (accepted ? "" : " (it fails the tests)") << "\n";
     return LinkOutcome::ok;
 }
 
@@ -179,7 +179,8 @@ void keepEpilogueOfWrittenPager(const WriteAttempts& a) {
         setEpilogueNote(
             "\nrv417k-image: the pager was written, and not read back; its image of before the "
             "write is in " +
-            a.out.backup + ". To put it back:\n  " + writeCommandLine(a.args, a.out.backup, true) + "\n");
+            escapeControls(a.out.backup) + ". To put it back:\n  " +
+            writeCommandLine(a.args, a.out.backup, true) + "\n");
 }
 
 void logAttempt(const WriteAttempts& a) {

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "charset/control_escape.h"
 #include "image_tool/progress_line.h"
 #include "image_tool/tool_commands.h"
 #include "link/port_choice.h"
@@ -86,7 +87,8 @@ bool PagerSession::open(const LinkEnvironment& env, const LinkSwitches& link, st
         return false;
     }
     if (verbosity != Verbosity::quiet)
-        progress << lpt << ": " << ports_.name(link.portIndex) << ", speed /S" << link.speedIndex + 1 << "\n";
+        progress << lpt << ": " << escapeControls(ports_.name(link.portIndex)) << ", speed /S"
+                 << link.speedIndex + 1 << "\n";
     return true;
 }
 
