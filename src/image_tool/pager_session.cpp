@@ -56,7 +56,9 @@ bool PagerSession::open(const LinkEnvironment& env, const LinkSwitches& link, st
                         Verbosity verbosity, bool inPlace, std::string* err) {
     clock_ = env.clock;
     if (!clock_) {
-        ownClock_ = std::make_unique<MonotonicLinkClock>();
+        // The progress is made below, before any run can wait.
+        ownClock_ = std::make_unique<MonotonicLinkClock>(LinkClockOptions{
+            .onProcessorWait = [this](int running) { progress_->waitingForProcessor(running); }});
         clock_ = ownClock_.get();
     }
     const bool built = env.probe ? buildPortTable(&ports_, clock_, *env.probe, err)

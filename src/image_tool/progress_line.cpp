@@ -71,3 +71,11 @@ void ProgressLine::endLine() {
     out_ << "\n" << std::flush;
     lineOpen_ = false;
 }
+
+void ProgressLine::waitingForProcessor(int running) {
+    if (verbosity_ == Verbosity::quiet) return;
+    endLine();
+    out_ << "waiting for a free processor (" << running << (running == 1 ? " transfer" : " transfers")
+         << " running)\n"
+         << std::flush;
+}

@@ -33,6 +33,9 @@ class ProgressLine : public Terminal {
     void beginRun(const char* run);
     /// Ends the line rewritten in place, so that other messages start on a line of their own.
     void endLine();
+    /// A run that waits, before it touches the pager, for a processor that no other transfer
+    /// holds: says so on a line of its own, with how many transfers are running.
+    void waitingForProcessor(int running);
 
   private:
     void rewriteLine(const std::string& status, std::int64_t elapsed);

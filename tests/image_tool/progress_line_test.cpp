@@ -130,4 +130,33 @@ TEST(ProgressLine, EndLineEndsAnOpenLineOnceAndNothingElse) {
     EXPECT_EQ(perStage.out.str(), "  [Wait!]\n") << "a line per stage is ended already";
 }
 
+TEST(ProgressLine, AWaitForAProcessorIsSaidOnALineOfItsOwnUnlessQuiet) {
+    static const struct {
+        const char* label;
+        Verbosity verbosity;
+        bool inPlace;
+        int running;
+        const char* expected;
+    } kCases[] = {
+        {"quiet", Verbosity::quiet, true, 2, ""},
+        {"a line per stage", Verbosity::normal, false, 2,
+         "  [Wait!     Read-Start]\nwaiting for a free processor (2 transfers running)\n"},
+        {"in place, the open line ended first", Verbosity::normal, true, 2,
+         "\r  read [Wait!     Read-Start]  0%  0.0 s of about 1.0 s\033[K\n"
+         "waiting for a free processor (2 transfers running)\n"},
+        {"one transfer", Verbosity::verbose, false, 1,
+         "  [Wait!     Read-Start]  0.0 s\nwaiting for a free processor (1 transfer running)\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        ProgressFixture p(c.verbosity, c.inPlace);
+        p.line.beginCommand(1'000'000'000);
+        p.line.beginRun("read");
+        p.show("Wait!     Read-Start", 0);
+        p.line.waitingForProcessor(c.running);
+        p.line.endLine();
+        EXPECT_EQ(p.out.str(), c.expected);
+    }
+}
+
 }  // namespace
