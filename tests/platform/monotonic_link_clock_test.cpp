@@ -128,11 +128,16 @@ TEST(MonotonicLinkClock, ARunWaitsWhileEveryProcessorButOneIsHeldAndStartsWhenOn
             claimed = clock.claimedProcessor();
             clock.leaveRun();
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // However late the thread comes to run, it waits and says so; a while later it waits still.
+        const auto within10s = [](const auto& done) {
+            for (int i = 0; i < 2000 && !done(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        within10s([&] { return told > 0 || claimed != -2; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(claimed, -2) << "started while every processor but one was held";
         others.release(held.front());
-        for (int i = 0; i < 400 && claimed == -2; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        within10s([&] { return claimed != -2; });
         transfer.join();
         EXPECT_EQ(told, 1);
         EXPECT_EQ(toldRunning, processors - 1);
