@@ -16,8 +16,7 @@ std::string sysError(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
 
-// Why an input is not read. A FIFO, a pipe's name, is pointed to standard input, which
-// reads the pipe without waiting for a writer that may never come.
+// Why an input is not read.
 std::string refusal(const std::string& path, const InputFile& in) {
     switch (in.kind) {
         case InputKind::missing:
@@ -26,8 +25,6 @@ std::string refusal(const std::string& path, const InputFile& in) {
             return sysError("cannot open", path);
         case InputKind::folder:
             return path + " is a folder, not a file";
-        case InputKind::fifo:
-            return path + ": " + notAFileReason(in.kind) + "; give - to read standard input";
         default:
             return path + ": " + notAFileReason(in.kind);
     }

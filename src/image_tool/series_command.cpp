@@ -299,6 +299,7 @@ int seriesEnd(ToolContext& ctx, const Series& s) {
 int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
     Series s;
     if (!parseSeriesOptions(ctx, args, &s.options)) return kExitUsage;
+    ctx.inputHoldsAnswers = true;
     int code = kExitOk;
     ToolWriteRequest w;
     if (!checkBackupFolder(ctx, args, &code) || !loadWritable(ctx, s.options.file, &w.image, &code))

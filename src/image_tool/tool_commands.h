@@ -33,6 +33,8 @@ struct ToolContext {
     /// The error stream is a terminal: progress is one line rewritten in place.
     bool errIsTerminal = false;
     Verbosity verbosity = Verbosity::normal;
+    /// Standard input holds the answers of a series: no file is read from it.
+    bool inputHoldsAnswers = false;
     /// An ending signal (platform/ending_signals.h) that arrived while a write was held from it; once the
     /// command has said what it must, main ends the program with it. 0: none.
     int signal = 0;

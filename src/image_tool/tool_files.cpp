@@ -1,5 +1,7 @@
 #include "image_tool/tool_files.h"
 
+#include <sys/stat.h>
+
 #include <istream>
 #include <iterator>
 #include <ostream>
@@ -23,6 +25,15 @@ bool readInput(ToolContext& ctx, std::string* data, std::size_t limit, std::stri
     return true;
 }
 
+// A FIFO, a pipe's name, is pointed to standard input, which reads the pipe without waiting
+// for a writer that may never come.
+bool pointPipesAtStandardInput(const ToolContext& ctx, const std::string& path, std::string* err) {
+    struct stat st {};
+    if (!ctx.inputHoldsAnswers && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
+        *err += "; give - to read standard input";
+    return false;
+}
+
 }  // namespace
 
 std::string inputName(const std::string& path) {
@@ -34,7 +45,7 @@ std::string outputName(const std::string& path) {
 }
 
 bool loadToolImage(ToolContext& ctx, const std::string& path, CodeplugImage* image, std::string* err) {
-    if (path != "-") return loadImageFile(path, image, err);
+    if (path != "-") return loadImageFile(path, image, err) || pointPipesAtStandardInput(ctx, path, err);
     std::string data;
     if (!readInput(ctx, &data, kImageSize, err)) return false;
     if (data.size() != kImageSize) {
@@ -48,7 +59,7 @@ bool loadToolImage(ToolContext& ctx, const std::string& path, CodeplugImage* ima
 }
 
 bool loadToolText(ToolContext& ctx, const std::string& path, std::string* text, std::string* err) {
-    if (path != "-") return loadTextFile(path, text, err);
+    if (path != "-") return loadTextFile(path, text, err) || pointPipesAtStandardInput(ctx, path, err);
     if (!readInput(ctx, text, kTextLimit, err)) return false;
     if (text->size() > kTextLimit) {
         *err = "standard input: larger than 1 MiB; not a text form of an image";

@@ -57,8 +57,9 @@ std::string kindReason(FileKind kind) {
     }
 }
 
-// What an input of that kind is refused with; empty for a plain file.
-std::string inputRefusal(FileKind kind, const std::string& name) {
+// The line an input of that kind is refused with; empty for a plain file. A FIFO is pointed to
+// standard input where "-" reads it.
+std::string inputRefusal(FileKind kind, const std::string& name, bool dashReadsInput) {
     switch (linkedKind(kind)) {
         case FileKind::plain:
             return "";
@@ -67,7 +68,8 @@ std::string inputRefusal(FileKind kind, const std::string& name) {
         case FileKind::folder:
             return name + " is a folder, not a file";
         case FileKind::fifo:
-            return name + ": is a FIFO, not a file; give - to read standard input";
+            return name + ": is a FIFO, not a file" +
+                   (dashReadsInput ? "; give - to read standard input" : "");
         default:
             return name + ": " + kindReason(kind);
     }
@@ -125,6 +127,7 @@ TEST_F(ToolFileKinds, EveryInputIsReadOrRefusedWithItsKindAtOnce) {
     struct InputUse {
         FileUse use;
         bool text;
+        bool dashReadsInput = true;
     };
     const InputUse uses[] = {
         {{"show FILE", at({"show"}), kExitOk}, false},
@@ -151,7 +154,7 @@ TEST_F(ToolFileKinds, EveryInputIsReadOrRefusedWithItsKindAtOnce) {
         {{"set FILE", at({"set"}, {"display_mode=3"}), kExitOk}, false},
         {{"write FILE", at({"write"}), kExitOk}, false},
         {{"verify FILE", at({"verify"}), kExitOk}, false},
-        {{"series FILE", at({"series"}, {"--slot", "1:A1"}), kExitOk}, false},
+        {{"series FILE", at({"series"}, {"--slot", "1:A1"}), kExitOk}, false, false},
     };
     for (const InputUse& u : uses) {
         for (const FileKindCase& k : fileKinds()) {
@@ -164,13 +167,13 @@ TEST_F(ToolFileKinds, EveryInputIsReadOrRefusedWithItsKindAtOnce) {
             const mode_t before = ownMode(name);
             const Outcome o = runBounded(tool, u.use.args(tool, name));
             ASSERT_TRUE(o.finished) << "waited on it";
-            const std::string refusal = inputRefusal(k.kind, name);
+            const std::string refusal = inputRefusal(k.kind, name, u.dashReadsInput);
             if (refusal.empty()) {
                 EXPECT_EQ(o.code, u.use.codeWhenFine) << o.err;
                 continue;
             }
             EXPECT_EQ(o.code, kExitBadFile);
-            EXPECT_NE(o.err.find(refusal), std::string::npos) << o.err;
+            EXPECT_NE(o.err.find(refusal + "\n"), std::string::npos) << o.err;
             EXPECT_EQ(ownMode(name), before) << "what stood at the name was changed";
         }
     }
