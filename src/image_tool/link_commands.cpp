@@ -137,6 +137,7 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
     const ToolWriteResult done = writePagerWithBackupAndLog(ctx, args, session, &log, w);
     json.field("attempts", done.attempts).field("result", linkResultWord(done.outcome));
     if (done.serial) json.field("serial_number", sevenDigits(*done.serial));
+    if (done.serialUsed) json.field("serial_used", *done.serialUsed);
     json.field("backup_file", done.backup);
     if (json.enabled())
         addDifferences(json.writer(), "tail_differences", done.tailDifferences, "written", "read_back");
@@ -258,8 +259,9 @@ constexpr CommandInfo kWriteCommand{
         "A pager whose own image no longer passes the tests (a write that broke off) is refused,\n"
         "unless --force: the read before write is still made, but its refusal is not the end;\n"
         "the serial number and byte 0xCA then come from FILE, or the serial number from\n"
-        "--serial N, and the tool says so. `write --force` of a backup therefore puts its\n"
-        "pager back in every case.\n"
+        "--serial N, and the tool says so; it also says when --serial was not used, since the\n"
+        "pager's own image passed. `write --force` of a backup therefore puts its pager back in\n"
+        "every case.\n"
         "\n"
         "Every signal that asks the tool to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,\n"
         "SIGUSR2, SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU) waits while the pager is being\n"
@@ -269,7 +271,8 @@ constexpr CommandInfo kWriteCommand{
         "standard input (the backups then are stdin.before-SERIAL.eeprom).\n"
         "\n"
         "JSON (--json): file; port, device, speed; attempts; result (written, failed, differs,\n"
-        "interrupted); serial_number; backup_file; tail_differences [{name, written, read_back}]\n"
+        "interrupted); serial_number; serial_used with --serial, once the pager was read;\n"
+        "backup_file; tail_differences [{name, written, read_back}]\n"
         "of bytes 0xEF..0xFB; restore_command after a failure once the write began; stage of a\n"
         "failure; exit_code, and reason when it failed.\n",
     .optionsHelp =

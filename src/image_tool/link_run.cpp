@@ -154,6 +154,15 @@ LinkOutcome lookAtPager(WriteAttempts& a, const CodeplugImage& pager, bool accep
     const std::uint32_t serial = readSerialNumber(accepted ? pager : ownBytes);
     a.out.serial = serial;
     if (!accepted) sayForcedOverRefusedImage(a, serial);
+    if (a.request.serial && !a.out.serialUsed) {
+        a.out.serialUsed = !accepted;
+        // Whoever asked for a serial number must not believe the pager got it.
+        if (accepted)
+            say(a.ctx)
+                << "rv417k-image: --serial was not used: the pager's own image passes the tests, so it "
+                   "keeps its serial number "
+                << sevenDigits(serial) << "\n";
+    }
     if (a.request.refuse) {
         if (std::string why = a.request.refuse(serial); !why.empty()) {
             *err = why;

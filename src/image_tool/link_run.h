@@ -72,7 +72,10 @@ struct ToolWriteResult {
     int signal = 0;
     bool writeBegan = false;
     std::string restoreCommand;  ///< after a failure once the write began: what puts the pager back
-    SessionWriteResult last;     ///< of the last attempt
+    /// With --serial: whether the pager took that serial number (its own image failed the
+    /// tests); empty until a read before write has shown the pager.
+    std::optional<bool> serialUsed;
+    SessionWriteResult last;  ///< of the last attempt
 };
 
 /// Writes the pager after saving its image, tries again after a link failure up to `retries`
