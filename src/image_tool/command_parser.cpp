@@ -55,7 +55,8 @@ constexpr std::string_view kOutputOptionsHelp =
 
 constexpr std::string_view kOutputHelp =
     "-o FILE is replaced as a whole once the new file is complete; a symbolic link is written\n"
-    "through to the file it names. A folder, device, FIFO or socket is refused, and so is a\n"
+    "through to the file it names (in a shared folder such as /tmp, only a link of the user's\n"
+    "own or of the folder's owner). A folder, device, FIFO or socket is refused, and so is a\n"
     "write-protected file unless --force is given.\n";
 
 constexpr std::string_view kQuietHelp =
