@@ -37,26 +37,6 @@ Outcome runBounded(LinkTool& tool, const std::vector<std::string>& args, const s
     return {.finished = true, .code = std::stoi(answer->substr(0, line)), .err = answer->substr(line + 1)};
 }
 
-// Why a name of that kind is not a file to read or write.
-std::string kindReason(FileKind kind) {
-    switch (linkedKind(kind)) {
-        case FileKind::folder:
-            return "is a folder, not a file";
-        case FileKind::fifo:
-            return "is a FIFO, not a file";
-        case FileKind::socket:
-            return "is a socket, not a file";
-        case FileKind::device:
-            return "is a device node, not a file";
-        case FileKind::linkLoop:
-            return "is a loop of symbolic links, not a file";
-        case FileKind::danglingLink:
-            return "is a symbolic link to nothing";
-        default:
-            return "";
-    }
-}
-
 // The line an input of that kind is refused with; empty for a plain file. A FIFO is pointed to
 // standard input where "-" reads it.
 std::string inputRefusal(FileKind kind, const std::string& name, bool dashReadsInput) {
@@ -71,7 +51,7 @@ std::string inputRefusal(FileKind kind, const std::string& name, bool dashReadsI
             return name + ": is a FIFO, not a file" +
                    (dashReadsInput ? "; give - to read standard input" : "");
         default:
-            return name + ": " + kindReason(kind);
+            return name + ": " + notAFileText(kind);
     }
 }
 
@@ -80,7 +60,7 @@ std::string inputRefusal(FileKind kind, const std::string& name, bool dashReadsI
 std::string outputRefusal(FileKind kind, const std::string& name) {
     const FileKind k = linkedKind(kind);
     if (k == FileKind::plain || k == FileKind::missing || k == FileKind::danglingLink) return "";
-    return "cannot write " + name + ": " + kindReason(kind);
+    return "cannot write " + name + ": " + notAFileText(kind);
 }
 
 mode_t ownMode(const std::string& path) {
@@ -271,8 +251,9 @@ TEST_F(ToolFileKinds, TheSimulatedPagersFileIsUsedCreatedOrRefusedWithItsKindAtO
             continue;
         }
         EXPECT_EQ(o.code, kExitNoPort) << o.err;
-        EXPECT_NE(o.err.find(name + ": " + kindReason(k.kind) + "; a pager EEPROM file must be a plain file"),
-                  std::string::npos)
+        EXPECT_NE(
+            o.err.find(name + ": " + notAFileText(k.kind) + "; a pager EEPROM file must be a plain file"),
+            std::string::npos)
             << o.err;
         EXPECT_EQ(ownMode(name), before) << "what stood at the name was changed";
     }

@@ -71,6 +71,25 @@ bool isLink(FileKind kind) {
     return linkedKind(kind) != kind || kind == FileKind::linkLoop || kind == FileKind::danglingLink;
 }
 
+std::string notAFileText(FileKind kind) {
+    switch (linkedKind(kind)) {
+        case FileKind::folder:
+            return "is a folder, not a file";
+        case FileKind::fifo:
+            return "is a FIFO, not a file";
+        case FileKind::socket:
+            return "is a socket, not a file";
+        case FileKind::device:
+            return "is a device node, not a file";
+        case FileKind::linkLoop:
+            return "is a loop of symbolic links, not a file";
+        case FileKind::danglingLink:
+            return "is a symbolic link to nothing";
+        default:
+            return "";
+    }
+}
+
 bool plantableAtAnyName(FileKind kind) {
     return kind != FileKind::device;
 }

@@ -35,5 +35,8 @@ std::string plantFileKind(FileKind kind, const std::string& path, const std::str
 /// The kind a link leads to, or the kind itself.
 FileKind linkedKind(FileKind kind);
 bool isLink(FileKind kind);
+/// What both programs say of a name of that kind that is not a file to read or write ("is a
+/// FIFO, not a file"); empty for a plain file and nothing.
+std::string notAFileText(FileKind kind);
 /// True for the kinds that can stand at any name (all but the device itself).
 bool plantableAtAnyName(FileKind kind);
