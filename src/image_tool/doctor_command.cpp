@@ -68,7 +68,11 @@ bool tryClaim(PortLines& lines, const ChipAccess& chip, std::vector<Finding>* fo
     return true;
 }
 
-std::string failedTestReadFix(int index, const char* value) {
+std::string failedTestReadFix(const PortDescription& backend, int index, const char* value) {
+    if (backend.kind == PortKind::gpio)
+        return "see that the pager is switched on and wired to line " + std::to_string(backend.outLine) +
+               " (to it) and line " + std::to_string(backend.inLine) + " (from it) of " + backend.device +
+               ",\nand that ,active-low is given exactly when the cable inverts the levels";
     if (value && std::string_view(value).find(",fault=") != std::string_view::npos)
         return "the simulated pager was told to fail (" + portVariableName(index) + "=" + value +
                "); drop its ,fault= to have it answer";
@@ -76,9 +80,9 @@ std::string failedTestReadFix(int index, const char* value) {
            "one with `rv417k-image write --force FILE`, or remove the file for a new pager";
 }
 
-/// Reads the simulated pager on the port, as `read` would.
-TestRead readSimulatedPager(const LinkEnvironment& env, const LinkSwitches& link, int index,
-                            std::vector<Finding>* found) {
+/// Reads the pager on the port, as `read` would.
+TestRead readPagerOnPort(const LinkEnvironment& env, const LinkSwitches& link, int index,
+                         const PortDescription& backend, std::vector<Finding>* found) {
     PagerSession session;
     LinkSwitches one = link;
     one.portIndex = static_cast<std::uint8_t>(index);
@@ -87,7 +91,8 @@ TestRead readSimulatedPager(const LinkEnvironment& env, const LinkSwitches& link
     std::string why;
     if (!session.open(env, one, progress, Verbosity::quiet, false, &why) ||
         session.readImage(&image, &why) != LinkOutcome::ok) {
-        found->push_back({"test read", why, failedTestReadFix(index, portVariableValue(env, index))});
+        found->push_back(
+            {"test read", why, failedTestReadFix(backend, index, portVariableValue(env, index))});
         return {};
     }
     TestRead read{.answered = true, .serial = sevenDigits(readSerialNumber(image))};
@@ -112,8 +117,10 @@ PortReport examinePort(const LinkEnvironment& env, const LinkSwitches& link, con
     ChipAccess chip;
     report.usable =
         examineDevice(backend, &report.findings, &chip) && tryClaim(*lines, chip, &report.findings);
-    if (report.usable && backend.kind == PortKind::simulated)
-        report.testRead = readSimulatedPager(env, link, index, &report.findings);
+    // A cable of GPIO lines is there for a pager; a parallel port may have a printer on it.
+    const bool pagerExpected = backend.kind == PortKind::simulated || backend.kind == PortKind::gpio;
+    if (report.usable && pagerExpected)
+        report.testRead = readPagerOnPort(env, link, index, backend, &report.findings);
     return report;
 }
 
@@ -178,10 +185,11 @@ constexpr CommandInfo kDoctorCommand{
         "this user may open and claim it, and if not why, with the fix (group lp, the printer\n"
         "driver lp holding the port, sudo modprobe ppdev, not a parallel port). For two lines of\n"
         "a GPIO chip: whether the chip exists and this user may open it, whether it has the two\n"
-        "lines and they are free (and who holds them), with the fix. A simulated pager gets a\n"
-        "test read at the speed of /Sn. Exit 0 when every port found may be used, 5 when none is\n"
-        "found or one may not be used, 3 when a simulated pager does not answer. Every failure\n"
-        "comes with a fix; a device that is no ppdev device gets no address.\n"
+        "lines and they are free (and who holds them), with the fix. A simulated pager and the\n"
+        "pager on GPIO lines get a test read at the speed of /Sn (a cable that inverts the levels\n"
+        "without ,active-low, or the other way round, is named). Exit 0 when every port found may\n"
+        "be used, 5 when none is found or one may not be used, 3 when a pager read does not\n"
+        "answer. Every failure comes with a fix; a device that is no ppdev device gets no address.\n"
         "\n"
         "JSON (--json): ports [{port, present, name, address (null for none), usable, findings\n"
         "[{topic, text}] as the lines of the text, fixes, test_read {answered, serial_number}\n"

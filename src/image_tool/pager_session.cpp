@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "charset/control_escape.h"
+#include "image_tool/gpio_polarity_hint.h"
 #include "image_tool/progress_line.h"
 #include "image_tool/tool_commands.h"
 #include "link/port_choice.h"
@@ -145,6 +146,9 @@ LinkOutcome PagerSession::runRead(bool beforeWrite, const char* what, std::strin
         return LinkOutcome::noPort;
     }
     *err = failureText((std::string(what) + " failed").c_str(), false);
+    // A cable of the wrong polarity gets past the pager's first answer and no further.
+    if (app.link.stage > LinkStage::start && app.link.stage < LinkStage::data && ports_.lines(app.portIndex))
+        *err += gpioPolarityHint(*ports_.lines(app.portIndex), portVariableName(app.portIndex));
     return LinkOutcome::noAnswer;
 }
 
