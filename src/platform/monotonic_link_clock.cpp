@@ -140,7 +140,7 @@ void MonotonicLinkClock::claimOwnProcessor() {
     const int limit = std::max(1, CPU_COUNT(&savedProcessors_) - 1);
     const std::int64_t start = readClock();
     for (bool told = false;; told = true) {
-        const ProcessorClaims::Admission a = claims_->admit(pool_, limit);
+        const ProcessorClaims::Admission a = claims_->admit(pool_, limit, ::sched_getcpu());
         if (a.processor >= 0) {
             claimed_ = a.processor;
             break;

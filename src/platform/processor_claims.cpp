@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 
@@ -104,10 +105,11 @@ cpu_set_t ProcessorClaims::claimable(const cpu_set_t& allowed) {
     return pool;
 }
 
-ProcessorClaims::Admission ProcessorClaims::admit(const cpu_set_t& pool, int limit) {
+ProcessorClaims::Admission ProcessorClaims::admit(const cpu_set_t& pool, int limit, int from) {
     Admission a;
     if (!usable() || flockRetried(gate_, LOCK_EX) != 0) return a;
-    for (int p = 0; p < CPU_SETSIZE; ++p) {
+    for (int step = 0; step < CPU_SETSIZE; ++step) {
+        const int p = (std::max(from, 0) + step) % CPU_SETSIZE;
         if (!inSet(pool, p) || held_[static_cast<std::size_t>(p)]) continue;
         if (!tryLock(p)) {
             a.held += fileOf(p) >= 0 ? 1 : 0;

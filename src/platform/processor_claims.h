@@ -35,8 +35,10 @@ class ProcessorClaims {
         int held = 0;        ///< processors of the pool that other transfers hold
     };
     /// One transfer at a time through the folder's gate: the processors of `pool` that other
-    /// transfers hold and, when they are fewer than `limit`, a claim on the first free one.
-    Admission admit(const cpu_set_t& pool, int limit);
+    /// transfers hold and, when they are fewer than `limit`, a claim on the first free one at
+    /// or after `from` in the order of numbers (so that transfers started on different
+    /// processors spread over them, rather than all on the lowest free one).
+    Admission admit(const cpu_set_t& pool, int limit, int from = 0);
 
     /// Claims a processor of `pool` that no transfer holds, the first after `after` in the
     /// order of numbers, without waiting for anything; -1 when every one is held.

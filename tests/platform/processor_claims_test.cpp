@@ -87,6 +87,23 @@ TEST(ProcessorClaims, AdmissionCountsTheProcessorsOthersHoldAndStopsAtTheLimit) 
     }
 }
 
+TEST(ProcessorClaims, AdmissionTakesTheFirstFreeProcessorFromWhereItStartsRoundTheEnd) {
+    struct Case {
+        int heldByOther, from, claimed;
+    };
+    const Case cases[] = {{-1, 0, 0}, {-1, 2, 2}, {2, 2, 3}, {3, 3, 0}, {0, -1, 1}};
+    const cpu_set_t pool = firstProcessors(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << ", held " << c.heldByOther);
+        ScratchFolder dir(ScratchFolder::Place::aside);
+        ProcessorClaims other(dir.path()), mine(dir.path());
+        if (c.heldByOther >= 0) {
+            ASSERT_EQ(other.admit(pool, 4, c.heldByOther).processor, c.heldByOther);
+        }
+        EXPECT_EQ(mine.admit(pool, 4, c.from).processor, c.claimed);
+    }
+}
+
 // Transfers in threads of their own, each with its own claims, admit themselves and move from
 // processor to processor as fast as they can: each processor has one holder at most, and the
 // transfers admitted never outnumber the limit.
