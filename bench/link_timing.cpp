@@ -16,6 +16,15 @@
 //                     [--idle-only | --busy-only] [--reads-only | --writes-only] [--stalls]
 //                     [--ack-us N] [--ppdev-speeds 2] [--margin-runs N]
 //
+//   bench_link_timing --parallel N [--runs N] [--speeds 2] [--reads-only | --writes-only]
+//                     [--claim-folder DIR]
+//
+// --parallel N runs, in each of --runs rounds, N transfers one at a time and then the same N at
+// once, each in a process of its own as the transfers of a depot PC are, on the processors
+// `taskset` gives the bench: failures, length over nominal and edge lateness for both, and how
+// long the transfers that found no free processor waited for one. Their processor claims are
+// made in a folder of the bench's own, or in DIR (/run/lock: beside the machine's transfers).
+//
 // --ack-us sets the width of the pager's acknowledge pulses of a write (how long a stall of
 // the link it survives). --ppdev-speeds "" leaves out the ppdev rows, --margin-runs 0 the
 // margin (default: as many runs as --runs).
@@ -32,6 +41,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -61,6 +74,8 @@ struct Options {
     bool stalls = false;  ///< print every run's longest stall, not only the failed ones'
     std::string ppdevSpeeds = "2";
     int marginRuns = -1;  ///< -1: as many as runs
+    int parallel = 0;     ///< transfers at once; 0: the rows above instead
+    std::string claimFolder;
 };
 
 constexpr const char* kBenchDevice = "/dev/rv417k-bench-standin";
@@ -72,8 +87,11 @@ struct Backend {
     std::int64_t delay = 0;
 };
 
+std::string gClaimFolder;  ///< where the runs claim their processors; empty: the system's folder
+
 LinkClockOptions clockOptions(const std::string& strategy) {
     LinkClockOptions o;  // the program's own: real-time, locked, only long pauses sleep
+    o.claimFolder = gClaimFolder;
     if (strategy == "plain") {
         o.realTime = false;
         o.lockMemory = false;
@@ -345,6 +363,188 @@ void margin(const Options& o, std::uint8_t speed, int runs) {
     std::fflush(stdout);
 }
 
+/// What a transfer of --parallel sends back from its process: this, then `edges` latenesses.
+struct TransferReport {
+    int ok = 0;
+    std::int64_t length = 0, waited = 0, stall = 0;
+    std::uint32_t edges = 0;
+};
+
+bool writeAll(int fd, const void* data, std::size_t size) {
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool readAll(int fd, void* data, std::size_t size) {
+    auto* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, p, size);
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+/// One transfer in a process of its own, with the program's own clock; returns the read end of
+/// the pipe its report comes through.
+int startTransfer(const Options& o, Kind kind, std::uint8_t speed, pid_t* pid) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    std::fflush(stdout);
+    *pid = ::fork();
+    if (*pid == 0) {
+        ::close(fds[0]);
+        MonotonicLinkClock clock(clockOptions(o.strategy));
+        const Run r = runOnce(&clock, kind, speed);
+        const TransferReport report{.ok = r.ok ? 1 : 0,
+                                    .length = r.length,
+                                    .waited = clock.processorWait(),
+                                    .stall = clock.takeLongestStall().length,
+                                    .edges = static_cast<std::uint32_t>(r.lateness.size())};
+        const bool sent = writeAll(fds[1], &report, sizeof report) &&
+                          writeAll(fds[1], r.lateness.data(), r.lateness.size() * sizeof(std::int64_t));
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    if (*pid < 0) {
+        ::close(fds[0]);
+        return -1;
+    }
+    return fds[0];
+}
+
+/// The transfers of one side of --parallel: one at a time, or at once.
+struct Side {
+    int runs = 0, failed = 0, waitedRuns = 0;
+    double ratioSum = 0, ratioMin = 1e9, ratioMax = 0;
+    std::int64_t stall = 0, waitSum = 0, waitMax = 0;
+    std::vector<std::int64_t> late;
+
+    void add(const TransferReport& r, const std::vector<std::int64_t>& edges, double nominal) {
+        ++runs;
+        stall = std::max(stall, r.stall);
+        if (r.waited > 0) {
+            ++waitedRuns;
+            waitSum += r.waited;
+            waitMax = std::max(waitMax, r.waited);
+        }
+        if (!r.ok) {
+            ++failed;
+            return;
+        }
+        const double ratio = static_cast<double>(r.length) / nominal;
+        ratioSum += ratio;
+        ratioMin = std::min(ratioMin, ratio);
+        ratioMax = std::max(ratioMax, ratio);
+        late.insert(late.end(), edges.begin(), edges.end());
+    }
+};
+
+/// Starts `count` transfers together and adds what each reports to `side`.
+void runTogether(const Options& o, Kind kind, std::uint8_t speed, int count, double nominal, Side& side,
+                 const char* what) {
+    std::vector<std::pair<pid_t, int>> started;
+    for (int i = 0; i < count; ++i) {
+        pid_t pid = -1;
+        const int fd = startTransfer(o, kind, speed, &pid);
+        if (fd >= 0) started.emplace_back(pid, fd);
+    }
+    for (const auto& [pid, fd] : started) {
+        TransferReport r;
+        std::vector<std::int64_t> edges;
+        bool got = readAll(fd, &r, sizeof r);
+        if (got) {
+            edges.resize(r.edges);
+            got = readAll(fd, edges.data(), edges.size() * sizeof(std::int64_t));
+        }
+        ::close(fd);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!got) r = TransferReport{};  // a transfer that did not report counts as failed
+        side.add(r, edges, nominal);
+        if (!r.ok)
+            std::printf("      a failed run (%s): longest stall %.1f us\n", what,
+                        static_cast<double>(r.stall) / 1000.0);
+    }
+}
+
+void printSide(const char* what, std::uint8_t speed, Kind kind, Side& s) {
+    const double mean = s.runs > s.failed ? s.ratioSum / (s.runs - s.failed) : 0;
+    std::printf(
+        "parallel /S%d %-5s %-14s runs %3d  failed %2d  length/nominal %.5f (%.5f..%.5f)  %s p50 %5.2f p99 "
+        "%6.2f max %7.2f us  longest stall %7.2f us\n",
+        speed + 1, kind == Kind::read ? "read" : "write", what, s.runs, s.failed, mean,
+        s.runs > s.failed ? s.ratioMin : 0, s.ratioMax,
+        kind == Kind::read ? "edge lateness" : "ack reaction ", percentile(s.late, 0.50),
+        percentile(s.late, 0.99), percentile(s.late, 1.0), static_cast<double>(s.stall) / 1000.0);
+    if (s.waitedRuns > 0)
+        std::printf("      %d of %d waited for a free processor: %.2f s on average, %.2f s at most\n",
+                    s.waitedRuns, s.runs, static_cast<double>(s.waitSum) / s.waitedRuns / 1e9,
+                    static_cast<double>(s.waitMax) / 1e9);
+    std::fflush(stdout);
+}
+
+/// --parallel: each round, N transfers one at a time, then the same N at once. Returns the
+/// runs that failed at once beyond those that failed one at a time.
+int measureParallel(const Options& o) {
+    int extra = 0;
+    for (char sc : o.speeds) {
+        const auto speed = static_cast<std::uint8_t>(sc - '0');
+        for (Kind kind : {Kind::read, Kind::write}) {
+            if (!(kind == Kind::read ? o.reads : o.writes)) continue;
+            const double nominal = static_cast<double>(nominalLength(kind, speed));
+            Side alone, together;
+            for (int round = 0; round < o.runs; ++round) {
+                for (int i = 0; i < o.parallel; ++i)
+                    runTogether(o, kind, speed, 1, nominal, alone, "one at a time");
+                runTogether(o, kind, speed, o.parallel, nominal, together, "at once");
+            }
+            printSide("one at a time", speed, kind, alone);
+            const std::string atOnce = std::to_string(o.parallel) + " at once";
+            printSide(atOnce.c_str(), speed, kind, together);
+            extra += std::max(0, together.failed - alone.failed);
+        }
+    }
+    return extra;
+}
+
+/// A claim folder of the bench's own, removed at the end, unless --claim-folder names one.
+struct ClaimFolder {
+    std::string path;
+    bool own = false;
+    explicit ClaimFolder(const std::string& given) : path(given) {
+        if (!path.empty()) return;
+        char name[] = "/tmp/rv417k-bench-claims-XXXXXX";
+        if (::mkdtemp(name) == nullptr) return;
+        path = name;
+        own = true;
+    }
+    ~ClaimFolder() {
+        if (!own) return;
+        for (int p = 0; p < CPU_SETSIZE; ++p) ::unlink((path + "/rv417k-cpu" + std::to_string(p)).c_str());
+        ::unlink((path + "/rv417k-cpu-gate").c_str());
+        ::rmdir(path.c_str());
+    }
+};
+
+int runParallel(const Options& o) {
+    cpu_set_t mine;
+    ::sched_getaffinity(0, sizeof mine, &mine);
+    const ClaimFolder folder(o.claimFolder);
+    std::printf("%d transfers at once beside the same one at a time, on %d processors, claims in %s\n",
+                o.parallel, CPU_COUNT(&mine), folder.path.c_str());
+    gClaimFolder = folder.path;
+    baseline(o, "idle");
+    return measureParallel(o) == 0 ? 0 : 1;
+}
+
 /// Threads that keep every other core busy while they live.
 class BusyCores {
   public:
@@ -385,6 +585,10 @@ int main(int argc, char** argv) {
             o.ppdevSpeeds = argv[++i];
         } else if (a == "--margin-runs" && i + 1 < argc) {
             o.marginRuns = std::max(0, std::atoi(argv[++i]));
+        } else if (a == "--parallel" && i + 1 < argc) {
+            o.parallel = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--claim-folder" && i + 1 < argc) {
+            o.claimFolder = argv[++i];
         } else if (a == "--reads-only") {
             o.writes = false;
         } else if (a == "--writes-only") {
@@ -399,14 +603,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "usage: %s [--runs N] [--speeds 012] [--strategy default|plain|lock|fifo-edge|rest] "
                          "[--idle-only | --busy-only] [--reads-only | --writes-only] [--stalls] [--ack-us N] "
-                         "[--ppdev-speeds 2] [--margin-runs N]\n",
-                         argv[0]);
+                         "[--ppdev-speeds 2] [--margin-runs N]\n"
+                         "       %s --parallel N [--runs N] [--speeds 2] [--reads-only | --writes-only] "
+                         "[--claim-folder DIR]\n",
+                         argv[0], argv[0]);
             return 2;
         }
     }
     std::printf("link timing against the simulated pager, strategy %s, %d runs per row\n", o.strategy.c_str(),
                 o.runs);
     gAckMicros = o.ackMicros;
+    if (o.parallel > 0) return runParallel(o);
     int idleFailures = 0;
     if (o.idle) {
         baseline(o, "idle");

@@ -139,7 +139,8 @@ void MonotonicLinkClock::claimOwnProcessor() {
     // Every processor but one, for the rest of the system, where there is more than one.
     const int limit = std::max(1, CPU_COUNT(&savedProcessors_) - 1);
     const std::int64_t start = readClock();
-    for (bool told = false;; told = true) {
+    bool told = false;
+    for (;; told = true) {
         const ProcessorClaims::Admission a = claims_->admit(pool_, limit, ::sched_getcpu());
         if (a.processor >= 0) {
             claimed_ = a.processor;
@@ -150,7 +151,7 @@ void MonotonicLinkClock::claimOwnProcessor() {
         const timespec pause = toTimespec(options_.claimPoll);
         ::clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
     }
-    processorWait_ = readClock() - start;
+    processorWait_ = told ? readClock() - start : 0;
     if (!pinTo(claimed_)) {
         claims_->release(claimed_);
         claimed_ = -1;

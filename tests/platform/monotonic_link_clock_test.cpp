@@ -97,6 +97,7 @@ TEST(MonotonicLinkClock, ARunAtNormalPriorityStillHoldsAProcessorAndIsPinnedToIt
     EXPECT_TRUE(CPU_ISSET(static_cast<std::size_t>(p), &before.processors));
     EXPECT_FALSE(claimableFromOutside(dir, p));
     EXPECT_FALSE(clock.realTimeGranted());
+    EXPECT_EQ(clock.processorWait(), 0) << "a free processor was there at once";
     clock.leaveRun();
     EXPECT_EQ(clock.claimedProcessor(), -1);
     const Scheduling after = Scheduling::now();
@@ -116,6 +117,7 @@ TEST(MonotonicLinkClock, ARunWaitsWhileEveryProcessorButOneIsHeldAndStartsWhenOn
         std::vector<int> held;
         for (int i = 0; i < processors - 1; ++i) held.push_back(others.admit(allowed, processors).processor);
         std::atomic<int> told{0}, toldRunning{-1}, claimed{-2};
+        std::atomic<std::int64_t> waited{0};
         LinkClockOptions options = withoutRealTime(dir);
         options.onProcessorWait = [&](int running) {
             ++told;
@@ -125,6 +127,7 @@ TEST(MonotonicLinkClock, ARunWaitsWhileEveryProcessorButOneIsHeldAndStartsWhenOn
             ::sched_setaffinity(0, sizeof allowed, &allowed);
             MonotonicLinkClock clock(options);
             clock.enterRun();
+            waited = clock.processorWait();
             claimed = clock.claimedProcessor();
             clock.leaveRun();
         });
@@ -142,6 +145,7 @@ TEST(MonotonicLinkClock, ARunWaitsWhileEveryProcessorButOneIsHeldAndStartsWhenOn
         EXPECT_EQ(told, 1);
         EXPECT_EQ(toldRunning, processors - 1);
         EXPECT_GE(claimed, 0);
+        EXPECT_GE(waited, 100'000'000) << "the run's wait, as measured";
         for (std::size_t i = 1; i < held.size(); ++i) EXPECT_NE(claimed, held[i]);
     }
 }
