@@ -23,7 +23,7 @@
 // once, each in a process of its own as the transfers of a depot PC are, on the processors
 // `taskset` gives the bench: failures, length over nominal and edge lateness for both, and how
 // long the transfers that found no free processor waited for one. Their processor claims are
-// made in a folder of the bench's own, or in DIR (/run/lock: beside the machine's transfers).
+// made where the programs make theirs, beside every other transfer on the machine, or in DIR.
 //
 // --ack-us sets the width of the pager's acknowledge pulses of a write (how long a stall of
 // the link it survives). --ppdev-speeds "" leaves out the ppdev rows, --margin-runs 0 the
@@ -55,6 +55,7 @@
 #include "platform/monotonic_link_clock.h"
 #include "platform/port_table.h"
 #include "platform/ppdev_port_lines.h"
+#include "platform/processor_claims.h"
 #include "platform/speaker.h"
 #include "shell/lifecycle.h"
 #include "sim/factory_eeprom.h"
@@ -515,32 +516,13 @@ int measureParallel(const Options& o) {
     return extra;
 }
 
-/// A claim folder of the bench's own, removed at the end, unless --claim-folder names one.
-struct ClaimFolder {
-    std::string path;
-    bool own = false;
-    explicit ClaimFolder(const std::string& given) : path(given) {
-        if (!path.empty()) return;
-        char name[] = "/tmp/rv417k-bench-claims-XXXXXX";
-        if (::mkdtemp(name) == nullptr) return;
-        path = name;
-        own = true;
-    }
-    ~ClaimFolder() {
-        if (!own) return;
-        for (int p = 0; p < CPU_SETSIZE; ++p) ::unlink((path + "/rv417k-cpu" + std::to_string(p)).c_str());
-        ::unlink((path + "/rv417k-cpu-gate").c_str());
-        ::rmdir(path.c_str());
-    }
-};
-
 int runParallel(const Options& o) {
     cpu_set_t mine;
     ::sched_getaffinity(0, sizeof mine, &mine);
-    const ClaimFolder folder(o.claimFolder);
+    gClaimFolder = o.claimFolder;
+    const std::string folder = o.claimFolder.empty() ? ProcessorClaims::systemFolder() : o.claimFolder;
     std::printf("%d transfers at once beside the same one at a time, on %d processors, claims in %s\n",
-                o.parallel, CPU_COUNT(&mine), folder.path.c_str());
-    gClaimFolder = folder.path;
+                o.parallel, CPU_COUNT(&mine), folder.c_str());
     baseline(o, "idle");
     return measureParallel(o) == 0 ? 0 : 1;
 }
