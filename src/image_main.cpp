@@ -7,17 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "image_tool/signal_epilogue.h"
 #include "image_tool/tool_commands.h"
-#include "platform/fatal_signals.h"
 
 int main(int argc, char** argv) {
-    // A write that meets a file-size limit fails with EFBIG and its message, instead of the
-    // signal ending the program in the middle of it.
-    std::signal(SIGXFSZ, SIG_IGN);
-    // Every other signal that ends the tool removes the temporary file of a write under way.
-    holdFatalSignals();
-    // A wish to end is not a crash: SIGQUIT and SIGXCPU end the tool without a core file.
-    endWithoutCoreOnEndingSignals();
+    // A signal that ends the tool removes the temporary file of a write under way, and says
+    // what the command must still say; a write that meets a file-size limit fails with EFBIG.
+    takeToolSignals();
     std::vector<std::string_view> args(argv + 1, argv + argc);
     ToolContext ctx{std::cout, std::cerr, std::cin};
     ctx.inputEchoes = ::isatty(STDIN_FILENO) == 1;

@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "image_tool/signal_epilogue.h"
+
 #include "settings/number_text.h"
 #include "settings/setting_table.h"
 #include "settings/value_format.h"
@@ -10,7 +12,29 @@ JsonResult::JsonResult(ToolContext& ctx, bool enabled) : ctx_(ctx), enabled_(ena
     if (enabled_) writer_.beginObject();
 }
 
+JsonResult::~JsonResult() {
+    if (endingPrepared_) setEpilogueJson({}, {}, {});
+}
+
+void JsonResult::prepareSignalEnding(const std::function<void(JsonWriter&)>& fields,
+                                     const std::string& reason) {
+    if (!enabled_) return;
+    JsonWriter j = writer_;
+    fields(j);
+    // Written with an empty name and a code of 0, then cut where the handler puts the signal's.
+    j.key("signal");
+    const std::size_t name = j.text().size() + 1;
+    j.value("").field("reason", reason).key("exit_code");
+    const std::size_t code = j.text().size();
+    const std::string text = j.value(0).endObject().text();
+    const std::string_view all(text);
+    setEpilogueJson(all.substr(0, name), all.substr(name, code - name), all.substr(code + 1));
+    endingPrepared_ = true;
+}
+
 int JsonResult::finish(int code, const std::string& reason) {
+    if (endingPrepared_) setEpilogueJson({}, {}, {});
+    endingPrepared_ = false;
     if (!enabled_) return code;
     if (!reason.empty()) writer_.field("reason", reason);
     writer_.field("exit_code", code).endObject();

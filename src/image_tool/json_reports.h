@@ -2,6 +2,7 @@
 // What --json prints: one object per command, its keys documented in each command's help.
 // Every object ends with "exit_code", and with "reason" when the command failed.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,9 @@
 class JsonResult {
   public:
     JsonResult(ToolContext& ctx, bool enabled);
+    ~JsonResult();
+    JsonResult(const JsonResult&) = delete;
+    JsonResult& operator=(const JsonResult&) = delete;
     bool enabled() const { return enabled_; }
     JsonWriter& writer() { return writer_; }
     template <typename T>
@@ -24,10 +28,16 @@ class JsonResult {
     }
     /// Adds "exit_code" (and "reason" when not empty), prints the object; returns the code.
     int finish(int code, const std::string& reason = "");
+    /// What a signal that ends the command from now on prints instead (the signal epilogue
+    /// writes it): the fields so far, those that `fields` adds, then "signal" (its name),
+    /// "reason" and "exit_code" (128 and its number). The next call replaces it; finish() and
+    /// the end of this object drop it.
+    void prepareSignalEnding(const std::function<void(JsonWriter&)>& fields, const std::string& reason);
 
   private:
     ToolContext& ctx_;
     bool enabled_;
+    bool endingPrepared_ = false;
     JsonWriter writer_;
 };
 

@@ -6,7 +6,9 @@
 #include "image_tool/json_reports.h"
 #include "image_tool/link_run.h"
 #include "image_tool/sha256.h"
+#include "image_tool/signal_epilogue.h"
 #include "image_tool/tool_files.h"
+#include "platform/ending_signals.h"
 #include "platform/file_replace.h"
 #include "settings/number_text.h"
 #include "settings/text_parse.h"
@@ -20,19 +22,55 @@ void addPort(JsonResult& json, const CommandArgs& args, const PagerSession& sess
         .field("speed", "/S" + std::to_string(args.link.speedIndex + 1));
 }
 
-/// One read, tried again after a link failure, each attempt logged.
+constexpr const char* kReadCutShort = "a signal ended the command during the read";
+
+/// What a signal that ends the command during this read attempt says in --json.
+void prepareReadEnding(JsonResult& json, int attempt) {
+    json.prepareSignalEnding(
+        [attempt](JsonWriter& j) {
+            j.field("attempts", attempt).field("result", "interrupted").field("stage", "read");
+        },
+        kReadCutShort);
+}
+
+/// What a signal that ends the command during this read attempt leaves in the log.
+void keepEpilogueOfRead(BatchLog& log, int attempt, const std::function<void(LogRow&, bool ok)>& row) {
+    if (!log.isOpen()) return;
+    LogRow entry{.attempt = attempt, .result = "", .stage = "read", .reason = kReadCutShort};
+    row(entry, false);
+    entry.result = "interrupted";
+    setEpilogueLogRow(log.fd(), log.rowText(entry));
+}
+
+/// What a signal that ends `read` once the pager was read says in --json: the image is not saved.
+void prepareSaveEnding(JsonResult& json, int attempts, const CodeplugImage& image) {
+    json.prepareSignalEnding(
+        [&](JsonWriter& j) {
+            j.field("attempts", attempts).field("result", "interrupted").field("stage", "save");
+            j.field("serial_number", sevenDigits(readSerialNumber(image)))
+                .field("image_sha256", sha256Hex(image.bytes));
+        },
+        "a signal ended the command before the image read was saved");
+}
+
+/// One read, tried again after a link failure, each attempt logged; a signal's ending of each
+/// attempt is prepared before it.
 struct ReadAttempts {
     LinkOutcome outcome = LinkOutcome::noAnswer;
     int attempts = 0;
     std::string error, stage;
 };
-ReadAttempts readWithRetries(ToolContext& ctx, PagerSession& session, BatchLog& log, int retries,
-                             CodeplugImage* image, const std::function<void(LogRow&, bool ok)>& row) {
+ReadAttempts readWithRetries(ToolContext& ctx, PagerSession& session, BatchLog& log, JsonResult& json,
+                             int retries, CodeplugImage* image,
+                             const std::function<void(LogRow&, bool ok)>& row) {
     ReadAttempts r;
     for (int attempt = 1; attempt <= retries + 1; ++attempt) {
         r.attempts = attempt;
         r.stage.clear();
+        prepareReadEnding(json, attempt);
+        keepEpilogueOfRead(log, attempt, row);
         r.outcome = session.readImage(image, &r.error, &r.stage);
+        setEpilogueLogRow(-1, {});
         const bool ok = r.outcome == LinkOutcome::ok;
         if (log.isOpen()) {
             LogRow entry{.attempt = attempt, .result = "failed", .stage = r.stage};
@@ -75,19 +113,21 @@ int pagerReadCommand(const CommandArgs& args, ToolContext& ctx) {
     }
     addPort(json, args, session);
     CodeplugImage image;
-    const ReadAttempts r = readWithRetries(ctx, session, log, retries, &image, [&](LogRow& row, bool ok) {
-        row.imageFile = out;
-        if (ok) {
-            row.imageSha256 = sha256Hex(image.bytes);
-            row.result = "read";
-        }
-    });
+    const ReadAttempts r =
+        readWithRetries(ctx, session, log, json, retries, &image, [&](LogRow& row, bool ok) {
+            row.imageFile = out;
+            if (ok) {
+                row.imageSha256 = sha256Hex(image.bytes);
+                row.result = "read";
+            }
+        });
     json.field("attempts", r.attempts);
     if (r.outcome != LinkOutcome::ok) {
         abandonReplacement(output);
         json.field("result", "failed").field("stage", r.stage);
         return json.finish(fail(ctx, exitCodeOf(r.outcome), r.error), r.error);
     }
+    prepareSaveEnding(json, r.attempts, image);
     const bool kept = out == "-" ? writeToolFile(ctx, out, image.bytes, false, &err)
                                  : writeReplacement(output, image.bytes, &err) &&
                                        commitReplacement(output, &err) == ReplaceOutcome::done;
@@ -101,6 +141,35 @@ int pagerReadCommand(const CommandArgs& args, ToolContext& ctx) {
     say(ctx) << "Read the pager, serial number " << serial << ", into " << outputName(out) << "\n";
     json.field("result", "read").field("serial_number", serial).field("image_sha256", sha256Hex(image.bytes));
     return json.finish(kExitOk);
+}
+
+/// "old" before the write began, "new" once the pager took the whole write, else "unknown".
+const char* pagerState(bool writeBegan, bool written) {
+    return written ? "new" : writeBegan ? "unknown" : "old";
+}
+
+/// What a signal that ends the write in this stage says in --json.
+void prepareWriteEnding(JsonResult& json, const WriteProgress& p) {
+    json.prepareSignalEnding(
+        [&p](JsonWriter& j) {
+            j.field("attempts", p.attempt).field("result", "interrupted");
+            if (p.serial) j.field("serial_number", sevenDigits(*p.serial));
+            if (p.serialUsed) j.field("serial_used", *p.serialUsed);
+            j.field("backup_file", p.backup);
+            if (!p.restoreCommand.empty()) j.field("restore_command", p.restoreCommand);
+            j.field("stage", p.stage).field("write_began", p.writeBegan);
+            j.field("pager", pagerState(p.writeBegan, p.written));
+        },
+        p.reason);
+}
+
+/// The object of a write that a held signal ends: the write ran to its end, or failed.
+int finishWriteBySignal(JsonResult& json, ToolContext& ctx, const ToolWriteResult& done) {
+    ctx.signal = done.signal;
+    json.field("write_began", done.writeBegan)
+        .field("pager", pagerState(done.writeBegan, done.outcome == LinkOutcome::interrupted))
+        .field("signal", signalName(done.signal));
+    return json.finish(128 + done.signal, done.error);
 }
 
 int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
@@ -134,6 +203,7 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
     w.fileSha256 = sha256Hex(w.image.bytes);
     w.backups = backupPlace(file, args.backupDir);
     w.retries = retries;
+    w.onStage = [&json](const WriteProgress& p) { prepareWriteEnding(json, p); };
     const ToolWriteResult done = writePagerWithBackupAndLog(ctx, args, session, &log, w);
     json.field("attempts", done.attempts).field("result", linkResultWord(done.outcome));
     if (done.serial) json.field("serial_number", sevenDigits(*done.serial));
@@ -143,10 +213,7 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
         addDifferences(json.writer(), "tail_differences", done.tailDifferences, "written", "read_back");
     if (!done.restoreCommand.empty()) json.field("restore_command", done.restoreCommand);
     if (done.outcome != LinkOutcome::ok) json.field("stage", done.last.stage);
-    if (done.signal) {
-        ctx.signal = done.signal;
-        return json.finish(128 + done.signal, done.error);
-    }
+    if (done.signal) return finishWriteBySignal(json, ctx, done);
     if (done.outcome != LinkOutcome::ok) return json.finish(exitCodeOf(done.outcome), done.error);
     say(ctx) << "Wrote " << inputName(file) << " into the pager, serial number "
              << sevenDigits(done.serial.value_or(0)) << "; the read-back matches\n";
@@ -170,15 +237,16 @@ int pagerVerifyCommand(const CommandArgs& args, ToolContext& ctx) {
     addPort(json, args, session);
     CodeplugImage pager;
     VerifyReport report;
-    const ReadAttempts r = readWithRetries(ctx, session, log, retries, &pager, [&](LogRow& row, bool ok) {
-        row.imageFile = file;
-        row.imageSha256 = sha256Hex(image.bytes);
-        if (!ok) return;
-        report = verifyImage(image, pager);
-        row.result = report.differences.empty() ? "verified" : "differs";
-        for (const SettingDifference& d : report.differences)
-            row.reason += (row.reason.empty() ? "" : ", ") + d.name;
-    });
+    const ReadAttempts r =
+        readWithRetries(ctx, session, log, json, retries, &pager, [&](LogRow& row, bool ok) {
+            row.imageFile = file;
+            row.imageSha256 = sha256Hex(image.bytes);
+            if (!ok) return;
+            report = verifyImage(image, pager);
+            row.result = report.differences.empty() ? "verified" : "differs";
+            for (const SettingDifference& d : report.differences)
+                row.reason += (row.reason.empty() ? "" : ", ") + d.name;
+        });
     json.field("attempts", r.attempts);
     if (r.outcome != LinkOutcome::ok) {
         json.field("result", "failed").field("stage", r.stage);
@@ -223,8 +291,11 @@ constexpr CommandInfo kReadCommand{
         "of the link show on the error stream as the read goes: on a terminal one line with the\n"
         "stage, how far the command has come and how long it takes, else a line per stage.\n"
         "\n"
-        "JSON (--json): file; port, device, speed; attempts; result (read, failed);\n"
-        "serial_number; image_sha256; stage of a failure; exit_code, and reason when it failed.\n",
+        "JSON (--json): file; port, device, speed; attempts; result (read, failed, interrupted);\n"
+        "serial_number; image_sha256; stage of a failure; exit_code, and reason when it failed.\n"
+        "The object comes in every ending: a signal's has result interrupted, stage read (or save,\n"
+        "once the pager was read) and signal, its name (SIGINT, ...), with exit_code 128 and its\n"
+        "number.\n",
     .optionsHelp =
         "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
         "  --retries N     after a link failure, try up to N times more (default 0)\n"
@@ -274,7 +345,11 @@ constexpr CommandInfo kWriteCommand{
         "interrupted); serial_number; serial_used with --serial, once the pager was read;\n"
         "backup_file; tail_differences [{name, written, read_back}]\n"
         "of bytes 0xEF..0xFB; restore_command after a failure once the write began; stage of a\n"
-        "failure; exit_code, and reason when it failed.\n",
+        "failure; exit_code, and reason when it failed. The object comes in every ending: a\n"
+        "signal's has result interrupted, stage (read before write, or read-back when the pager\n"
+        "was written; a signal that came during the write waits for its end), write_began, pager\n"
+        "(old, new, or unknown: a write that began and broke off) and signal, its name (SIGINT,\n"
+        "...), with exit_code 128 and its number.\n",
     .optionsHelp =
         "  --force         write a pager whose own image fails the tests\n"
         "  --serial N      with --force: the serial number to give such a pager\n"
@@ -302,9 +377,11 @@ constexpr CommandInfo kVerifyCommand{
         "follows the rest. Exit 0 when the settings are the same, 4 when some differ. FILE -\n"
         "reads standard input.\n"
         "\n"
-        "JSON (--json): file; port, device, speed; attempts; result (same, differs, failed); same;\n"
-        "serial_number; differences and pager_owned [{name, file, pager}]; stage of a failure;\n"
-        "exit_code, and reason when it failed.\n",
+        "JSON (--json): file; port, device, speed; attempts; result (same, differs, failed,\n"
+        "interrupted); same; serial_number; differences and pager_owned [{name, file, pager}];\n"
+        "stage of a failure; exit_code, and reason when it failed. The object comes in every\n"
+        "ending: a signal's has result interrupted, stage read and signal, its name (SIGINT, ...),\n"
+        "with exit_code 128 and its number.\n",
     .optionsHelp =
         "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
         "  --retries N     after a link failure, try up to N times more (default 0)\n"

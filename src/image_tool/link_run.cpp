@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ostream>
+#include <string_view>
 
 #include "charset/control_escape.h"
 #include "image_tool/image_file.h"
@@ -147,6 +148,35 @@ LinkOutcome backUpPager(WriteAttempts& a, const CodeplugImage& pager, std::uint3
     return LinkOutcome::ok;
 }
 
+/// What puts the pager back once the write began: its backup, or else the new image again.
+std::string restoreCommandOf(const WriteAttempts& a) {
+    return !a.out.backup.empty() && a.backupAccepted ? writeCommandLine(a.args, a.out.backup, true)
+                                                     : writeCommandLine(a.args, a.request.file, true);
+}
+
+/// At the start of a stage: the log row and what the caller says, should a signal end the
+/// command in it. The write itself is held from the ending signals; only a crash ends it.
+void keepEpilogueOfStage(const WriteAttempts& a, const char* stage, bool written, const char* reason) {
+    if (a.log && a.log->isOpen()) {
+        LogRow row = attemptRow(a);
+        row.result = "interrupted";
+        row.stage = stage;
+        row.reason = reason;
+        setEpilogueLogRow(a.log->fd(), a.log->rowText(row));
+    }
+    if (!a.request.onStage) return;
+    const bool began = a.out.writeBegan || written || std::string_view(stage) == "write";
+    a.request.onStage(WriteProgress{.stage = stage,
+                                    .attempt = a.attempt,
+                                    .writeBegan = began,
+                                    .written = written,
+                                    .serial = a.out.serial,
+                                    .serialUsed = a.out.serialUsed,
+                                    .backup = a.out.backup,
+                                    .restoreCommand = began ? restoreCommandOf(a) : "",
+                                    .reason = reason});
+}
+
 /// The tool's look at the pager after the read before write: its serial number, the caller's
 /// reason to turn it down, and the backup.
 LinkOutcome lookAtPager(WriteAttempts& a, const CodeplugImage& pager, bool accepted,
@@ -169,7 +199,9 @@ LinkOutcome lookAtPager(WriteAttempts& a, const CodeplugImage& pager, bool accep
             return LinkOutcome::refused;
         }
     }
-    return backUpPager(a, pager, serial, accepted, err);
+    const LinkOutcome o = backUpPager(a, pager, serial, accepted, err);
+    if (o == LinkOutcome::ok) keepEpilogueOfStage(a, "write", false, "the command ended during the write");
+    return o;
 }
 
 /// Once the pager has taken the write: a signal during the read-back ends the command at once,
@@ -177,13 +209,8 @@ LinkOutcome lookAtPager(WriteAttempts& a, const CodeplugImage& pager, bool accep
 /// its backup.
 void keepEpilogueOfWrittenPager(const WriteAttempts& a) {
     if (a.request.onWritten) a.request.onWritten();
-    if (a.log && a.log->isOpen()) {
-        LogRow row = attemptRow(a);
-        row.result = "interrupted";
-        row.stage = "read-back";
-        row.reason = "a signal ended the command after the write, before the read-back";
-        setEpilogueLogRow(a.log->fd(), a.log->rowText(row));
-    }
+    keepEpilogueOfStage(a, "read-back", true,
+                        "a signal ended the command after the write, before the read-back");
     if (!a.out.backup.empty() && a.backupAccepted)
         setEpilogueNote(
             "\nrv417k-image: the pager was written, and not read back; its image of before the "
@@ -216,6 +243,8 @@ void attemptWrite(WriteAttempts& a, PagerSession& session) {
         return lookAtPager(a, pager, accepted, sessionRequest.ownBytes, err);
     };
     sessionRequest.afterWrite = [&] { keepEpilogueOfWrittenPager(a); };
+    keepEpilogueOfStage(a, "read before write", false,
+                        "a signal ended the command during the read before write");
     SessionWriteResult result;
     out.outcome = session.writeImage(sessionRequest, &result, &out.error);
     setEpilogueNote({});
@@ -241,14 +270,13 @@ void adviseAfterFailure(const WriteAttempts& a) {
                "the serial number and byte 0xCA of the file (or --serial N):\n  "
             << writeCommandLine(a.args, a.request.file, true) << "\n";
     if (!out.writeBegan) return;
+    out.restoreCommand = restoreCommandOf(a);
     if (!out.backup.empty() && a.backupAccepted) {
-        out.restoreCommand = writeCommandLine(a.args, out.backup, true);
         a.ctx.err
             << "rv417k-image: the pager may not hold its image of before the write any more; that image "
                "is in "
             << escapeControls(out.backup) << ". To put it back:\n  " << out.restoreCommand << "\n";
     } else {
-        out.restoreCommand = writeCommandLine(a.args, a.request.file, true);
         a.ctx.err << "rv417k-image: the pager may hold part of the new image; to write it again:\n  "
                   << out.restoreCommand << "\n";
     }

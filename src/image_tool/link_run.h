@@ -40,6 +40,20 @@ std::string writeCommandLine(const CommandArgs& args, const std::string& file, b
 /// differs or failed.
 const char* linkResultWord(LinkOutcome o);
 
+/// How far the tool's write of one pager has come, at the start of each of its stages: what a
+/// signal that ends the command there must say.
+struct WriteProgress {
+    const char* stage = "";  ///< "read before write", "write" or "read-back"
+    int attempt = 1;
+    bool writeBegan = false;  ///< this attempt or an earlier one began to write the pager
+    bool written = false;     ///< this attempt's write was taken in full; not read back yet
+    std::optional<std::uint32_t> serial;
+    std::optional<bool> serialUsed;  ///< as in ToolWriteResult
+    std::string backup;
+    std::string restoreCommand;  ///< what puts the pager back, once the write began
+    std::string reason;          ///< why the command ended, should a signal end it now
+};
+
 /// The tool's write of one pager: the session's write (SessionWriteRequest) with what the tool
 /// adds around it.
 struct ToolWriteRequest {
@@ -60,6 +74,8 @@ struct ToolWriteRequest {
     /// Once the pager has taken the whole write, before it is read back (a signal may still
     /// end the command then, and what is said about it must count this pager).
     std::function<void()> onWritten;
+    /// At the start of each stage of each attempt (after onWritten for the read-back).
+    std::function<void(const WriteProgress&)> onStage;
 };
 
 struct ToolWriteResult {

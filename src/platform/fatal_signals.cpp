@@ -16,7 +16,7 @@ constexpr int kFatalSignals[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, 
 struct sigaction gPrevious[NSIG];
 bool gInstalled[NSIG];
 int gHolders = 0;
-std::atomic<void (*)()> gEpilogue{nullptr};
+std::atomic<void (*)(int)> gEpilogue{nullptr};
 std::atomic<bool> gNoCore{false};
 
 bool raisedByTheProcessor(int sig, const siginfo_t* info) {
@@ -25,7 +25,7 @@ bool raisedByTheProcessor(int sig, const siginfo_t* info) {
 
 void onFatalSignal(int sig, siginfo_t* info, void*) {
     runSignalCleanups();
-    if (auto last = gEpilogue.load()) last();
+    if (auto last = gEpilogue.load()) last(sig);
     // Hand the signal to whoever had it before us (the default action, usually). A fault the
     // processor raised repeats by itself when the handler returns; anything else is raised
     // again, and arrives once the handler has returned.
@@ -69,6 +69,6 @@ void endWithoutCoreOnEndingSignals() {
     gNoCore.store(true);
 }
 
-void setFatalSignalEpilogue(void (*epilogue)()) {
+void setFatalSignalEpilogue(void (*epilogue)(int sig)) {
     gEpilogue.store(epilogue);
 }

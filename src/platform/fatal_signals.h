@@ -13,5 +13,6 @@ void releaseFatalSignals();
 /// From now on an ending signal (ending_signals.h) ends the program without a core file, SIGQUIT
 /// and SIGXCPU included, with the status of that signal all the same; a crash still leaves one.
 void endWithoutCoreOnEndingSignals();
-/// What runs after the clean-ups, in the handler (async-signal-safe calls only); nullptr: nothing.
-void setFatalSignalEpilogue(void (*epilogue)());
+/// What runs after the clean-ups, in the handler (async-signal-safe calls only), with the
+/// signal; nullptr: nothing.
+void setFatalSignalEpilogue(void (*epilogue)(int sig));

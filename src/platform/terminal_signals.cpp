@@ -67,7 +67,7 @@ bool terminalSignalsHeld() {
 void holdTerminalSignals(const void* owner, int wakeFd) {
     gOwner = owner;
     gRestore.wakeFd = wakeFd;
-    setFatalSignalEpilogue(restoreTerminal);
+    setFatalSignalEpilogue([](int) { restoreTerminal(); });
     holdFatalSignals();
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);

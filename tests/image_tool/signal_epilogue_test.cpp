@@ -74,4 +74,45 @@ TEST(SignalEpilogue, ALogRowWithNoFileIsNotWritten) {
     EXPECT_EQ(ScratchFolder::readFile("stderr.txt"), "\nsummary\n");
 }
 
+TEST(SignalEpilogue, TheJsonObjectGetsTheSignalsNameAndStatusAndAGoneReaderChangesNeither) {
+    static const struct {
+        const char* label;
+        int signal;
+        bool readerGone;  ///< standard output is a pipe whose reader has closed it
+        const char* stdoutText;
+    } kCases[] = {
+        {"SIGTERM", SIGTERM, false, "{\"signal\": \"SIGTERM\", \"exit_code\": 143}\n"},
+        {"SIGINT", SIGINT, false, "{\"signal\": \"SIGINT\", \"exit_code\": 130}\n"},
+        {"SIGXCPU", SIGXCPU, false, "{\"signal\": \"SIGXCPU\", \"exit_code\": 152}\n"},
+        {"SIGTERM, no reader", SIGTERM, true, ""},
+        {"SIGPIPE itself, no reader", SIGPIPE, true, ""},
+    };
+    ScratchFolder folder;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        ::unlink("stdout.txt");
+        int ended = 0;
+        const ChildOutcome outcome = runInChild(
+            [&c] {
+                std::signal(c.signal, SIG_DFL);
+                std::signal(SIGPIPE, SIG_DFL);
+                int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                int ends[2];
+                if (c.readerGone) {
+                    if (::pipe(ends) != 0) ::_exit(2);
+                    ::close(ends[0]);
+                    out = ends[1];
+                }
+                if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0) ::_exit(2);
+                holdFatalSignals();
+                setEpilogueJson("{\"signal\": \"", "\", \"exit_code\": ", "}\n");
+                ::kill(::getpid(), c.signal);
+            },
+            &ended);
+        ASSERT_EQ(outcome, ChildOutcome::signalled);
+        EXPECT_EQ(ended, c.signal) << "not SIGPIPE from the epilogue's own write";
+        EXPECT_EQ(ScratchFolder::readFile("stdout.txt"), c.stdoutText);
+    }
+}
+
 }  // namespace
