@@ -3,6 +3,9 @@
 // terminal acts on reaches standard output, the error stream, the JSON or a CSV log.
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <optional>
@@ -215,6 +218,42 @@ TEST(HostileText, TheBuiltBinaryShowsArgumentsAndVariablesEscaped) {
             if (const std::size_t at = firstRawControl(r.out + r.err); at != std::string::npos)
                 ADD_FAILURE() << around(r.out + r.err, at);
         }
+    }
+}
+
+/// The screen program's error stream when it is started with RV417K_LPT1 as given.
+std::string screenProgramErrors(const std::string& lpt1) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return "(no pipe)";
+    const std::string var = "RV417K_LPT1=" + lpt1;
+    std::vector<std::string> strings{"/usr/bin/env", var, RV417K_BINARY};
+    std::vector<char*> argv;
+    for (std::string& a : strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    std::string err;
+    char buf[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+        err.append(buf, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    if (spawned == 0) ::waitpid(pid, nullptr, 0);
+    return err;
+}
+
+TEST(HostileText, TheScreenProgramShowsAMalformedPortVariableEscaped) {
+    for (const Hostile& h : kHostile) {
+        SCOPED_TRACE(h.label);
+        const std::string err = screenProgramErrors(h.text);
+        EXPECT_TRUE(err.starts_with("rv417k: RV417K_LPT1=")) << err;
+        if (const std::size_t at = firstRawControl(err); at != std::string::npos)
+            ADD_FAILURE() << around(err, at);
     }
 }
 
