@@ -221,6 +221,18 @@ TEST(HostileText, TheBuiltBinaryShowsArgumentsAndVariablesEscaped) {
     }
 }
 
+TEST(HostileText, TheRestoreCommandQuotesANameWithControlBytesForTheShell) {
+    LinkTool t("stopack=300");
+    t.putPager(factoryPager(123456));
+    t.dir.writeImage("a\x1b[2J.eeprom", dealerImage());
+    const ToolRun r = t.run({"write", t.dir.path("a\x1b[2J.eeprom"), "/S3"});
+    EXPECT_EQ(r.code, kExitNoAnswer);
+    const std::string hint = "To put it back:\n  rv417k-image write --force $'" + t.dir.path("") +
+                             "a\\x1b[2J.eeprom.before-0123456.eeprom' /P1 /S3\n";
+    EXPECT_NE(r.err.find(hint), std::string::npos) << r.err;
+    EXPECT_TRUE(t.dir.exists("a\x1b[2J.eeprom.before-0123456.eeprom"));
+}
+
 /// The screen program's error stream when it is started with RV417K_LPT1 as given.
 std::string screenProgramErrors(const std::string& lpt1) {
     int pipeFds[2];
