@@ -189,7 +189,9 @@ ReplaceOutcome beginReplacement(const std::string& name, ReplaceRules rules, Rep
                      .name = name,
                      .rules = rules};
     WalkedName walked;
-    switch (walkName(name, WalkRules{.danglingLinkIsTheEntry = true}, &walked, err)) {
+    // A file that must be new is never made through a link: one at the name is taken.
+    const WalkRules walk{.danglingLinkIsTheEntry = true, .lastLinkIsTheEntry = rules.mustBeNew};
+    switch (walkName(name, walk, &walked, err)) {
         case WalkOutcome::done:
             break;
         case WalkOutcome::linkNotFollowed:

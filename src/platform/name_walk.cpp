@@ -15,6 +15,7 @@ namespace {
 constexpr int kMostLinks = 40;  // as many as the kernel follows in one name
 
 struct Walk {
+    WalkRules rules;
     int folder = -1;                ///< the folder the next name is looked up in
     std::deque<std::string> names;  ///< the names still to walk
     int links = 0;
@@ -133,10 +134,11 @@ Step stepName(Walk& w, WalkedName* out, int* error) {
         if (fd >= 0) ::close(fd);
         return Step::failed;
     }
+    const bool follow = S_ISLNK(st.st_mode) && !(last && w.rules.lastLinkIsTheEntry);
     if (S_ISLNK(st.st_mode) || last || !S_ISDIR(st.st_mode)) {
-        const Step step = S_ISLNK(st.st_mode) ? followLink(w, fd, st, name, last, error)
-                          : last              ? endAt(name, true, st, out)
-                                              : (*error = ENOTDIR, Step::failed);
+        const Step step = follow ? followLink(w, fd, st, name, last, error)
+                          : last ? endAt(name, true, st, out)
+                                 : (*error = ENOTDIR, Step::failed);
         ::close(fd);
         return step;
     }
@@ -167,6 +169,7 @@ WalkOutcome refuse(std::string* err, const std::string& name, const std::string&
 WalkOutcome walkName(const std::string& name, WalkRules rules, WalkedName* out, std::string* err) {
     *out = WalkedName{};
     Walk w;
+    w.rules = rules;
     w.names = namesOf(name);
     int error = w.names.empty() ? ENOENT : 0;
     Step step = error != 0 ? Step::failed : Step::next;

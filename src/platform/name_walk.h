@@ -19,6 +19,8 @@ enum class WalkOutcome {
 struct WalkRules {
     /// A link at the end that points nowhere is the entry itself, not the name it points to.
     bool danglingLinkIsTheEntry = false;
+    /// A link at the end is the entry itself, never followed (for a file that must be new).
+    bool lastLinkIsTheEntry = false;
 };
 
 /// Where a name leads. The folder descriptor (O_PATH) belongs to the caller: closeWalkedName.

@@ -31,37 +31,45 @@ TEST(NameWalk, FollowsLinksToTheEntryTheNameStandsFor) {
     ASSERT_EQ(::symlink("elsewhere/new", "to-a-new-name"), 0);
     ASSERT_EQ(::symlink("loop", "loop"), 0);
 
+    static constexpr WalkRules kLinkItself{.danglingLinkIsTheEntry = true};
+    static constexpr WalkRules kPointedTo{};
+    static constexpr WalkRules kLastLink{.danglingLinkIsTheEntry = true, .lastLinkIsTheEntry = true};
     struct Case {
         const char* name;
-        bool danglingLinkIsTheEntry;
+        WalkRules rules;
         const char* folder;  ///< in the scratch folder ("" itself); null: the walk fails
         const char* entryOrError;
         bool exists;
     };
     static const Case kCases[] = {
-        {"file", true, "", "file", true},
-        {"new", true, "", "new", false},
-        {"a", true, "/elsewhere", "real", true},
-        {"absolute", true, "/elsewhere", "real", true},
-        {"dirlink/real", true, "/elsewhere", "real", true},
-        {"elsewhere/../elsewhere/./real", true, "/elsewhere", "real", true},
-        {"dangling", true, "", "dangling", true},
-        {"to-a-new-name", true, "", "to-a-new-name", true},
+        {"file", kLinkItself, "", "file", true},
+        {"new", kLinkItself, "", "new", false},
+        {"a", kLinkItself, "/elsewhere", "real", true},
+        {"absolute", kLinkItself, "/elsewhere", "real", true},
+        {"dirlink/real", kLinkItself, "/elsewhere", "real", true},
+        {"elsewhere/../elsewhere/./real", kLinkItself, "/elsewhere", "real", true},
+        {"dangling", kLinkItself, "", "dangling", true},
+        {"to-a-new-name", kLinkItself, "", "to-a-new-name", true},
         // As open(O_CREAT) would: the name the link points to.
-        {"dangling", false, "", "nowhere", false},
-        {"to-a-new-name", false, "/elsewhere", "new", false},
-        {"elsewhere/", true, "/elsewhere", ".", true},
-        {"file/", true, nullptr, "file/: Not a directory", false},
-        {"missing/x", true, nullptr, "missing/x: No such file or directory", false},
-        {"loop", true, nullptr, "loop: is a loop of symbolic links, not a file", false},
-        {"", true, nullptr, ": No such file or directory", false},
+        {"dangling", kPointedTo, "", "nowhere", false},
+        {"to-a-new-name", kPointedTo, "/elsewhere", "new", false},
+        // A file that must be new: the link at the end, never followed.
+        {"a", kLastLink, "", "a", true},
+        {"dangling", kLastLink, "", "dangling", true},
+        {"dirlink/real", kLastLink, "/elsewhere", "real", true},
+        {"elsewhere/", kLinkItself, "/elsewhere", ".", true},
+        {"file/", kLinkItself, nullptr, "file/: Not a directory", false},
+        {"missing/x", kLinkItself, nullptr, "missing/x: No such file or directory", false},
+        {"loop", kLinkItself, nullptr, "loop: is a loop of symbolic links, not a file", false},
+        {"", kLinkItself, nullptr, ": No such file or directory", false},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(std::string(c.name) + (c.danglingLinkIsTheEntry ? "" : " (to the name it points to)"));
+        SCOPED_TRACE(std::string(c.name) + (c.rules.lastLinkIsTheEntry        ? " (a link at the end taken)"
+                                            : !c.rules.danglingLinkIsTheEntry ? " (to the name it points to)"
+                                                                              : ""));
         WalkedName walked;
         std::string err;
-        const WalkOutcome o =
-            walkName(c.name, WalkRules{.danglingLinkIsTheEntry = c.danglingLinkIsTheEntry}, &walked, &err);
+        const WalkOutcome o = walkName(c.name, c.rules, &walked, &err);
         if (!c.folder) {
             EXPECT_EQ(o, WalkOutcome::failed);
             EXPECT_EQ(err, c.entryOrError);

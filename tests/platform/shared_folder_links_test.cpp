@@ -101,6 +101,11 @@ TEST(SharedFolderLinks, ALinkIsFollowedOnlyWhenTheUserOrTheFolderOwnsIt) {
             if (!c.followed) {
                 EXPECT_EQ(err, refusal);
             }
+            // A file that must be new (a backup) takes a link at its name for a name in use.
+            const bool linkAtTheEnd = std::string(c.name) == "shared/a.eeprom";
+            EXPECT_EQ(replaceFile(c.name, bytesOf("new"), ReplaceRules{.mustBeNew = true}, &err),
+                      linkAtTheEnd || c.followed ? ReplaceOutcome::exists : ReplaceOutcome::linkNotFollowed)
+                << err;
             // The log's open for appending walks its name by the same rule.
             BatchLog log;
             err.clear();
