@@ -36,9 +36,8 @@ void prepareReadEnding(JsonResult& json, int attempt) {
 /// What a signal that ends the command during this read attempt leaves in the log.
 void keepEpilogueOfRead(BatchLog& log, int attempt, const std::function<void(LogRow&, bool ok)>& row) {
     if (!log.isOpen()) return;
-    LogRow entry{.attempt = attempt, .result = "", .stage = "read", .reason = kReadCutShort};
+    LogRow entry{.attempt = attempt, .result = "failed", .stage = "read", .reason = kReadCutShort};
     row(entry, false);
-    entry.result = "interrupted";
     setEpilogueLogRow(log.fd(), log.rowText(entry));
 }
 

@@ -157,15 +157,18 @@ std::string restoreCommandOf(const WriteAttempts& a) {
 /// At the start of a stage: the log row and what the caller says, should a signal end the
 /// command in it. The write itself is held from the ending signals; only a crash ends it.
 void keepEpilogueOfStage(const WriteAttempts& a, const char* stage, bool written, const char* reason) {
+    const bool thisAttemptWrites = written || std::string_view(stage) == "write";
     if (a.log && a.log->isOpen()) {
         LogRow row = attemptRow(a);
-        row.result = "interrupted";
+        // The books count an interrupted write's cap code as issued; before the write began,
+        // the attempt put nothing on the pager.
+        row.result = thisAttemptWrites ? "interrupted" : "failed";
         row.stage = stage;
         row.reason = reason;
         setEpilogueLogRow(a.log->fd(), a.log->rowText(row));
     }
     if (!a.request.onStage) return;
-    const bool began = a.out.writeBegan || written || std::string_view(stage) == "write";
+    const bool began = a.out.writeBegan || thisAttemptWrites;
     a.request.onStage(WriteProgress{.stage = stage,
                                     .attempt = a.attempt,
                                     .writeBegan = began,

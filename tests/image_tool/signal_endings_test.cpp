@@ -47,7 +47,7 @@ void allowACore() {
 /// rv417k-image `args` as main runs it: the signals taken as main takes them (from their
 /// default actions, as a shell leaves them), the output unbuffered into files, and the held
 /// signal raised once the command is over.
-Ending runToTheEnd(LinkTool& t, const std::vector<std::string>& args) {
+Ending runToTheEnd(LinkTool& t, const std::vector<std::string>& args, const std::string& input = "") {
     ToolFolder io;
     Ending e;
     e.outcome = runInChild(
@@ -61,7 +61,7 @@ Ending runToTheEnd(LinkTool& t, const std::vector<std::string>& args) {
             allowACore();
             for (int s : kEndingSignals) std::signal(s, SIG_DFL);
             takeToolSignals();
-            std::istringstream in;
+            std::istringstream in(input);
             ToolContext ctx{std::cout, std::cerr, in, &t.env};
             const std::vector<std::string_view> views(args.begin(), args.end());
             const int code = runImageTool(views, ctx);
@@ -120,10 +120,12 @@ std::string expectedRow(const StageCase& c, const std::string& reason, const std
                         const std::string& backup) {
     const std::string_view command = c.command;
     const std::string sha = sha256Hex(dealerImage(333).bytes);
-    if (command == "read") return "1,,,," + file + ",,,interrupted,read," + csvField(reason);
-    if (command == "verify") return "1,,,," + file + "," + sha + ",,interrupted,read," + csvField(reason);
+    // Before the write began the attempt failed: the books must not count its cap code.
+    if (command == "read") return "1,,,," + file + ",,,failed,read," + csvField(reason);
+    if (command == "verify") return "1,,,," + file + "," + sha + ",,failed,read," + csvField(reason);
     return std::string("1,") + (c.run == 1 ? "," : "0123456,") + ",," + file + "," + sha + "," +
-           (c.run == 1 ? "" : backup) + ",interrupted," + c.stage + "," + csvField(reason);
+           (c.run == 1 ? "" : backup) + (c.writeBegan ? ",interrupted," : ",failed,") + c.stage + "," +
+           csvField(reason);
 }
 
 void checkJson(const StageCase& c, const Ending& e, int sig, const std::string& reason,
@@ -187,6 +189,32 @@ TEST(SignalEndings, EveryEndingSignalAtEveryStageLeavesThePagerOldOrNewAndSaysSo
                       std::vector<std::string>{expectedRow(c, reason, file, backup)});
             checkJson(c, e, sig, reason, backup);
         }
+    }
+}
+
+TEST(SignalEndings, ASeriesEndedInAReadBeforeWriteResumesAtTheCapCodeThatPagerDidNotGet) {
+    for (const int sig : {SIGTERM, SIGQUIT}) {
+        SCOPED_TRACE(signalName(sig));
+        LinkTool t;
+        SignallingClock clock;
+        clock.sig = sig;
+        clock.run = 4;  // the second pager's read before write: runs 1..3 are the first pager's
+        clock.after = 200'000'000;
+        t.env.clock = &clock;
+        t.putPager(factoryImage());
+        t.dir.writeImage("dealer.eeprom", dealerImage(440'000));
+        const std::string log = t.dir.path("log.csv"), file = t.dir.path("dealer.eeprom");
+        const Ending e =
+            runToTheEnd(t, {"series", file, "--slot", "1:A1", "--again", "-l", log, "/S3"}, "\n\n");
+        ASSERT_EQ(e.outcome, ChildOutcome::signalled) << e.err;
+        EXPECT_EQ(e.signal, sig);
+        EXPECT_NE(e.err.find("1 pager programmed; the next cap code is 0440001 in Map1 A1"),
+                  std::string::npos)
+            << e.err;
+
+        t.env.clock = &t.clock;
+        const ToolRun r = t.run({"series", file, "--slot", "1:A1", "--resume", log, "/S3"}, "q\n");
+        EXPECT_NE(r.err.find("Pager 1: cap code 0440001"), std::string::npos) << r.err;
     }
 }
 
