@@ -405,7 +405,7 @@ int startTransfer(const Options& o, Kind kind, std::uint8_t speed, pid_t* pid) {
         MonotonicLinkClock clock(clockOptions(o.strategy));
         const Run r = runOnce(&clock, kind, speed);
         const TransferReport report{.ok = r.ok ? 1 : 0,
-                                    .length = r.length,
+                                    .length = r.length - clock.processorWait(),  // the run itself
                                     .waited = clock.processorWait(),
                                     .stall = clock.takeLongestStall().length,
                                     .edges = static_cast<std::uint32_t>(r.lateness.size())};
