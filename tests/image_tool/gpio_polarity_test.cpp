@@ -20,20 +20,7 @@ constexpr const char* kChip = "/dev/rv417k-gpiochip0";
 const std::string kCable = std::string("gpio:") + kChip + ":5:6";
 
 /// rv417k-image in this process on a virtual clock, with LPT1 on the stand-in's GPIO chip.
-struct GpioTool {
-    ToolFolder dir;
-    VirtualClock clock;
-    std::map<std::string, std::string> vars;
-    PortProbe probe{
-        .env = [this](const char* v) -> const char* {
-            const auto it = vars.find(v);
-            return it == vars.end() ? nullptr : it->second.c_str();
-        },
-        .exists = [](const std::string&) { return false; },
-        .baseAddress = [](const std::string&) -> std::uint16_t { return 0; },
-        .simulated = nullptr,
-    };
-    LinkEnvironment env{.clock = &clock, .probe = &probe};
+struct GpioTool : LinkTool {
     ScopedStandin standin;
 
     GpioTool(bool cableInverts, bool activeLow, PagerFault fault = PagerFault::none)
@@ -41,7 +28,6 @@ struct GpioTool {
               .gpioChipPath = kChip, .pagerFault = fault, .cableInverts = cableInverts, .clock = &clock}) {
         vars["RV417K_LPT1"] = kCable + (activeLow ? ",active-low" : "");
     }
-    ToolRun run(const std::vector<std::string>& args) { return runTool(args, "", &env); }
 };
 
 const std::string kAdd =
