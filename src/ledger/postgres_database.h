@@ -1,0 +1,12 @@
+#pragma once
+// The books in a PostgreSQL database, for several PCs, through libpq. The connection string
+// names the server and the database; the password comes from the usual places (PGPASSWORD is
+// not read from the tool's own options: ~/.pgpass, a service file), never from the command line.
+
+#include <memory>
+#include <string>
+
+#include "ledger/database.h"
+
+/// Connects; null, with the reason (never with a password in it) and its kind, when it cannot.
+std::unique_ptr<Database> openPostgresDatabase(const std::string& conninfo, DbError* why, std::string* err);
