@@ -1,7 +1,7 @@
 #pragma once
 // The books in a PostgreSQL database, for several PCs, through libpq. The connection string
-// names the server and the database; the password comes from the usual places (PGPASSWORD is
-// not read from the tool's own options: ~/.pgpass, a service file), never from the command line.
+// names the server and the database; the password comes from where libpq looks for it (the PG*
+// variables, ~/.pgpass, a service file), never from the command line.
 
 #include <memory>
 #include <string>
