@@ -9,6 +9,7 @@
 
 #include "charset/control_escape.h"
 #include "image_tool/image_file.h"
+#include "image_tool/restore_hint.h"
 #include "image_tool/signal_epilogue.h"
 #include "image_tool/tool_files.h"
 #include "settings/number_text.h"
@@ -89,11 +90,6 @@ bool loadWritable(ToolContext& ctx, const std::string& path, CodeplugImage* imag
     return false;
 }
 
-std::string writeCommandLine(const CommandArgs& args, const std::string& file, bool force) {
-    return std::string("rv417k-image write ") + (force ? "--force " : "") + shellQuoted(file) + " /P" +
-           std::to_string(args.link.portIndex + 1) + " /S" + std::to_string(args.link.speedIndex + 1);
-}
-
 namespace {
 
 /// What the tool's write of one pager keeps from one attempt to the next.
@@ -108,6 +104,9 @@ struct WriteAttempts {
     /// same pager, which a broken write may have left with an image the tests refuse, uses them.
     std::optional<CodeplugImage> pagerOwn;
     bool backupAccepted = false;  ///< the backup holds an image that passed the tests
+    /// The serial number the pager had when it first answered (the one --serial gives it, when its
+    /// image failed the tests): what every command that puts the pager back writes into it.
+    std::optional<std::uint32_t> ownSerial;
     int attempt = 0;
 };
 
@@ -150,8 +149,9 @@ LinkOutcome backUpPager(WriteAttempts& a, const CodeplugImage& pager, std::uint3
 
 /// What puts the pager back once the write began: its backup, or else the new image again.
 std::string restoreCommandOf(const WriteAttempts& a) {
-    return !a.out.backup.empty() && a.backupAccepted ? writeCommandLine(a.args, a.out.backup, true)
-                                                     : writeCommandLine(a.args, a.request.file, true);
+    const std::uint32_t serial = a.ownSerial.value_or(a.out.serial.value_or(0));
+    return !a.out.backup.empty() && a.backupAccepted ? writeCommandLine(a.args.link, a.out.backup, serial)
+                                                     : writeCommandLine(a.args.link, a.request.file, serial);
 }
 
 /// At the start of a stage: the log row and what the caller says, should a signal end the
@@ -186,6 +186,7 @@ LinkOutcome lookAtPager(WriteAttempts& a, const CodeplugImage& pager, bool accep
                         const CodeplugImage& ownBytes, std::string* err) {
     const std::uint32_t serial = readSerialNumber(accepted ? pager : ownBytes);
     a.out.serial = serial;
+    if (!a.ownSerial) a.ownSerial = accepted ? serial : a.request.serial.value_or(readSerialNumber(pager));
     if (!accepted) sayForcedOverRefusedImage(a, serial);
     if (a.request.serial && !a.out.serialUsed) {
         a.out.serialUsed = !accepted;
@@ -219,7 +220,7 @@ void keepEpilogueOfWrittenPager(const WriteAttempts& a) {
             "\nrv417k-image: the pager was written, and not read back; its image of before the "
             "write is in " +
             escapeControls(a.out.backup) + ". To put it back:\n  " +
-            writeCommandLine(a.args, a.out.backup, true) + "\n");
+            writeCommandLine(a.args.link, a.out.backup, a.ownSerial.value_or(0)) + "\n");
 }
 
 void logAttempt(const WriteAttempts& a) {
@@ -269,9 +270,8 @@ void adviseAfterFailure(const WriteAttempts& a) {
     if (out.last.pagerRead && !out.last.pagerAccepted && !out.writeBegan)
         a.ctx.err
             << "rv417k-image: when a write broke off and left the pager so, this writes it all the same, "
-               "with "
-               "the serial number and byte 0xCA of the file (or --serial N):\n  "
-            << writeCommandLine(a.args, a.request.file, true) << "\n";
+               "with the serial number the pager sent and byte 0xCA of the file:\n  "
+            << writeCommandLine(a.args.link, a.request.file, readSerialNumber(out.last.pager)) << "\n";
     if (!out.writeBegan) return;
     out.restoreCommand = restoreCommandOf(a);
     if (!out.backup.empty() && a.backupAccepted) {
@@ -298,6 +298,7 @@ ToolWriteResult writePagerWithBackupAndLog(ToolContext& ctx, const CommandArgs& 
                     .fileBytes = request.image,
                     .pagerOwn = std::nullopt,
                     .backupAccepted = false,
+                    .ownSerial = std::nullopt,
                     .attempt = 0};
     if (request.serial) writeSerialNumber(a.fileBytes, *request.serial);
     for (a.attempt = 1; a.attempt <= request.retries + 1; ++a.attempt) {

@@ -33,9 +33,6 @@ bool checkBackupFolder(ToolContext& ctx, const CommandArgs& args, int* code, std
 bool loadWritable(ToolContext& ctx, const std::string& path, CodeplugImage* image, int* code,
                   std::string* err = nullptr);
 
-/// The command line that writes `file` into the pager on the same port at the same speed.
-std::string writeCommandLine(const CommandArgs& args, const std::string& file, bool force);
-
 /// The word for a write's outcome in the log and in --json: written, refused, interrupted,
 /// differs or failed.
 const char* linkResultWord(LinkOutcome o);

@@ -227,8 +227,8 @@ TEST(HostileText, TheRestoreCommandQuotesANameWithControlBytesForTheShell) {
     t.dir.writeImage("a\x1b[2J.eeprom", dealerImage());
     const ToolRun r = t.run({"write", t.dir.path("a\x1b[2J.eeprom"), "/S3"});
     EXPECT_EQ(r.code, kExitNoAnswer);
-    const std::string hint = "To put it back:\n  rv417k-image write --force $'" + t.dir.path("") +
-                             "a\\x1b[2J.eeprom.before-0123456.eeprom' /P1 /S3\n";
+    const std::string hint = "To put it back:\n  rv417k-image write --force --serial 0123456 /P1 /S3 $'" +
+                             t.dir.path("") + "a\\x1b[2J.eeprom.before-0123456.eeprom'\n";
     EXPECT_NE(r.err.find(hint), std::string::npos) << r.err;
     EXPECT_TRUE(t.dir.exists("a\x1b[2J.eeprom.before-0123456.eeprom"));
 }

@@ -43,10 +43,11 @@ TEST(PagerRecovery, WriteForceOfTheBackupPutsBackAPagerWhoseImageFailsTheTests) 
     EXPECT_NE(r.err.find("read before write failed: the image received failed the validity test"),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("this writes it all the same, with the serial number and byte 0xCA of the file (or "
-                         "--serial N):\n  rv417k-image write --force " +
-                         backup + " /P1 /S3\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("this writes it all the same, with the serial number the pager sent and byte 0xCA of "
+                   "the file:\n  rv417k-image write --force --serial 0123456 /P1 /S3 " +
+                   backup + "\n"),
+        std::string::npos)
         << r.err;
     EXPECT_EQ(t.pager(), brokenPager());
 
@@ -104,9 +105,8 @@ TEST(PagerRecovery, AFailureOnceTheWriteBeganNamesTheBackupAndTheCommandThatRest
         const ToolRun r = t.run(args);
         EXPECT_NE(r.code, kExitOk);
         const std::string speed = c.switches.empty() ? "/S2" : c.switches.back();
-        const std::string hint = "To put it back:\n  rv417k-image write --force '" +
-                                 t.dir.path("my dealer.eeprom.before-0123456.eeprom") + "' /P1 " + speed +
-                                 "\n";
+        const std::string hint = "To put it back:\n  rv417k-image write --force --serial 0123456 /P1 " +
+                                 speed + " '" + t.dir.path("my dealer.eeprom.before-0123456.eeprom") + "'\n";
         EXPECT_EQ(r.err.find(hint) != std::string::npos, c.hint) << r.err;
     }
 }
@@ -128,8 +128,8 @@ TEST(PagerRecovery, ASignalDuringTheWriteWaitsUntilThePagerIsWrittenAndEndsTheCo
         EXPECT_EQ(readCapCode(t.pager(), 0, 0).address, 333u) << "the pager holds the whole new image";
         EXPECT_TRUE(passesValidityAndChecksum(t.pager()));
         EXPECT_NE(r.err.find("the write was let end before SIG"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("To put it back:\n  rv417k-image write --force " +
-                             t.dir.path("dealer.eeprom.before-0123456.eeprom") + " /P1 /S3"),
+        EXPECT_NE(r.err.find("To put it back:\n  rv417k-image write --force --serial 0123456 /P1 /S3 " +
+                             t.dir.path("dealer.eeprom.before-0123456.eeprom")),
                   std::string::npos)
             << r.err;
         const std::string file = t.dir.path("dealer.eeprom");
@@ -194,8 +194,8 @@ TEST(RealTimePagerRecoveryBinary, AnEndingSignalInTheDataPhaseLeavesTheOldOrTheN
         takeOverPagerBytes(written, factoryImage());
         written[kOffChecksum] = ImageChecksum(written);
         EXPECT_TRUE(pager == factoryImage() || pager == written);
-        EXPECT_NE(r.err.find("To put it back:\n  rv417k-image write --force " +
-                             dir.path("dealer.eeprom.before-0123456.eeprom") + " /P1 /S3"),
+        EXPECT_NE(r.err.find("To put it back:\n  rv417k-image write --force --serial 0123456 /P1 /S3 " +
+                             dir.path("dealer.eeprom.before-0123456.eeprom")),
                   std::string::npos)
             << r.err;
     }

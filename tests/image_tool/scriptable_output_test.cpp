@@ -163,8 +163,8 @@ TEST(ImageToolJson, TheLinkCommandsSayWhatCameOfIt) {
     EXPECT_EQ(v["result"].string, "failed");
     EXPECT_EQ(v["stage"].string, "write DataB");
     EXPECT_NE(v["reason"].string.find("the pager stopped answering"), std::string::npos);
-    EXPECT_EQ(v["restore_command"].string, "rv417k-image write --force " + silent.dir.path("dealer.eeprom") +
-                                               ".before-0123456.eeprom /P1 /S3");
+    EXPECT_EQ(v["restore_command"].string, "rv417k-image write --force --serial 0123456 /P1 /S3 " +
+                                               silent.dir.path("dealer.eeprom") + ".before-0123456.eeprom");
     EXPECT_EQ(v["exit_code"].number, 3);
 }
 

@@ -145,7 +145,7 @@ void checkJson(const StageCase& c, const Ending& e, int sig, const std::string& 
     EXPECT_EQ(json["pager"].string, c.writeBegan ? "new" : "old");
     EXPECT_EQ(json["backup_file"].string, c.run == 1 ? "" : backup);
     EXPECT_EQ(json["restore_command"].string,
-              c.writeBegan ? "rv417k-image write --force " + backup + " /P1 /S3" : "");
+              c.writeBegan ? "rv417k-image write --force --serial 0123456 /P1 /S3 " + backup : "");
 }
 
 TEST(SignalEndings, EveryEndingSignalAtEveryStageLeavesThePagerOldOrNewAndSaysSoEverywhere) {
@@ -181,7 +181,7 @@ TEST(SignalEndings, EveryEndingSignalAtEveryStageLeavesThePagerOldOrNewAndSaysSo
             EXPECT_EQ(t.dir.exists("dealer.eeprom.before-0123456.eeprom"), backedUp);
             EXPECT_FALSE(t.dir.exists("a.eeprom")) << "no image of a read cut short";
             const std::string restore =
-                "To put it back:\n  rv417k-image write --force " + backup + " /P1 /S3\n";
+                "To put it back:\n  rv417k-image write --force --serial 0123456 /P1 /S3 " + backup + "\n";
             EXPECT_EQ(e.err.find(restore) != std::string::npos, c.writeBegan) << e.err;
 
             const std::string reason = reasonFor(c, sig);
