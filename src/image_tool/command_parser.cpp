@@ -47,6 +47,7 @@ constexpr std::string_view kExitCodesHelp =
     "  4  the read-back differs from what was written (`diff`, `verify`: the images differ)\n"
     "  5  the port is not there or may not be opened\n"
     "  6  `series` ended before every pager asked for was programmed\n"
+    "  7  `read --allow-invalid`: the pager's image fails its tests; it was saved as received\n"
     "A signal that ends a command gives 128 and its number, as a shell counts it.\n";
 
 constexpr std::string_view kOutputOptionsHelp =

@@ -10,6 +10,7 @@
 #include "image_tool/tool_files.h"
 #include "platform/ending_signals.h"
 #include "platform/file_replace.h"
+#include "settings/image_report.h"
 #include "settings/number_text.h"
 #include "settings/text_parse.h"
 
@@ -33,11 +34,20 @@ void prepareReadEnding(JsonResult& json, int attempt) {
         kReadCutShort);
 }
 
+/// How a read attempt ended, for its log row; `unfinished` is the row a signal leaves.
+enum class ReadEnd : std::uint8_t {
+    unfinished,
+    failed,
+    refusedImage,  ///< the pager sent all 256 bytes, and they fail the validity test or the checksum
+    accepted,
+};
+using ReadRow = std::function<void(LogRow&, ReadEnd)>;
+
 /// What a signal that ends the command during this read attempt leaves in the log.
-void keepEpilogueOfRead(BatchLog& log, int attempt, const std::function<void(LogRow&, bool ok)>& row) {
+void keepEpilogueOfRead(BatchLog& log, int attempt, const ReadRow& row) {
     if (!log.isOpen()) return;
     LogRow entry{.attempt = attempt, .result = "failed", .stage = "read", .reason = kReadCutShort};
-    row(entry, false);
+    row(entry, ReadEnd::unfinished);
     setEpilogueLogRow(log.fd(), log.rowText(entry));
 }
 
@@ -58,10 +68,10 @@ struct ReadAttempts {
     LinkOutcome outcome = LinkOutcome::noAnswer;
     int attempts = 0;
     std::string error, stage;
+    bool refusedImage = false;  ///< the last attempt's bytes, as received, are in the image
 };
 ReadAttempts readWithRetries(ToolContext& ctx, PagerSession& session, BatchLog& log, JsonResult& json,
-                             int retries, CodeplugImage* image,
-                             const std::function<void(LogRow&, bool ok)>& row) {
+                             int retries, CodeplugImage* image, const ReadRow& row) {
     ReadAttempts r;
     for (int attempt = 1; attempt <= retries + 1; ++attempt) {
         r.attempts = attempt;
@@ -71,11 +81,14 @@ ReadAttempts readWithRetries(ToolContext& ctx, PagerSession& session, BatchLog& 
         r.outcome = session.readImage(image, &r.error, &r.stage);
         setEpilogueLogRow(-1, {});
         const bool ok = r.outcome == LinkOutcome::ok;
+        // A read that failed in its last stage received every byte; the tests refused them.
+        r.refusedImage = r.outcome == LinkOutcome::noAnswer && session.app().link.stage == LinkStage::check;
+        if (r.refusedImage) *image = session.app().receive;
         if (log.isOpen()) {
             LogRow entry{.attempt = attempt, .result = "failed", .stage = r.stage};
             if (ok) entry.serial = sevenDigits(readSerialNumber(*image));
             if (!ok) entry.reason = r.error;
-            row(entry, ok);
+            row(entry, ok ? ReadEnd::accepted : r.refusedImage ? ReadEnd::refusedImage : ReadEnd::failed);
             std::string logErr;
             if (!log.append(entry, &logErr)) warn(ctx, logErr);
         }
@@ -83,6 +96,36 @@ ReadAttempts readWithRetries(ToolContext& ctx, PagerSession& session, BatchLog& 
         say(ctx) << "rv417k-image: attempt " << attempt << " failed: " << r.error << "; trying again\n";
     }
     return r;
+}
+
+/// The image a read received, into -o: the pager's accepted image, or with --allow-invalid one
+/// that the tests refuse, saved as it came so that its serial number can be read.
+int saveReadImage(ToolContext& ctx, const std::string& out, Replacement& output, JsonResult& json,
+                  const ReadAttempts& r, const CodeplugImage& image) {
+    prepareSaveEnding(json, r.attempts, image);
+    std::string err;
+    const bool kept = out == "-" ? writeToolFile(ctx, out, image.bytes, false, &err)
+                                 : writeReplacement(output, image.bytes, &err) &&
+                                       commitReplacement(output, &err) == ReplaceOutcome::done;
+    if (!kept) {
+        abandonReplacement(output);
+        err = "cannot write " + err;
+        json.field("result", "failed");
+        return json.finish(fail(ctx, kExitBadFile, err), err);
+    }
+    const std::string serial = sevenDigits(readSerialNumber(image));
+    json.field("result", r.refusedImage ? "invalid" : "read")
+        .field("serial_number", serial)
+        .field("image_sha256", sha256Hex(image.bytes));
+    if (!r.refusedImage) {
+        say(ctx) << "Read the pager, serial number " << serial << ", into " << outputName(out) << "\n";
+        return json.finish(kExitOk);
+    }
+    say(ctx) << verdictText(image);
+    // The bytes of a pager unplugged in the data phase fail the tests too: the label decides.
+    warn(ctx, "the pager's image fails the validity test or the checksum; saved as it came into " +
+                  outputName(out) + ": serial number " + serial + " (see that the pager's label says so)");
+    return json.finish(kExitInvalidImage, r.error);
 }
 
 int pagerReadCommand(const CommandArgs& args, ToolContext& ctx) {
@@ -113,33 +156,23 @@ int pagerReadCommand(const CommandArgs& args, ToolContext& ctx) {
     addPort(json, args, session);
     CodeplugImage image;
     const ReadAttempts r =
-        readWithRetries(ctx, session, log, json, retries, &image, [&](LogRow& row, bool ok) {
+        readWithRetries(ctx, session, log, json, retries, &image, [&](LogRow& row, ReadEnd end) {
             row.imageFile = out;
-            if (ok) {
-                row.imageSha256 = sha256Hex(image.bytes);
-                row.result = "read";
-            }
+            if (end != ReadEnd::accepted && !(end == ReadEnd::refusedImage && args.allowInvalid)) return;
+            row.imageSha256 = sha256Hex(image.bytes);
+            row.serial = sevenDigits(readSerialNumber(image));
+            row.result = end == ReadEnd::accepted ? "read" : "invalid";
         });
     json.field("attempts", r.attempts);
-    if (r.outcome != LinkOutcome::ok) {
-        abandonReplacement(output);
-        json.field("result", "failed").field("stage", r.stage);
-        return json.finish(fail(ctx, exitCodeOf(r.outcome), r.error), r.error);
-    }
-    prepareSaveEnding(json, r.attempts, image);
-    const bool kept = out == "-" ? writeToolFile(ctx, out, image.bytes, false, &err)
-                                 : writeReplacement(output, image.bytes, &err) &&
-                                       commitReplacement(output, &err) == ReplaceOutcome::done;
-    if (!kept) {
-        abandonReplacement(output);
-        err = "cannot write " + err;
-        json.field("result", "failed");
-        return json.finish(fail(ctx, kExitBadFile, err), err);
-    }
-    const std::string serial = sevenDigits(readSerialNumber(image));
-    say(ctx) << "Read the pager, serial number " << serial << ", into " << outputName(out) << "\n";
-    json.field("result", "read").field("serial_number", serial).field("image_sha256", sha256Hex(image.bytes));
-    return json.finish(kExitOk);
+    if (r.outcome == LinkOutcome::ok || (r.refusedImage && args.allowInvalid))
+        return saveReadImage(ctx, out, output, json, r, image);
+    abandonReplacement(output);
+    json.field("result", "failed").field("stage", r.stage);
+    code = fail(ctx, exitCodeOf(r.outcome), r.error);
+    if (r.refusedImage)
+        ctx.err << "rv417k-image: read --allow-invalid -o FILE saves what the pager sent, so that its serial "
+                   "number can be read\n";
+    return json.finish(code, r.error);
 }
 
 /// "old" before the write began, "new" once the pager took the whole write, else "unknown".
@@ -237,10 +270,10 @@ int pagerVerifyCommand(const CommandArgs& args, ToolContext& ctx) {
     CodeplugImage pager;
     VerifyReport report;
     const ReadAttempts r =
-        readWithRetries(ctx, session, log, json, retries, &pager, [&](LogRow& row, bool ok) {
+        readWithRetries(ctx, session, log, json, retries, &pager, [&](LogRow& row, ReadEnd end) {
             row.imageFile = file;
             row.imageSha256 = sha256Hex(image.bytes);
-            if (!ok) return;
+            if (end != ReadEnd::accepted) return;
             report = verifyImage(image, pager);
             row.result = report.differences.empty() ? "verified" : "differs";
             for (const SettingDifference& d : report.differences)
@@ -290,16 +323,24 @@ constexpr CommandInfo kReadCommand{
         "of the link show on the error stream as the read goes: on a terminal one line with the\n"
         "stage, how far the command has come and how long it takes, else a line per stage.\n"
         "\n"
-        "JSON (--json): file; port, device, speed; attempts; result (read, failed, interrupted);\n"
-        "serial_number; image_sha256; stage of a failure; exit_code, and reason when it failed.\n"
+        "A pager whose image fails the validity test or the checksum (a write that broke off)\n"
+        "is refused, exit 3, as the programming program refuses it. With --allow-invalid its 256\n"
+        "bytes are saved to FILE as they came, with exit 7, so that its serial number can be\n"
+        "read (`show FILE`) and the pager put back with it (`write --force --serial SERIAL`).\n"
+        "\n"
+        "JSON (--json): file; port, device, speed; attempts; result (read, invalid, failed,\n"
+        "interrupted); serial_number; image_sha256; stage of a failure; exit_code, and reason\n"
+        "when it failed.\n"
         "The object comes in every ending: a signal's has result interrupted, stage read (or save,\n"
         "once the pager was read) and signal, its name (SIGINT, ...), with exit_code 128 and its\n"
         "number.\n",
     .optionsHelp =
+        "  --allow-invalid  save an image that fails the tests as it came (exit 7)\n"
         "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
         "  --retries N     after a link failure, try up to N times more (default 0)\n"
         "  --json          what came of it as one JSON object on standard output\n",
-    .takes = kEvery | options(Option::output, Option::force, Option::log, Option::retries, Option::json),
+    .takes = kEvery | options(Option::output, Option::force, Option::allowInvalid, Option::log,
+                              Option::retries, Option::json),
     .needs = options(Option::output),
     .port = true,
     .speed = true,

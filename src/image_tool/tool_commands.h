@@ -15,6 +15,9 @@ enum ExitCode : int {
     kExitDiffers = 4,     ///< the read-back differs from what was written; `diff`: the images differ
     kExitNoPort = 5,      ///< the port is not there or may not be opened
     kExitIncomplete = 6,  ///< `series` ended before every pager asked for was programmed
+    /// `read --allow-invalid`: the pager's image fails the validity test or the checksum, and was
+    /// saved as it came (a pager that did not answer is kExitNoAnswer)
+    kExitInvalidImage = 7,
 };
 
 struct LinkEnvironment;
