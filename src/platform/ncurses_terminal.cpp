@@ -25,7 +25,9 @@
 
 #include "charset/cp437.h"
 #include "platform/cga_attributes.h"
+#include "platform/console_keyboard.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_guardian.h"
 #include "platform/terminal_profile.h"
 #include "platform/terminal_signals.h"
 
@@ -132,6 +134,8 @@ struct NcursesTerminal::Impl {
     bool metaSendsEscape = false;  // asked for at open, given back at restore
 
     KeyDecoder decoder;
+    ConsoleKeyboard console;  // the Linux console's keys, where its keyboard could be taken
+    TerminalGuardian guardian;
     int heldF10 = 0;  // F10s typed while the notice stood: every other key then is dropped
     int escapeDelay = 25;
     Clock::time_point lastByte{};
@@ -241,7 +245,7 @@ struct NcursesTerminal::Impl {
     // While the notice hides the screen nothing may act unseen: every key but F10 goes.
     void dropUnseenKeys() {
         if (!tooSmall) return;
-        for (Key k = 0; decoder.next(&k);)
+        for (Key k = 0; decoder.next(&k) || console.next(&k);)
             if (k == kKeyF10) ++heldF10;
     }
 
@@ -390,6 +394,19 @@ struct NcursesTerminal::Impl {
         armTerminalRestore(options.outFd, std::span(views.data(), count), tty.fd, tty.modes);
     }
 
+    // The console's keyboard for the run, with the guardian that gives it back should the
+    // program end without doing so.
+    void takeConsoleKeyboard(const TtyModes& tty) {
+        const int mode = ConsoleKeyboard::formerMode(options.inFd);
+        if (mode < 0) return;
+        GuardianDuty duty;
+        duty.ttyFd = options.inFd;
+        duty.keyboardMode = mode;
+        duty.restoreModes = tty.fd >= 0;
+        duty.modes = tty.modes;
+        if (guardian.start(duty) && !console.take(options.inFd)) guardian.dismiss();
+    }
+
     // --- input ---
 
     int msSinceLastByte() const {
@@ -427,7 +444,11 @@ struct NcursesTerminal::Impl {
             std::uint8_t buf[256];
             ssize_t got = read(options.inFd, buf, sizeof buf);
             if (got > 0) {
-                decoder.feed(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(got)));
+                const std::span<const std::uint8_t> bytes(buf, static_cast<std::size_t>(got));
+                if (console.active())
+                    console.feed(bytes);
+                else
+                    decoder.feed(bytes);
                 lastByte = Clock::now();
             } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
                 inputEnded = true;
@@ -476,6 +497,7 @@ bool NcursesTerminal::open(std::string* err) {
     m.setUpScreen();
     m.fillGlyphs(utf8);
     if (o.handleSignals) m.armRestore(tty);
+    if (o.handleSignals) m.takeConsoleKeyboard(tty);
 
     m.decoder = KeyDecoder(functionKeyNumberingFor(term));
     m.escapeDelay = o.escapeDelayMs >= 0 ? o.escapeDelayMs : escapeDelayMs(std::getenv("ESCDELAY"));
@@ -496,6 +518,7 @@ void NcursesTerminal::restore() {
     releaseTerminalSignals(impl_.get());
     if (m.cursorShapeSet) m.emit(kDefaultCursorShape);
     if (m.metaSendsEscape) m.emit(kMetaSendsEscapeBack);
+    m.console.giveBack();
     endwin();  // normal cursor, the shell's screen and modes
     // Without an alternate screen the frame would stay behind.
     if (!m.traits.alternateScreen)
@@ -504,6 +527,7 @@ void NcursesTerminal::restore() {
     m.screen = nullptr;
     m.closeStreams();
     m.closeWake();
+    m.guardian.dismiss();
     m.isOpen = false;
 }
 
@@ -559,7 +583,7 @@ bool NcursesTerminal::waitKey(Key* key) {
             *key = kKeyF10;
             return true;
         }
-        if (m.decoder.next(key)) return true;
+        if (m.decoder.next(key) || m.console.next(key)) return true;
         if (m.inputEnded || !m.isOpen) return false;
         m.pump(-1);
     }
@@ -567,9 +591,9 @@ bool NcursesTerminal::waitKey(Key* key) {
 
 bool NcursesTerminal::keyWaiting() {
     Impl& m = *impl_;
-    if (m.decoder.hasKey() || m.heldF10 > 0) return true;
+    if (m.decoder.hasKey() || m.console.hasKey() || m.heldF10 > 0) return true;
     if (m.isOpen) m.pump(0);
-    return m.decoder.hasKey() || m.heldF10 > 0;
+    return m.decoder.hasKey() || m.console.hasKey() || m.heldF10 > 0;
 }
 
 void NcursesTerminal::discardPending() {
@@ -588,6 +612,7 @@ void NcursesTerminal::discardPending() {
         }
     }
     m.decoder.clear();
+    m.console.afterDiscard();
     m.heldF10 = 0;
 }
 
