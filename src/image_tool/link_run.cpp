@@ -198,7 +198,9 @@ LinkOutcome lookAtPager(WriteAttempts& a, const CodeplugImage& pager, bool accep
                 << sevenDigits(serial) << "\n";
     }
     if (a.request.refuse) {
-        if (std::string why = a.request.refuse(serial); !why.empty()) {
+        // The serial number the pager sent, also when its image failed the tests: a forced
+        // write must not take the pager for the one whose serial number it is about to get.
+        if (std::string why = a.request.refuse(readSerialNumber(pager)); !why.empty()) {
             *err = why;
             return LinkOutcome::refused;
         }

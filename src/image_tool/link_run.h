@@ -65,8 +65,9 @@ struct ToolWriteRequest {
     bool force = false;
     std::optional<std::uint32_t> serial;
     int retries = 0;
-    /// After the read before write, with the pager's serial number: a reason to turn the pager
-    /// down (nothing is written), or empty to go on.
+    /// After the read before write, with the serial number the pager sent (also when its image
+    /// failed the tests and a forced write gives it another): a reason to turn the pager down
+    /// (nothing is written), or empty to go on.
     std::function<std::string(std::uint32_t serial)> refuse;
     /// Once the pager has taken the whole write, before it is read back (a signal may still
     /// end the command then, and what is said about it must count this pager).
