@@ -166,12 +166,16 @@ LinkOutcome PagerSession::writeImage(const SessionWriteRequest& request, Session
     *result = SessionWriteResult{};
     app_->working = request.image;
     progress_->beginCommand(2 * expectedRead() + expectedWrite());
+    // One wait for a processor, before the pager is touched and while an ending signal still
+    // ends the command at once; the runs of the write then keep that processor.
+    clock_->holdProcessor();
     LinkOutcome o = readBeforeWrite(request, result, err);
     if (o == LinkOutcome::ok && request.beforeWrite)
         o = request.beforeWrite(result->pager, result->pagerAccepted, err);
     if (o == LinkOutcome::ok) o = runWrite(result, err);
     if (o == LinkOutcome::ok && request.afterWrite) request.afterWrite();
     if (o == LinkOutcome::ok) o = readBackAndCompare(result, err);
+    clock_->releaseProcessor();
     progress_->endLine();
     return o;
 }

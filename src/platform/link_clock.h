@@ -16,4 +16,9 @@ struct LinkClock {
     /// memory where the system permits it, and gives all of it back afterwards.
     virtual void enterRun() {}
     virtual void leaveRun() {}
+    /// Keeps the processor of the runs from now until releaseProcessor, across the runs between:
+    /// the runs of one write (the read before it, the write, the read-back) then wait for a
+    /// processor once, here, before any of them, and no other transfer comes in between.
+    virtual void holdProcessor() {}
+    virtual void releaseProcessor() {}
 };

@@ -168,13 +168,41 @@ void MonotonicLinkClock::lower() {
     ::sched_setscheduler(0, savedPolicy_, &p);
 }
 
+// The processors the program may use, and a claim of its own among them: once per hold, or
+// once per run.
+void MonotonicLinkClock::claimProcessor() {
+    if (claimed_ >= 0) return;  // held since holdProcessor
+    processorWait_ = 0;
+    moved_ = false;
+    haveProcessors_ = ::sched_getaffinity(0, sizeof savedProcessors_, &savedProcessors_) == 0;
+    if (haveProcessors_ && options_.claimProcessor) claimOwnProcessor();
+}
+
+void MonotonicLinkClock::giveBackProcessor() {
+    if (moved_) ::sched_setaffinity(0, sizeof savedProcessors_, &savedProcessors_);
+    if (claimed_ >= 0) claims_->release(claimed_);  // after leaving it
+    claimed_ = -1;
+    moved_ = false;
+}
+
+void MonotonicLinkClock::holdProcessor() {
+    if (holding_ || inRun_) return;
+    holding_ = true;
+    claimProcessor();
+}
+
+void MonotonicLinkClock::releaseProcessor() {
+    if (!holding_) return;
+    holding_ = false;
+    if (!inRun_) giveBackProcessor();  // else leaveRun does
+}
+
 void MonotonicLinkClock::enterRun() {
     if (inRun_) return;
     realTimeGranted_ = raised_ = false;
-    memoryLocked_ = canMove_ = moved_ = false;
-    processorWait_ = moveTryAfter_ = 0;
-    const bool haveProcessors = ::sched_getaffinity(0, sizeof savedProcessors_, &savedProcessors_) == 0;
-    if (haveProcessors && options_.claimProcessor) claimOwnProcessor();
+    memoryLocked_ = canMove_ = false;
+    moveTryAfter_ = 0;
+    claimProcessor();
     if (options_.lockMemory) {
         memoryLocked_ = ::mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT) == 0;
         if (memoryLocked_) touchStack();
@@ -189,7 +217,7 @@ void MonotonicLinkClock::enterRun() {
         savedSlack_ = static_cast<unsigned long>(::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0));
         ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
         canMove_ =
-            realTimeGranted_ && haveProcessors && CPU_COUNT(claimed_ >= 0 ? &pool_ : &savedProcessors_) > 1;
+            realTimeGranted_ && haveProcessors_ && CPU_COUNT(claimed_ >= 0 ? &pool_ : &savedProcessors_) > 1;
     }
     runStart_ = spinSince_ = lastLook_ = readClock();
     longest_ = {};
@@ -205,10 +233,9 @@ void MonotonicLinkClock::leaveRun() {
         ::prctl(PR_SET_TIMERSLACK, savedSlack_, 0, 0, 0);
         if (raised_) lower();
     }
-    if (moved_) ::sched_setaffinity(0, sizeof savedProcessors_, &savedProcessors_);
-    if (claimed_ >= 0) claims_->release(claimed_);  // after leaving it
-    claimed_ = -1;
+    // A held claim stays, and the program on its processor, until releaseProcessor.
+    if (!holding_ || claimed_ < 0) giveBackProcessor();
     if (memoryLocked_) ::munlockall();
     realTimeGranted_ = raised_ = false;
-    memoryLocked_ = canMove_ = moved_ = false;
+    memoryLocked_ = canMove_ = false;
 }

@@ -64,6 +64,8 @@ class MonotonicLinkClock : public LinkClock {
     void relax() override;
     void enterRun() override;
     void leaveRun() override;
+    void holdProcessor() override;
+    void releaseProcessor() override;
 
     /// What the last enterRun obtained, for measurements.
     bool realTimeGranted() const { return lastRealTime_; }
@@ -82,7 +84,9 @@ class MonotonicLinkClock : public LinkClock {
     void lower();
     void moveToNextProcessor();
     void moveToFreeProcessor();
+    void claimProcessor();
     void claimOwnProcessor();
+    void giveBackProcessor();
     bool pinTo(int processor);
 
     LinkClockOptions options_;
@@ -90,8 +94,10 @@ class MonotonicLinkClock : public LinkClock {
     bool realTimeGranted_ = false;  ///< real-time priority was obtained for this run
     bool raised_ = false;           ///< and is in force now
     bool memoryLocked_ = false;
-    bool canMove_ = false;  ///< the run may use more than one processor
-    bool moved_ = false;    ///< and is pinned to one of them now
+    bool canMove_ = false;         ///< the run may use more than one processor
+    bool moved_ = false;           ///< and is pinned to one of them now
+    bool haveProcessors_ = false;  ///< savedProcessors_ holds the processors the program may use
+    bool holding_ = false;         ///< the claim outlasts the run, until releaseProcessor
     bool lastRealTime_ = false, lastLocked_ = false;
     int savedPolicy_ = 0;
     int savedPriority_ = 0;

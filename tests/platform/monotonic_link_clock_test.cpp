@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/processor_claims.h"
@@ -105,11 +106,39 @@ TEST(MonotonicLinkClock, ARunAtNormalPriorityStillHoldsAProcessorAndIsPinnedToIt
     EXPECT_TRUE(claimableFromOutside(dir, p));
 }
 
+// The runs of one write keep the processor claimed at the hold, pinned to it between them, so
+// that no other transfer comes in between; the release gives everything back.
+TEST(MonotonicLinkClock, AHeldProcessorLastsAcrossRunsUntilReleased) {
+    ScratchFolder dir(ScratchFolder::Place::aside);
+    const Scheduling before = Scheduling::now();
+    MonotonicLinkClock clock(withoutRealTime(dir));
+    clock.holdProcessor();
+    const int p = clock.claimedProcessor();
+    ASSERT_GE(p, 0);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "after run " << run + 1);
+        clock.enterRun();
+        EXPECT_EQ(clock.claimedProcessor(), p);
+        clock.leaveRun();
+        EXPECT_EQ(clock.claimedProcessor(), p);
+        EXPECT_FALSE(claimableFromOutside(dir, p));
+        const Scheduling between = Scheduling::now();
+        EXPECT_EQ(CPU_COUNT(&between.processors), 1);
+        EXPECT_TRUE(CPU_ISSET(static_cast<std::size_t>(p), &between.processors));
+    }
+    clock.releaseProcessor();
+    EXPECT_EQ(clock.claimedProcessor(), -1);
+    EXPECT_TRUE(claimableFromOutside(dir, p));
+    const Scheduling after = Scheduling::now();
+    EXPECT_TRUE(CPU_EQUAL(&after.processors, &before.processors));
+}
+
 // On a PC of 2 or 3 processors whose others but one are held, a run waits before it starts,
 // says once how many transfers run, and starts when one of them ends.
 TEST(MonotonicLinkClock, ARunWaitsWhileEveryProcessorButOneIsHeldAndStartsWhenOneIsFreed) {
-    for (const int processors : {2, 3}) {
-        SCOPED_TRACE(testing::Message() << processors << " processors");
+    for (const auto& [processors, atHold] : {std::pair{2, false}, std::pair{3, false}, std::pair{2, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << processors << " processors" << (atHold ? ", waiting at the hold" : ""));
         const cpu_set_t allowed = firstAllowed(processors);
         if (CPU_COUNT(&allowed) < processors) GTEST_SKIP() << "fewer processors here";
         ScratchFolder dir(ScratchFolder::Place::aside);
@@ -126,10 +155,14 @@ TEST(MonotonicLinkClock, ARunWaitsWhileEveryProcessorButOneIsHeldAndStartsWhenOn
         std::thread transfer([&] {
             ::sched_setaffinity(0, sizeof allowed, &allowed);
             MonotonicLinkClock clock(options);
-            clock.enterRun();
+            if (atHold)
+                clock.holdProcessor();  // the wait comes here, before any run
+            else
+                clock.enterRun();
             waited = clock.processorWait();
             claimed = clock.claimedProcessor();
             clock.leaveRun();
+            clock.releaseProcessor();
         });
         // However late the thread comes to run, it waits and says so; a while later it waits still.
         const auto within10s = [](const auto& done) {
