@@ -38,7 +38,8 @@ TEST(ProcessorWaitBinary, ASignalWhileAWriteWaitsForAProcessorEndsItAtOnceWithTh
     for (int p = 0; p < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++p)
         if (CPU_ISSET(static_cast<std::size_t>(p), &all)) CPU_SET(static_cast<std::size_t>(p), &two);
     if (CPU_COUNT(&two) < 2) GTEST_SKIP() << "needs two processors";
-    // On two processors one transfer runs at a time: one held here makes the write wait.
+    // On two processors one transfer runs at a time: one held here (or by another test) makes
+    // the write wait.
     ProcessorClaims others(ProcessorClaims::systemFolder());
     if (!others.usable() || others.admit(others.claimable(two), 2).processor < 0)
         GTEST_SKIP() << "no processor claim can be made here";
@@ -50,7 +51,7 @@ TEST(ProcessorWaitBinary, ASignalWhileAWriteWaitsForAProcessorEndsItAtOnceWithTh
         const OnProcessors onTwo(two);
         ToolProcess p({"write", dir.path("dealer.eeprom"), "/S3"},
                       {"RV417K_LPT1=sim:" + dir.path("pager.eeprom")});
-        ASSERT_TRUE(p.awaitErr("waiting for a free processor (1 transfer running)", 20)) << p.err();
+        ASSERT_TRUE(p.awaitErr("waiting for a free processor (", 20)) << p.err();
         const auto signalled = std::chrono::steady_clock::now();
         p.signal(SIGINT);
         r = p.wait();
