@@ -8,3 +8,6 @@
 
 /// Steps the address of the slot (0..5) of the map (0..2); returns it.
 std::uint32_t stepCapCode(CodeplugImage& image, int map, int slot);
+
+/// The address that `steps` presses of F3 give from `address` (at most 2097151), at once.
+std::uint32_t capCodeAfterSteps(std::uint32_t address, std::uint64_t steps);

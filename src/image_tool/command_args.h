@@ -18,6 +18,8 @@ enum class Option : std::uint8_t {
     slot,
     count,
     start,
+    step,
+    order,
     resume,
     again,
     serial,
@@ -39,6 +41,8 @@ struct CommandArgs {
     std::optional<std::string> log;        ///< -l, --log LOG
     std::optional<std::string> start;      ///< --start CAPCODE
     std::optional<std::string> resume;     ///< --resume LOG
+    std::optional<std::string> step;       ///< --step N
+    std::optional<std::string> order;      ///< --order NAME
     bool again = false;                    ///< --again: a pager programmed before may be written again
     std::optional<std::string> serial;     ///< --serial N
     std::optional<std::string> retries;    ///< --retries N

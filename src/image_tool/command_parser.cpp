@@ -25,6 +25,8 @@ constexpr std::array kOptions{
     OptionInfo{Option::slot, "--slot", "", "MAP:SLOT"},
     OptionInfo{Option::count, "--count", "", "N"},
     OptionInfo{Option::start, "--start", "", "CAPCODE"},
+    OptionInfo{Option::step, "--step", "", "N"},
+    OptionInfo{Option::order, "--order", "", "NAME"},
     OptionInfo{Option::resume, "--resume", "", "LOG"},
     OptionInfo{Option::again, "--again", "", ""},
     OptionInfo{Option::force, "--force", "", ""},
@@ -186,6 +188,10 @@ std::optional<std::string>* valueSlot(CommandArgs& a, Option o) {
             return &a.start;
         case Option::resume:
             return &a.resume;
+        case Option::step:
+            return &a.step;
+        case Option::order:
+            return &a.order;
         case Option::log:
             return &a.log;
         case Option::retries:

@@ -108,11 +108,12 @@ struct WriteAttempts {
     /// image failed the tests): what every command that puts the pager back writes into it.
     std::optional<std::uint32_t> ownSerial;
     int attempt = 0;
+    LogRow row;  ///< the request's, with the cap code the books handed this pager
 };
 
 /// This attempt's log row, as far as it is known when the row is written.
 LogRow attemptRow(const WriteAttempts& a) {
-    LogRow row = a.request.row;
+    LogRow row = a.row;
     row.attempt = a.attempt;
     row.serial = a.out.serial ? sevenDigits(*a.out.serial) : "";
     row.imageFile = a.request.file;
@@ -183,7 +184,7 @@ void keepEpilogueOfStage(const WriteAttempts& a, const char* stage, bool written
 /// The tool's look at the pager after the read before write: its serial number, the caller's
 /// reason to turn it down, and the backup.
 LinkOutcome lookAtPager(WriteAttempts& a, const CodeplugImage& pager, bool accepted,
-                        const CodeplugImage& ownBytes, std::string* err) {
+                        const CodeplugImage& ownBytes, CodeplugImage* image, std::string* err) {
     const std::uint32_t serial = readSerialNumber(accepted ? pager : ownBytes);
     a.out.serial = serial;
     if (!a.ownSerial) a.ownSerial = accepted ? serial : a.request.serial.value_or(readSerialNumber(pager));
@@ -205,7 +206,8 @@ LinkOutcome lookAtPager(WriteAttempts& a, const CodeplugImage& pager, bool accep
             return LinkOutcome::refused;
         }
     }
-    const LinkOutcome o = backUpPager(a, pager, serial, accepted, err);
+    LinkOutcome o = backUpPager(a, pager, serial, accepted, err);
+    if (o == LinkOutcome::ok && a.request.handOut) o = a.request.handOut(serial, image, &a.row.capCode, err);
     if (o == LinkOutcome::ok) keepEpilogueOfStage(a, "write", false, "the command ended during the write");
     return o;
 }
@@ -245,8 +247,9 @@ void attemptWrite(WriteAttempts& a, PagerSession& session) {
                                        .ownBytes = a.pagerOwn ? *a.pagerOwn : a.fileBytes,
                                        .beforeWrite = nullptr,
                                        .afterWrite = nullptr};
-    sessionRequest.beforeWrite = [&](const CodeplugImage& pager, bool accepted, std::string* err) {
-        return lookAtPager(a, pager, accepted, sessionRequest.ownBytes, err);
+    sessionRequest.beforeWrite = [&](const CodeplugImage& pager, bool accepted, CodeplugImage* image,
+                                     std::string* err) {
+        return lookAtPager(a, pager, accepted, sessionRequest.ownBytes, image, err);
     };
     sessionRequest.afterWrite = [&] { keepEpilogueOfWrittenPager(a); };
     keepEpilogueOfStage(a, "read before write", false,
@@ -256,11 +259,13 @@ void attemptWrite(WriteAttempts& a, PagerSession& session) {
     setEpilogueNote({});
     setEpilogueLogRow(-1, {});
     out.writeBegan = out.writeBegan || result.writeBegan;
+    out.dataPhaseBegan = out.dataPhaseBegan || result.dataPhaseBegan;
     out.signal = result.signal;
     if (result.pagerAccepted && !a.pagerOwn) a.pagerOwn = result.pager;
     if (out.outcome == LinkOutcome::ok)
         out.tailDifferences = differences(result.written, result.readBack, kFirstTailByte, kLastTailByte);
     out.last = result;
+    if (a.request.afterAttempt) a.request.afterAttempt(result, out.outcome);
     logAttempt(a);
 }
 
@@ -301,7 +306,8 @@ ToolWriteResult writePagerWithBackupAndLog(ToolContext& ctx, const CommandArgs& 
                     .pagerOwn = std::nullopt,
                     .backupAccepted = false,
                     .ownSerial = std::nullopt,
-                    .attempt = 0};
+                    .attempt = 0,
+                    .row = request.row};
     if (request.serial) writeSerialNumber(a.fileBytes, *request.serial);
     for (a.attempt = 1; a.attempt <= request.retries + 1; ++a.attempt) {
         out.attempts = a.attempt;

@@ -69,6 +69,16 @@ struct ToolWriteRequest {
     /// failed the tests and a forced write gives it another): a reason to turn the pager down
     /// (nothing is written), or empty to go on.
     std::function<std::string(std::uint32_t serial)> refuse;
+    /// After the backup, just before the write run (no link budget runs): the books hand this
+    /// pager what it gets, and its cap codes go into *image and the log rows' *capCode, since
+    /// its serial number is known only now. Anything but ok stops the attempt with nothing
+    /// written, that outcome and the reason in *err.
+    std::function<LinkOutcome(std::uint32_t serial, CodeplugImage* image, std::string* capCode,
+                              std::string* err)>
+        handOut;
+    /// After each attempt, with what its session's write came to: where the books settle the
+    /// hand-out (SessionWriteResult::dataPhaseBegan says whether the pager may hold it).
+    std::function<void(const SessionWriteResult& run, LinkOutcome outcome)> afterAttempt;
     /// Once the pager has taken the whole write, before it is read back (a signal may still
     /// end the command then, and what is said about it must count this pager).
     std::function<void()> onWritten;
@@ -85,7 +95,8 @@ struct ToolWriteResult {
     int attempts = 0;
     int signal = 0;
     bool writeBegan = false;
-    std::string restoreCommand;  ///< after a failure once the write began: what puts the pager back
+    bool dataPhaseBegan = false;  ///< an attempt's write reached its data phase: the pager may hold it
+    std::string restoreCommand;   ///< after a failure once the write began: what puts the pager back
     /// With --serial: whether the pager took that serial number (its own image failed the
     /// tests); empty until a read before write has shown the pager.
     std::optional<bool> serialUsed;

@@ -171,7 +171,7 @@ LinkOutcome PagerSession::writeImage(const SessionWriteRequest& request, Session
     clock_->holdProcessor();
     LinkOutcome o = readBeforeWrite(request, result, err);
     if (o == LinkOutcome::ok && request.beforeWrite)
-        o = request.beforeWrite(result->pager, result->pagerAccepted, err);
+        o = request.beforeWrite(result->pager, result->pagerAccepted, &app_->working, err);
     if (o == LinkOutcome::ok) o = runWrite(result, err);
     if (o == LinkOutcome::ok && request.afterWrite) request.afterWrite();
     if (o == LinkOutcome::ok) o = readBackAndCompare(result, err);
@@ -212,6 +212,8 @@ LinkOutcome PagerSession::runWrite(SessionWriteResult* result, std::string* err)
         writePager(app);
         result->signal = held.take();
     }
+    // Read from the link's own state once the run is over: nothing is added to its budgets.
+    result->dataPhaseBegan = app.link.stage >= LinkStage::data;
     const bool failed = app.link.state == LinkState::failed;
     if (!failed) writeNs_ = clock_->now() - writeStart;
     result->written = app.working;

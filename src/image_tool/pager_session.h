@@ -44,9 +44,13 @@ struct SessionWriteRequest {
     bool force = false;
     CodeplugImage ownBytes;
     /// After the read before write and before anything is written, with the pager's image
-    /// (`accepted`: it passed the tests). Anything but ok stops the write with that outcome
-    /// and the reason in *err; the backup is made here.
-    std::function<LinkOutcome(const CodeplugImage& pager, bool accepted, std::string* err)> beforeWrite;
+    /// (`accepted`: it passed the tests) and the image about to be written, which the caller may
+    /// still change (a series sets the cap codes its books hand this pager, whose serial number
+    /// is known only now). Anything but ok stops the write with that outcome and the reason in
+    /// *err; the backup is made here. No link budget runs during it.
+    std::function<LinkOutcome(const CodeplugImage& pager, bool accepted, CodeplugImage* image,
+                              std::string* err)>
+        beforeWrite;
     /// After a write run that the pager took in full, before the read-back.
     std::function<void()> afterWrite;
 };
@@ -57,8 +61,11 @@ struct SessionWriteResult {
     bool pagerRead = false;  ///< the read before write received an image (accepted or not)
     bool pagerAccepted = false;
     bool writeBegan = false;  ///< the write run started: the pager may no longer hold its old image
-    CodeplugImage written;    ///< as sent: the pager's bytes taken over, the checksum set
-    CodeplugImage readBack;   ///< valid once the read-back was accepted
+    /// The write run reached its data phase: the pager may hold the new image, or part of it.
+    /// False after a run that ended before: the pager holds what it held.
+    bool dataPhaseBegan = false;
+    CodeplugImage written;   ///< as sent: the pager's bytes taken over, the checksum set
+    CodeplugImage readBack;  ///< valid once the read-back was accepted
     bool readBackDone = false;
     std::string stage;  ///< of a failure: "read before write Connect", "write DataB", ...
     int signal = 0;     ///< the signal held during the write, for outcome interrupted

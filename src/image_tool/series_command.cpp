@@ -10,35 +10,14 @@
 #include "codeplug/cap_code_step.h"
 #include "codeplug/codeplug_image.h"
 #include "image_tool/link_run.h"
+#include "image_tool/series_options.h"
+#include "image_tool/series_positions.h"
 #include "image_tool/sha256.h"
 #include "image_tool/signal_epilogue.h"
 #include "settings/number_text.h"
 #include "settings/text_parse.h"
 
 namespace {
-
-// "MAP:SLOT": map 1..3, slot A1..A6 (or 1..6).
-bool parseSlot(std::string_view text, int* map, int* slot) {
-    if (text.size() < 3 || text[1] != ':' || text[0] < '1' || text[0] > '3') return false;
-    std::string_view s = text.substr(2);
-    if (s.size() == 2 && (s[0] == 'A' || s[0] == 'a')) s.remove_prefix(1);
-    if (s.size() != 1 || s[0] < '1' || s[0] > '6') return false;
-    *map = text[0] - '1';
-    *slot = s[0] - '1';
-    return true;
-}
-
-bool parseCount(std::string_view text, int* count) {
-    std::uint32_t n = 0;
-    if (text.size() > 6 || !parseUnsigned(text, &n) || n == 0) return false;
-    *count = static_cast<int>(n);
-    return true;
-}
-
-// A cap code as the map screen takes it: up to seven digits, within the 21 bits.
-bool parseCapCode(std::string_view text, std::uint32_t* code) {
-    return text.size() <= 7 && parseUnsigned(text, code) && *code <= kMaxAddress;
-}
 
 std::string lowered(std::string_view text) {
     std::string out(text);
@@ -51,62 +30,36 @@ std::string pagersText(int n) {
     return std::to_string(n) + (n == 1 ? " pager" : " pagers");
 }
 
+// "0500002 in Map1 A1", or of several slots "0500002 in Map1 A1, 0600002 in Map1 A2".
+std::string codesInSlots(const std::vector<SlotCode>& codes) {
+    std::string text;
+    for (const SlotCode& c : codes)
+        text += (text.empty() ? "" : ", ") + sevenDigits(c.code) + " in " + slotName(c.map, c.slot);
+    return text;
+}
+
 // Where the series stands, as it is said at its end and when a signal ends it.
-std::string summary(int programmed, int count, std::uint32_t next, const std::string& slotName) {
+std::string summary(int programmed, int count, const std::vector<SlotCode>& next) {
     return (count ? std::to_string(programmed) + " of " + pagersText(count) : pagersText(programmed)) +
-           " programmed; the next cap code is " + sevenDigits(next) + " in " + slotName + "\n";
-}
-
-bool usage(ToolContext& ctx, const std::string& message) {
-    fail(ctx, kExitUsage, message);
-    return false;
-}
-
-// What the command line asks of the series.
-struct SeriesOptions {
-    std::string file;
-    int map = 0, slot = 0;
-    int count = 0;  ///< 0: as many pagers as are brought before q
-    int retries = 0;
-    std::optional<std::uint32_t> start;
-    std::string logPath;  ///< -l LOG, else the log of --resume; empty for none
-};
-
-// The options, each checked before anything is read; false, with the message out, when one is
-// wrong.
-bool parseSeriesOptions(ToolContext& ctx, const CommandArgs& args, SeriesOptions* o) {
-    o->file = args.files[0];
-    if (!args.slot || !parseSlot(*args.slot, &o->map, &o->slot))
-        return usage(ctx, "--slot MAP:SLOT is needed, e.g. --slot 1:A1 (map 1 to 3, slot A1 to A6)");
-    if (args.count && !parseCount(*args.count, &o->count))
-        return usage(ctx, "--count needs a number of pagers, 1 or more");
-    std::uint32_t start = 0;
-    if (args.start && !parseCapCode(*args.start, &start))
-        return usage(ctx, "--start needs a cap code of up to seven digits, at most 2097151");
-    if (args.start) o->start = start;
-    if (!parseRetries(ctx, args, &o->retries)) return false;
-    if (o->file == "-") return usage(ctx, "series reads its answers from standard input; give FILE by name");
-    o->logPath = args.log ? *args.log : args.resume.value_or("");
-    return true;
+           " programmed; the next cap code" + (next.size() == 1 ? " is " : "s are ") + codesInSlots(next) +
+           "\n";
 }
 
 // Where the series stands: its books, the pager at the prompt and what came of the last.
 struct Series {
     SeriesOptions options;
     SeriesBooks books;
-    CodeplugImage next;    ///< the image of the pager at the prompt
-    std::string slotName;  ///< "Map1 A1", as the summary says it
+    SteppedSlots stepped;  ///< every slot with its start, once the file and the log are read
+    OrderPositions positions;
+    std::int64_t sequence = 0;  ///< the position of the pager at the prompt
     int programmed = 0;
     int exitCode = kExitOk;
     bool failedLast = false;  ///< the pager at the prompt was tried and not programmed
 
-    std::uint32_t nextCapCode() const { return readCapCode(next, options.map, options.slot).address; }
-    std::uint32_t capCodeAfterNext() const {
-        CodeplugImage after = next;
-        stepCapCode(after, options.map, options.slot);
-        return readCapCode(after, options.map, options.slot).address;
-    }
-    void stepToNextPager() { stepCapCode(next, options.map, options.slot); }
+    std::vector<SlotCode> nextCodes() const { return positions.codesOf(sequence); }
+    std::uint32_t nextCapCode() const { return nextCodes().front().code; }
+    std::vector<SlotCode> codesAfterNext() const { return positions.codesOf(sequence + 1); }
+    void stepToNextPager() { ++sequence; }
 };
 
 // The books as the logs show them: those of --resume, which must be there, and of the log the
@@ -125,23 +78,35 @@ bool readBooks(ToolContext& ctx, const CommandArgs& args, Series* s) {
     return true;
 }
 
-// The first pager's image: the file's, with --start's cap code, or else with the one after the
-// last that the resumed log shows as issued.
+// Each slot's start: its own, or the file's, or else for a resumed series the cap code after
+// the last that its log shows as issued.
 bool firstPager(ToolContext& ctx, const CommandArgs& args, const CodeplugImage& image, Series* s) {
     const SeriesOptions& o = s->options;
-    s->next = image;
-    if (o.start) {
-        writeCapCodeAddress(s->next, o.map, o.slot, *o.start);
-    } else if (args.resume) {
+    s->stepped.step = o.step;
+    for (const SeriesSlot& slot : o.slots)
+        s->stepped.slots.push_back(
+            {.map = slot.map,
+             .slot = slot.slot,
+             .start = slot.start.value_or(readCapCode(image, slot.map, slot.slot).address)});
+    if (args.resume && !o.slots[0].start) {
         if (!s->books.lastCapCode) {
             fail(ctx, kExitBadFile,
                  "the log " + *args.resume + " shows no cap code issued to carry on from; give --start");
             return false;
         }
-        writeCapCodeAddress(s->next, o.map, o.slot, *s->books.lastCapCode);
-        s->stepToNextPager();
+        s->stepped.slots[0].start = *s->books.lastCapCode;
+        s->sequence = 1;
     }
+    s->positions = steppedPositions(image, s->stepped);
     return true;
+}
+
+// A slot that the image disables takes no call on its cap code: said before the first pager.
+void warnOfDisabledSlots(ToolContext& ctx, const CodeplugImage& image, const Series& s) {
+    for (const StepSlot& slot : s.stepped.slots)
+        if (readCapCode(image, slot.map, slot.slot).disabled)
+            warn(ctx, slotName(slot.map, slot.slot) + " is disabled (DSB) in " + s.options.file +
+                          ": its pagers will not answer to the cap codes this series steps there");
 }
 
 // What every pager's write shares: the file, the backups, the retries and the slot of the rows.
@@ -150,7 +115,7 @@ void prepareWrite(const CommandArgs& args, const SeriesOptions& o, ToolWriteRequ
     w->fileSha256 = sha256Hex(w->image.bytes);
     w->backups = backupPlace(o.file, args.backupDir);
     w->retries = o.retries;
-    w->row.slot = std::to_string(o.map + 1) + ":A" + std::to_string(o.slot + 1);
+    w->row.slot = slotText(o.slots[0].map, o.slots[0].slot);
 }
 
 // A cap code the books show as issued ends the series, unless --force issues it again.
@@ -170,11 +135,15 @@ enum class Answer { write, writeAgain, end };
 
 // The prompt for the next pager: only Enter, q and the words the help names act; anything else
 // asks again.
-Answer askForPager(ToolContext& ctx, const Series& s, std::uint32_t cap) {
+Answer askForPager(ToolContext& ctx, const Series& s, const std::vector<SlotCode>& codes) {
+    std::string what = codes.size() == 1 ? "cap code " + sevenDigits(codes[0].code) : "cap codes ";
+    for (std::size_t i = 0; codes.size() > 1 && i < codes.size(); ++i)
+        what +=
+            (i ? ", " : "") + sevenDigits(codes[i].code) + " (" + slotText(codes[i].map, codes[i].slot) + ")";
     for (;;) {
         ctx.err << "Pager " << s.programmed + 1;
         if (s.options.count) ctx.err << " of " << s.options.count;
-        ctx.err << ": cap code " << sevenDigits(cap) << ", Enter to write, q to end: " << std::flush;
+        ctx.err << ": " << what << ", Enter to write, q to end: " << std::flush;
         std::string answer;
         const bool more = static_cast<bool>(std::getline(ctx.in, answer));
         if (!ctx.inputEchoes || !more)
@@ -191,7 +160,7 @@ Answer askForPager(ToolContext& ctx, const Series& s, std::uint32_t cap) {
 // Writes the pager at the prompt; `again` lets through a pager the books show as programmed.
 ToolWriteResult writeNextPager(ToolContext& ctx, const CommandArgs& args, PagerSession& session,
                                BatchLog& log, ToolWriteRequest& w, Series& s, std::uint32_t cap, bool again) {
-    w.image = s.next;
+    w.image = s.positions.imageOf(s.sequence);
     w.row.capCode = sevenDigits(cap);
     w.refuse = [&s, again](std::uint32_t serial) -> std::string {
         const auto it = s.books.programmed.find(sevenDigits(serial));
@@ -200,8 +169,7 @@ ToolWriteResult writeNextPager(ToolContext& ctx, const CommandArgs& args, PagerS
                it->second.capCode + ", " + it->second.time + ")";
     };
     w.onWritten = [&s] {
-        setEpilogueSummary("\n" +
-                           summary(s.programmed + 1, s.options.count, s.capCodeAfterNext(), s.slotName));
+        setEpilogueSummary("\n" + summary(s.programmed + 1, s.options.count, s.codesAfterNext()));
     };
     return writePagerWithBackupAndLog(ctx, args, session, &log, w);
 }
@@ -271,8 +239,8 @@ void writePagers(ToolContext& ctx, const CommandArgs& args, PagerSession& sessio
         if (s.options.count && s.programmed == s.options.count) break;
         const std::uint32_t cap = s.nextCapCode();
         if (issuedAlready(ctx, args, s, cap)) break;
-        setEpilogueSummary("\n" + summary(s.programmed, s.options.count, cap, s.slotName));
-        const Answer answer = askForPager(ctx, s, cap);
+        setEpilogueSummary("\n" + summary(s.programmed, s.options.count, s.nextCodes()));
+        const Answer answer = askForPager(ctx, s, s.nextCodes());
         if (answer == Answer::end) break;
         const bool again = args.again || answer == Answer::writeAgain;
         const ToolWriteResult done = writeNextPager(ctx, args, session, log, w, s, cap, again);
@@ -285,7 +253,7 @@ void writePagers(ToolContext& ctx, const CommandArgs& args, PagerSession& sessio
 // series not done.
 int seriesEnd(ToolContext& ctx, const Series& s) {
     const int count = s.options.count;
-    say(ctx) << summary(s.programmed, count, s.nextCapCode(), s.slotName);
+    say(ctx) << summary(s.programmed, count, s.nextCodes());
     if (ctx.signal || s.exitCode == kExitNoPort) return s.exitCode;
     const bool finished = count ? s.programmed == count : !s.failedLast && s.exitCode != kExitIncomplete;
     if (finished) return kExitOk;
@@ -311,7 +279,7 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
     if (!openSession(ctx, args, &session, &code) || !openLog(ctx, s.options.logPath, &log, &code))
         return code;
     prepareWrite(args, s.options, &w);
-    s.slotName = "Map" + std::to_string(s.options.map + 1) + " A" + std::to_string(s.options.slot + 1);
+    warnOfDisabledSlots(ctx, w.image, s);
     if (args.resume)
         say(ctx) << "Carrying on from " << *args.resume << ": "
                  << pagersText(static_cast<int>(s.books.programmed.size())) << " and "
@@ -335,9 +303,12 @@ constexpr CommandInfo kSeriesCommand{
         "writes it even when it was programmed before. Any other answer asks again.\n"
         "\n"
         "After each pager written, the cap code of MAP:SLOT (e.g. 1:A1, map 1 to 3, slot A1 to\n"
-        "A6) goes up by one, as F3 steps it on the map screen, the 21-bit range rule included\n"
-        "(2097151 is followed by 0097152). After a failure the cap code stays, and Enter tries\n"
-        "again.\n"
+        "A6) goes up by one (by N with --step N), as F3 steps it on the map screen, the 21-bit\n"
+        "range rule included (2097151 is followed by 0097152). Several --slot options step their\n"
+        "slots together, each from its own start: --slot 1:A1=0500000 --slot 1:A2=0600000; a slot\n"
+        "without =CAPCODE starts at FILE's cap code, or, when it is the only one, at --start. A\n"
+        "slot that FILE disables (DSB) is named before the first pager. After a failure the cap\n"
+        "code stays, and Enter tries again.\n"
         "\n"
         "The books: a pager whose serial number this series or its log has programmed already\n"
         "is refused (nothing is written, the cap code is not used) unless --again or the answer\n"
@@ -353,9 +324,10 @@ constexpr CommandInfo kSeriesCommand{
         "backup_file, result (read, written, verified, refused, failed, differs, interrupted),\n"
         "stage and reason of a failure, tool_version.\n",
     .optionsHelp =
-        "  --slot MAP:SLOT  the cap code to step (needed)\n"
+        "  --slot MAP:SLOT[=CAPCODE]  a cap code to step (needed), from CAPCODE; again for more\n"
         "  --count N       end after N pagers programmed\n"
         "  --start CAPCODE  the cap code of the first pager (else the one of FILE)\n"
+        "  --step N        F3 steps from one pager's cap code to the next (default 1)\n"
         "  --resume LOG    carry on after the last cap code that LOG issued, and append to LOG\n"
         "                  unless -l names another log\n"
         "  --again         write a pager even when it was programmed before\n"
@@ -366,9 +338,10 @@ constexpr CommandInfo kSeriesCommand{
         "  --backup-dir DIR  keep the backups in DIR instead of beside FILE\n",
     .minFiles = 1,
     .maxFiles = 1,
-    .takes = kEvery | options(Option::slot, Option::count, Option::start, Option::resume, Option::again,
-                              Option::force, Option::log, Option::retries, Option::backupDir),
+    .takes = kEvery | options(Option::slot, Option::count, Option::start, Option::step, Option::resume,
+                              Option::again, Option::force, Option::log, Option::retries, Option::backupDir),
     .needs = options(Option::slot),
+    .repeats = options(Option::slot),
     .port = true,
     .speed = true,
     .run = seriesCommand};

@@ -28,4 +28,28 @@ TEST(CapCodeStep, GivesTheAddressThatInsertGivesOnTheMapScreen) {
         }
 }
 
+TEST(CapCodeStep, ManyStepsAtOnceGiveWhatAsManyPressesGive) {
+    struct Case {
+        std::uint32_t address;
+        std::uint64_t steps;
+    };
+    static const Case kCases[] = {
+        {0, 0},         {0, 1},
+        {8, 999},       {2'097'150, 1},
+        {2'097'150, 2}, {2'097'000, 3000},
+        {96'000, 2000}, {1'999'000, 100'000},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.address) + " + " + std::to_string(c.steps));
+        CodeplugImage image;
+        writeCapCodeAddress(image, 0, 0, c.address);
+        for (std::uint64_t i = 0; i < c.steps; ++i) stepCapCode(image, 0, 0);
+        EXPECT_EQ(capCodeAfterSteps(c.address, c.steps), readCapCode(image, 0, 0).address);
+    }
+    // Past the range rule the addresses go round 0097152..2097151 and never below.
+    EXPECT_EQ(capCodeAfterSteps(2'097'151, 2'000'000), 2'097'151u);
+    EXPECT_EQ(capCodeAfterSteps(0, 2'097'152), 97'152u);
+    EXPECT_EQ(capCodeAfterSteps(500'000, 4'000'000), 500'000u);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "image_tool/link_tool.h"
@@ -215,6 +216,51 @@ TEST(PagerSeries, ThePromptCountsPagersAndTheExitStatusSaysWhetherTheBatchIsDone
         std::vector<std::string> args{"series", file};
         args.insert(args.end(), bad.begin(), bad.end());
         EXPECT_EQ(t.run(args).code, kExitUsage) << args.back();
+    }
+}
+
+TEST(PagerSeries, SeveralSlotsStepTogetherEachFromItsOwnStartByTheStep) {
+    LinkTool t;
+    t.dir.writeImage("dealer.eeprom", dealerImage(123));
+    const std::string file = t.dir.path("dealer.eeprom");
+    const ToolRun r = series(t,
+                             {file, "--slot", "1:A1=0500000", "--slot", "1:A2=2097150", "--slot", "2:A1",
+                              "--step", "5", "--count", "2", "-l", t.dir.path("log.csv")},
+                             {"", ""}, {81, 82});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    // The default image enables Map1 A1 only: the others are named before the first pager.
+    const std::size_t first = r.err.find("Pager 1 of 2");
+    for (const char* slot : {"Map1 A2", "Map2 A1"})
+        EXPECT_LT(r.err.find(std::string("warning: ") + slot + " is disabled (DSB)"), first) << r.err;
+    EXPECT_EQ(r.err.find("Map1 A1 is disabled"), std::string::npos);
+    EXPECT_NE(r.err.find("Pager 1 of 2: cap codes 0500000 (1:A1), 2097150 (1:A2), 0000000 (2:A1), Enter"),
+              std::string::npos)
+        << r.err;
+    // Past 2097151 the range rule of F3 holds, five presses on.
+    EXPECT_NE(r.err.find("Pager 2 of 2: cap codes 0500005 (1:A1), 0097155 (1:A2), 0000005 (2:A1), Enter"),
+              std::string::npos);
+    EXPECT_NE(r.err.find("2 of 2 pagers programmed; the next cap codes are 0500010 in Map1 A1, 0097160 in "
+                         "Map1 A2, 0000010 in Map2 A1"),
+              std::string::npos);
+    for (const auto& [map, slot, code] : {std::tuple{0, 0, 500'005u}, {0, 1, 97'155u}, {1, 0, 5u}})
+        EXPECT_EQ(readCapCode(t.pager(), map, slot).address, code) << map << ":" << slot;
+    EXPECT_TRUE(readCapCode(t.pager(), 0, 1).disabled) << "a slot's flag bits stay as the file has them";
+
+    static const std::vector<std::string> kBad[] = {
+        {"--slot", "1:A1", "--slot", "1:1"},
+        {"--slot", "1:A1=2097152"},
+        {"--slot", "1:A1=x"},
+        {"--slot", "1:A1=0500000", "--start", "0600000"},
+        {"--slot", "1:A1", "--slot", "1:A2", "--start", "0600000"},
+        {"--slot", "1:A1", "--step", "0"},
+        {"--slot", "1:A1", "--step", "1000000"},
+        {"--slot", "1:A1", "--slot", "1:A2", "--resume", "log.csv"},
+    };
+    for (const std::vector<std::string>& bad : kBad) {
+        std::vector<std::string> args{"series", file};
+        args.insert(args.end(), bad.begin(), bad.end());
+        SCOPED_TRACE(bad[bad.size() - 2] + " " + bad.back());
+        EXPECT_EQ(t.run(args).code, kExitUsage);
     }
 }
 
