@@ -22,12 +22,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <optional>
+#include <set>
 
 #include "charset/cp437.h"
 #include "platform/cga_attributes.h"
+#include "platform/console_font_map.h"
 #include "platform/console_keyboard.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal_guardian.h"
+#include "platform/terminal_palette.h"
 #include "platform/terminal_profile.h"
 #include "platform/terminal_signals.h"
 
@@ -136,6 +140,7 @@ struct NcursesTerminal::Impl {
     KeyDecoder decoder;
     ConsoleKeyboard console;  // the Linux console's keys, where its keyboard could be taken
     TerminalGuardian guardian;
+    std::optional<PaletteChange> colours;  // the design's palette for the run, and the way back
     int heldF10 = 0;  // F10s typed while the notice stood: every other key then is dropped
     int escapeDelay = 25;
     Clock::time_point lastByte{};
@@ -384,6 +389,7 @@ struct NcursesTerminal::Impl {
             if (const char* cap = capability(name)) sequences[count++] = withoutPadding(cap);
         };
         add("sgr0");
+        if (colours) sequences[count++] = colours->giveBack;
         if (capability("Ss") != nullptr) sequences[count++] = kDefaultCursorShape;
         if (askForMetaSendsEscape(traits)) sequences[count++] = kMetaSendsEscapeBack;
         add("cnorm");
@@ -394,17 +400,56 @@ struct NcursesTerminal::Impl {
         armTerminalRestore(options.outFd, std::span(views.data(), count), tty.fd, tty.modes);
     }
 
-    // The console's keyboard for the run, with the guardian that gives it back should the
-    // program end without doing so.
-    void takeConsoleKeyboard(const TtyModes& tty) {
+    // The design's colours where the entry can set them and the former ones can be given back.
+    void planPalette() {
+        colours.reset();
+        if (palette == Palette::monochrome || !paletteChangeWanted(std::getenv("RV417K_PALETTE"))) return;
+        const char* initc = capability("initc");
+        if (tigetflag("ccc") <= 0 || initc == nullptr) return;
+        const char* oc = capability("oc");
+        colours = paletteChange(
+            [initc](int i, int r, int g, int b) { return withoutPadding(tiparm(initc, i, r, g, b)); },
+            consolePalette(options.outFd), oc == nullptr ? std::string() : withoutPadding(oc));
+    }
+
+    // The console's keyboard and the palette for the run, with the guardian that gives them
+    // back should the program end without doing so; nothing changes without a guardian.
+    void takeForTheRun(const TtyModes& tty) {
         const int mode = ConsoleKeyboard::formerMode(options.inFd);
-        if (mode < 0) return;
+        if (mode < 0 && !colours) return;
         GuardianDuty duty;
-        duty.ttyFd = options.inFd;
+        duty.ttyFd = mode >= 0 ? options.inFd : options.outFd;
         duty.keyboardMode = mode;
+        if (colours) duty.output = colours->giveBack;
         duty.restoreModes = tty.fd >= 0;
         duty.modes = tty.modes;
-        if (guardian.start(duty) && !console.take(options.inFd)) guardian.dismiss();
+        if (!guardian.start(duty)) {
+            colours.reset();
+            return;
+        }
+        if (mode >= 0) console.take(options.inFd);
+        if (colours) emit(colours->set.c_str());
+        if (!console.active() && !colours) {
+            guardian.dismiss();
+            return;
+        }
+        setTerminalRestoreEpilogue(afterSignal, this);
+    }
+
+    // A signal or exit() gave the terminal back (the palette among its sequences): the keyboard
+    // too, and the guardian has nothing left to do.
+    static void afterSignal(void* self) {
+        auto* m = static_cast<Impl*>(self);
+        m->console.giveBack();
+        m->guardian.dismissFromSignal();
+    }
+
+    // A glyph the Linux console's font lacks is drawn with a stand-in the font has.
+    void fitGlyphsToConsoleFont() {
+        const std::set<char32_t> font = consoleFontCharacters(options.outFd);
+        if (font.empty()) return;
+        auto fontHas = [&font](char32_t c) { return font.contains(c); };
+        for (wchar_t& g : glyphs) g = static_cast<wchar_t>(glyphInFont(static_cast<char32_t>(g), fontHas));
     }
 
     // --- input ---
@@ -496,8 +541,10 @@ bool NcursesTerminal::open(std::string* err) {
     if (!m.startCurses(cursesTerm)) return undo("unknown terminal type \"" + cursesTerm + "\"");
     m.setUpScreen();
     m.fillGlyphs(utf8);
+    if (utf8) m.fitGlyphsToConsoleFont();
+    if (o.handleSignals) m.planPalette();
     if (o.handleSignals) m.armRestore(tty);
-    if (o.handleSignals) m.takeConsoleKeyboard(tty);
+    if (o.handleSignals) m.takeForTheRun(tty);
 
     m.decoder = KeyDecoder(functionKeyNumberingFor(term));
     m.escapeDelay = o.escapeDelayMs >= 0 ? o.escapeDelayMs : escapeDelayMs(std::getenv("ESCDELAY"));
@@ -519,6 +566,8 @@ void NcursesTerminal::restore() {
     if (m.cursorShapeSet) m.emit(kDefaultCursorShape);
     if (m.metaSendsEscape) m.emit(kMetaSendsEscapeBack);
     m.console.giveBack();
+    if (m.colours) m.emit(m.colours->giveBack.c_str());
+    m.colours.reset();
     endwin();  // normal cursor, the shell's screen and modes
     // Without an alternate screen the frame would stay behind.
     if (!m.traits.alternateScreen)

@@ -118,6 +118,10 @@ bool TerminalGuardian::start(const GuardianDuty& duty) {
     return true;
 }
 
+void TerminalGuardian::dismissFromSignal() const {
+    if (pipeFd_ >= 0) writeAll(pipeFd_, &kDismissed, 1);
+}
+
 void TerminalGuardian::dismiss() {
     if (!running()) return;
     writeAll(pipeFd_, &kDismissed, 1);

@@ -29,6 +29,8 @@ class TerminalGuardian {
     bool start(const GuardianDuty& duty);
     /// The program gave everything back itself: the guardian ends without acting.
     void dismiss();
+    /// The same from a signal handler, which cannot wait for the guardian's end.
+    void dismissFromSignal() const;
     bool running() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
 

@@ -23,6 +23,8 @@ struct TerminalRestore {
     int ttyFd = -1;
     termios modes{};
     int wakeFd = -1;
+    void (*epilogue)(void*) = nullptr;
+    void* epilogueContext = nullptr;
 };
 TerminalRestore gRestore;
 
@@ -41,6 +43,7 @@ void restoreTerminal() {
         if (n > 0) done += static_cast<std::size_t>(n);
     }
     if (gRestore.ttyFd >= 0) tcsetattr(gRestore.ttyFd, TCSANOW, &gRestore.modes);
+    if (gRestore.epilogue != nullptr) gRestore.epilogue(gRestore.epilogueContext);
 }
 
 void onResize(int) {
@@ -91,9 +94,15 @@ void armTerminalRestore(int outFd, std::span<const std::string_view> sequences, 
     if (!gAtExitRegistered) gAtExitRegistered = std::atexit(restoreAtExit) == 0;
 }
 
+void setTerminalRestoreEpilogue(void (*epilogue)(void*), void* context) {
+    gRestore.epilogue = epilogue;
+    gRestore.epilogueContext = context;
+}
+
 void releaseTerminalSignals(const void* owner) {
     if (owner != gOwner) return;
     gRestore.armed = false;
+    gRestore.epilogue = nullptr;
     releaseFatalSignals();
     if (gResizeInstalled) sigaction(SIGWINCH, &gPreviousResize, nullptr);
     gResizeInstalled = false;

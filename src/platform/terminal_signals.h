@@ -20,6 +20,9 @@ void holdTerminalSignals(const void* owner, int wakeFd);
 /// `ttyFd` (-1: no modes).
 void armTerminalRestore(int outFd, std::span<const std::string_view> sequences, int ttyFd,
                         const termios& modes);
+/// Run after the terminal is given back by a signal or exit(), with `context`: what the
+/// sequences cannot give back (the console's keyboard mode). Async-signal-safe calls only.
+void setTerminalRestoreEpilogue(void (*epilogue)(void*), void* context);
 /// Puts back the handlers that were there before and disarms the restore, when `owner`
 /// holds the signals; otherwise does nothing.
 void releaseTerminalSignals(const void* owner);
