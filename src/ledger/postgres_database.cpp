@@ -15,8 +15,23 @@ namespace {
 constexpr Oid kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kOidOid = 26,
               kNumericOid = 1700;
 
-// Long enough for a server across a town, short enough that a bench does not seem to hang.
-constexpr const char* kConnectTimeoutSeconds = "10";
+// What a connection takes unless its string (or the variable named) says otherwise: a name the
+// server's administrator sees, a connection that gives up after ten seconds rather than hang a
+// bench, and a server that vanished from the network (no reset ever comes) found out within
+// about half a minute, so that the series stops before its next pager.
+struct ConnectDefault {
+    const char* keyword;
+    const char* value;
+    const char* variable;
+};
+constexpr ConnectDefault kConnectDefaults[] = {
+    {"fallback_application_name", "rv417k-image", nullptr},
+    {"connect_timeout", "10", "PGCONNECT_TIMEOUT"},
+    {"keepalives_idle", "10", nullptr},
+    {"keepalives_interval", "5", nullptr},
+    {"keepalives_count", "3", nullptr},
+    {"tcp_user_timeout", "30000", nullptr},
+};
 
 struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
@@ -195,6 +210,20 @@ constexpr const char* kSessionSettings =
     "SELECT set_config('synchronous_commit', 'on', false), set_config('TimeZone', 'UTC', false), "
     "set_config('bytea_output', 'hex', false)";
 
+// The string expands in place of dbname, after the defaults, so that what it names overrides
+// them; client_encoding comes last, since every text is UTF-8 here.
+PGconn* connectWithDefaults(const std::string& conninfo) {
+    std::vector<const char*> keywords, values;
+    for (const ConnectDefault& d : kConnectDefaults) {
+        if (d.variable && std::getenv(d.variable)) continue;
+        keywords.push_back(d.keyword);
+        values.push_back(d.value);
+    }
+    keywords.insert(keywords.end(), {"dbname", "client_encoding", nullptr});
+    values.insert(values.end(), {conninfo.c_str(), "UTF8", nullptr});
+    return PQconnectdbParams(keywords.data(), values.data(), 1);
+}
+
 }  // namespace
 
 std::unique_ptr<Database> openPostgresDatabase(const std::string& conninfo, DbError* why, std::string* err) {
@@ -214,14 +243,7 @@ std::unique_ptr<Database> openPostgresDatabase(const std::string& conninfo, DbEr
         return nullptr;
     }
     if (options) PQconninfoFree(options);
-    // The string's own connect_timeout (or PGCONNECT_TIMEOUT) comes first; the string expands
-    // in place of dbname, so that what it names overrides the defaults before it.
-    const bool ownTimeout = std::getenv("PGCONNECT_TIMEOUT") != nullptr;
-    const char* keywords[] = {"fallback_application_name", "connect_timeout", "dbname", "client_encoding",
-                              nullptr};
-    const char* values[] = {"rv417k", kConnectTimeoutSeconds, conninfo.c_str(), "UTF8", nullptr};
-    if (ownTimeout) values[1] = nullptr;
-    PGconn* conn = PQconnectdbParams(keywords, values, 1);
+    PGconn* conn = connectWithDefaults(conninfo);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         *why = conn ? kindOfConnectFailure(conn) : DbError::other;
         *err = conn ? withoutSecrets(PQerrorMessage(conn), secrets) : "out of memory";

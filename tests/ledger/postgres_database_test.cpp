@@ -1,14 +1,8 @@
 #include "ledger/postgres_database.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <chrono>
 
 #include "support/postgres_server.h"
-#include "support/scratch_folder.h"
 
 namespace {
 
@@ -208,6 +202,37 @@ TEST_F(PostgresDatabaseTest, ALostConnectionIsUnreachable) {
     EXPECT_FALSE(err.empty());
     EXPECT_EQ(db->begin(&err), DbError::unreachable);
     db->rollback();  // harmless on a lost connection
+}
+
+// The tool's defaults come before the string, which overrides them; a commit is durable even
+// where the database's own default says otherwise.
+TEST_F(PostgresDatabaseTest, TheConnectionStringOverridesTheToolsDefaultsButNotDurability) {
+    std::string err;
+    ASSERT_TRUE(server().execute("postgres",
+                                 {"ALTER DATABASE " + database() + " SET synchronous_commit = off"}, &err))
+        << err;
+    struct Case {
+        const char* label;
+        std::string extra;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"the tool's name by default", "", "rv417k-image"},
+        {"the string's own", " application_name=bench3", "bench3"},
+        {"the string's own durability", " options='-c synchronous_commit=off'", "rv417k-image"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.label);
+        DbError why = DbError::none;
+        const auto db = openPostgresDatabase(conninfo() + c.extra, &why, &err);
+        ASSERT_TRUE(db) << err;
+        const std::vector<DbRow> rows =
+            rowsOf(*db,
+                   "SELECT application_name, current_setting('synchronous_commit') FROM pg_stat_activity "
+                   "WHERE pid = pg_backend_pid()");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_TRUE(rows[0] == (DbRow{std::string(c.expected), std::string("on")}));
+    }
 }
 
 }  // namespace
