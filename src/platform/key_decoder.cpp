@@ -1,6 +1,7 @@
 #include "platform/key_decoder.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -243,6 +244,13 @@ class SequenceTable {
         for (const KeyForms& k : kKeyForms) addForms(k);
         if (numbering == FunctionKeyNumbering::xterm) addShiftedTildes();
         add("[Z", kTab, kShift);  // back-tab
+        // st with its keypad in local mode, as a program that never sends smkx has it.
+        add("[4h", kIns, kPlain);
+        add("[4l", kIns, kShift);
+        add("[L", kIns, kCtrl);
+        add("[P", kDel, kPlain);
+        add("[2K", kDel, kShift);
+        add("[M", kDel, kCtrl);
         std::sort(entries_.begin(), entries_.end(),
                   [](const Sequence& a, const Sequence& b) { return a.bytes < b.bytes; });
     }
@@ -313,7 +321,63 @@ const SequenceTable& sequencesFor(FunctionKeyNumbering numbering) {
     return numbering == FunctionKeyNumbering::xterm ? xterm : shifted;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The key capabilities of terminfo.
+
+struct KeyCapability {
+    std::string_view name;
+    KeyId id;
+    std::uint8_t mods;
+};
+
+constexpr std::array kEditingCapabilities{
+    KeyCapability{"kich1", kIns, kPlain},   KeyCapability{"kdch1", kDel, kPlain},
+    KeyCapability{"kcbt", kTab, kShift},    KeyCapability{"khome", kHome, kPlain},
+    KeyCapability{"kend", kEnd, kPlain},    KeyCapability{"kpp", kPgUp, kPlain},
+    KeyCapability{"knp", kPgDn, kPlain},    KeyCapability{"kcuu1", kUp, kPlain},
+    KeyCapability{"kcud1", kDown, kPlain},  KeyCapability{"kcub1", kLeft, kPlain},
+    KeyCapability{"kcuf1", kRight, kPlain}, KeyCapability{"kIC", kIns, kShift},
+    KeyCapability{"kDC", kDel, kShift},     KeyCapability{"kHOM", kHome, kShift},
+    KeyCapability{"kEND", kEnd, kShift},    KeyCapability{"kLFT", kLeft, kShift},
+    KeyCapability{"kRIT", kRight, kShift},  KeyCapability{"kPRV", kPgUp, kShift},
+    KeyCapability{"kNXT", kPgDn, kShift},
+};
+
+// kf1..kf63: twelve keys a group, the groups in ncurses' order of modifiers.
+constexpr std::array<std::uint8_t, 6> kFunctionKeyGroups{kPlain,         kShift, kCtrl,
+                                                         kCtrl | kShift, kAlt,   kAlt | kShift};
+constexpr int kFunctionKeyCapabilities = 63;
+
+std::optional<KeyCapability> keyCapability(std::string_view name) {
+    for (const KeyCapability& c : kEditingCapabilities)
+        if (c.name == name) return c;
+    if (!name.starts_with("kf")) return std::nullopt;
+    int n = 0;
+    const char* end = name.data() + name.size();
+    const auto [at, ec] = std::from_chars(name.data() + 2, end, n);
+    if (ec != std::errc() || at != end || name[2] == '0' || n < 1 || n > kFunctionKeyCapabilities)
+        return std::nullopt;
+    const auto index = static_cast<std::size_t>(n - 1);
+    return KeyCapability{name, KeyId(kF1 + index % 12), kFunctionKeyGroups[index / 12]};
+}
+
 }  // namespace
+
+const std::vector<std::string>& keyCapabilityNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        v.reserve(kEditingCapabilities.size() + kFunctionKeyCapabilities);
+        for (const KeyCapability& c : kEditingCapabilities) v.emplace_back(c.name);
+        for (int n = 1; n <= kFunctionKeyCapabilities; ++n) v.push_back("kf" + std::to_string(n));
+        return v;
+    }();
+    return names;
+}
+
+Key keyOfCapability(std::string_view name) {
+    const std::optional<KeyCapability> c = keyCapability(name);
+    return c ? biosKey(c->id, c->mods) : kNoKey;
+}
 
 FunctionKeyNumbering functionKeyNumberingFor(std::string_view term) {
     for (std::string_view prefix : {"rxvt", "urxvt", "Eterm", "linux", "putty"})
@@ -338,8 +402,6 @@ struct KeyDecoder::Scan {
     int length;
     Key key;
 };
-
-KeyDecoder::KeyDecoder(FunctionKeyNumbering numbering) : numbering_(numbering) {}
 
 namespace {
 
@@ -371,7 +433,35 @@ Extent sequenceExtent(Held s) {
     return {false, 0, false};
 }
 
+// Whether the scan below finds the end of `bytes` where it ends: ESC and one byte, or one CSI
+// or SS3 sequence.
+bool scannableWhole(std::string_view bytes) {
+    if (bytes.size() < 2 || bytes[0] != static_cast<char>(kEsc) || bytes[1] == static_cast<char>(kEsc))
+        return false;
+    if (bytes[1] != '[' && bytes[1] != 'O')
+        return bytes.size() == 2 && static_cast<std::uint8_t>(bytes[1]) < 0x80;
+    const Extent e = sequenceExtent(Held(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return e.complete && e.known && static_cast<std::size_t>(e.length) == bytes.size();
+}
+
 }  // namespace
+
+KeyDecoder::KeyDecoder(FunctionKeyNumbering numbering, std::span<const EntryKeyString> entry)
+    : numbering_(numbering) {
+    for (const EntryKeyString& s : entry) {
+        const std::optional<KeyCapability> c = keyCapability(s.capability);
+        if (!c || !scannableWhole(s.bytes)) continue;
+        const std::string_view body = std::string_view(s.bytes).substr(1);
+        if (sequencesFor(numbering).find(body) || entrySequence(body)) continue;
+        entry_.push_back({std::string(body), c->id, c->mods});
+    }
+}
+
+const KeyDecoder::EntrySequence* KeyDecoder::entrySequence(std::string_view body) const {
+    for (const EntrySequence& e : entry_)
+        if (e.bytes == body) return &e;
+    return nullptr;
+}
 
 KeyDecoder::Scan KeyDecoder::scan() const {
     Held b(bytes_.data(), static_cast<std::size_t>(held_));
@@ -391,6 +481,9 @@ KeyDecoder::Scan KeyDecoder::scan() const {
         if (b[2] != '[' && b[2] != 'O') return {true, 2, kKeyAltEsc};
         skip = 1;
     } else if (b[1] != '[' && b[1] != 'O') {
+        // ESC and a byte the entry names as a key (the console's back-tab is ESC Tab).
+        if (const EntrySequence* e = entrySequence(std::string_view(reinterpret_cast<const char*>(&b[1]), 1)))
+            return {true, 2, biosKey(KeyId(e->id), e->mods)};
         // Alt and a character. Alt with a non-ASCII character has no BIOS code: the ESC goes,
         // the character stays.
         return b[1] >= 0x80 ? Scan{true, 1, kNoKey} : Scan{true, 2, altOfByte(b[1])};
@@ -400,10 +493,13 @@ KeyDecoder::Scan KeyDecoder::scan() const {
     Key key = kNoKey;
     if (e.known) {
         const std::uint8_t* body = b.data() + skip + 1;
-        auto seq = sequencesFor(numbering_)
-                       .find(std::string_view(reinterpret_cast<const char*>(body),
-                                              static_cast<std::size_t>(e.length - 1)));
-        if (seq) key = biosKey(seq->id, seq->mods | (skip ? kAlt : kPlain));
+        const std::string_view text(reinterpret_cast<const char*>(body),
+                                    static_cast<std::size_t>(e.length - 1));
+        const unsigned alt = skip ? kAlt : kPlain;
+        if (auto seq = sequencesFor(numbering_).find(text))
+            key = biosKey(seq->id, seq->mods | alt);
+        else if (const EntrySequence* es = entrySequence(text))
+            key = biosKey(KeyId(es->id), es->mods | alt);
     }
     return {true, skip + e.length, key};
 }

@@ -2,13 +2,16 @@
 // Terminal input, byte by byte, to BIOS key codes (scan << 8 | character).
 //
 // The decoder knows the sequences of xterm and its followers (modified keys as CSI 1;m P or
-// CSI n;m ~), rxvt, the Linux console and PuTTY. It does no I/O and keeps no time: the caller
-// reports when the escape delay has passed without another byte.
+// CSI n;m ~), rxvt, the Linux console, PuTTY and st, and beside them the key strings of the
+// terminfo entry in use. It does no I/O and keeps no time: the caller reports when the escape
+// delay has passed without another byte.
 
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "keys/key_codes.h"
 
@@ -25,12 +28,28 @@ FunctionKeyNumbering functionKeyNumberingFor(std::string_view term);
 /// reads it (a non-negative number), else 25.
 int escapeDelayMs(const char* escdelay);
 
+/// A key string of a terminfo entry: the capability (kich1, kf13, ...) and what it sends.
+struct EntryKeyString {
+    std::string capability;
+    std::string bytes;
+};
+
+/// The key capabilities of terminfo the decoder takes, the function keys in ncurses' numbering
+/// (kf13-24 Shift, kf25-36 Ctrl, kf37-48 Ctrl-Shift, kf49-60 Alt, kf61-63 Alt-Shift).
+const std::vector<std::string>& keyCapabilityNames();
+/// The key a capability stands for, the same code the decoder gives for that key whichever
+/// sequence brings it; 0 for a name that is no key capability.
+Key keyOfCapability(std::string_view name);
+
 /// Alt-Esc, and the two keys the decoder gives for a lone ESC [ and ESC O.
 constexpr Key kKeyAltEsc{0x0100}, kKeyAltLeftBracket{0x1A00};
 
 class KeyDecoder {
   public:
-    explicit KeyDecoder(FunctionKeyNumbering numbering = FunctionKeyNumbering::xterm);
+    /// `entry`: the key strings of the terminal's entry. A string the decoder's own table
+    /// knows keeps its meaning there; the others stand for the entry's key.
+    explicit KeyDecoder(FunctionKeyNumbering numbering = FunctionKeyNumbering::xterm,
+                        std::span<const EntryKeyString> entry = {});
 
     void feed(std::uint8_t byte);
     void feed(std::span<const std::uint8_t> bytes) {
@@ -60,10 +79,17 @@ class KeyDecoder {
 
   private:
     struct Scan;
+    /// An entry string the decoder's table does not know: the bytes after ESC and the key.
+    struct EntrySequence {
+        std::string bytes;
+        std::uint8_t id, mods;
+    };
     Scan scan() const;
+    const EntrySequence* entrySequence(std::string_view body) const;
     void push(Key key);
 
     FunctionKeyNumbering numbering_;
+    std::vector<EntrySequence> entry_;
     // Longer than any sequence we know; a longer one is skipped up to its final byte.
     static constexpr int kMaxHeld = 32;
     std::array<std::uint8_t, kMaxHeld> bytes_{};

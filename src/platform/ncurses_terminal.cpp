@@ -24,6 +24,7 @@
 #include <cwchar>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "charset/cp437.h"
 #include "platform/cga_attributes.h"
@@ -34,6 +35,7 @@
 #include "platform/terminal_palette.h"
 #include "platform/terminal_profile.h"
 #include "platform/terminal_signals.h"
+#include "platform/terminfo_keys.h"
 
 // Last: its capability macros (lines, columns, ...) would rename what the headers above declare.
 #include <term.h>
@@ -537,6 +539,8 @@ bool NcursesTerminal::open(std::string* err) {
     };
     std::string cursesTerm;
     if (std::string why; !m.probeTerminal(term, &cursesTerm, &why)) return undo(why);
+    std::vector<EntryKeyString> entryKeys;  // of TERM's own entry, not of a more colourful one
+    readEntryKeys(term, o.outFd, &entryKeys);
     const TtyModes tty = ttyModesOf(o.outFd, o.inFd);
     if (!m.startCurses(cursesTerm)) return undo("unknown terminal type \"" + cursesTerm + "\"");
     m.setUpScreen();
@@ -546,7 +550,7 @@ bool NcursesTerminal::open(std::string* err) {
     if (o.handleSignals) m.armRestore(tty);
     if (o.handleSignals) m.takeForTheRun(tty);
 
-    m.decoder = KeyDecoder(functionKeyNumberingFor(term));
+    m.decoder = KeyDecoder(functionKeyNumberingFor(term), entryKeys);
     m.escapeDelay = o.escapeDelayMs >= 0 ? o.escapeDelayMs : escapeDelayMs(std::getenv("ESCDELAY"));
     m.inputEnded = false;
     m.isOpen = true;

@@ -223,6 +223,12 @@ TEST(KeyDecoder, DecodesCursorAndEditingKeys) {
         {"Alt-up by escape", "\x1b\x1b[A", {0x9800}},
         {"back-tab", "\x1b[Z", {0x0F00}},
         {"Linux console home and end", "\x1b[1~\x1b[4~", {kKeyHome, kKeyEnd}},
+        {"st insert, keypad in local mode", "\x1b[4h", {kKeyIns}},
+        {"st delete, keypad in local mode", "\x1b[P", {kKeyDel}},
+        {"st Shift-insert", "\x1b[4l", {kKeyIns}},
+        {"st Shift-delete", "\x1b[2K", {kKeyDel}},
+        {"st Ctrl-insert", "\x1b[L", {0x9200}},
+        {"st Ctrl-delete", "\x1b[M", {0x9300}},
     };
     for (const Case& c : kCases) expectDecodes(c);
 }
@@ -457,6 +463,90 @@ TEST(KeyDecoder, ClearForgetsHeldBytesAndKeys) {
     Key k = 0;
     ASSERT_TRUE(d.next(&k));
     EXPECT_EQ(k, 0x0635);  // '5', not the tail of PgUp
+}
+
+TEST(KeyDecoder, NamesTheKeyOfEachTerminfoCapabilityInNcursesNumbering) {
+    static const struct {
+        const char* capability;
+        Key key;
+    } kCases[] = {
+        {"kich1", kKeyIns},
+        {"kdch1", kKeyDel},
+        {"kcbt", 0x0F00},
+        {"khome", kKeyHome},
+        {"kend", kKeyEnd},
+        {"knp", kKeyPgDn},
+        {"kcuf1", kKeyRight},
+        {"kDC", kKeyDel},
+        {"kf1", kKeyF1},
+        {"kf10", kKeyF10},
+        {"kf11", 0x8500},
+        {"kf12", 0x8600},
+        {"kf13", kKeyShiftF1},
+        {"kf22", kKeyShiftF10},
+        {"kf24", 0x8800},
+        {"kf25", kKeyCtrlF1},
+        {"kf34", kKeyCtrlF10},
+        {"kf37", kKeyCtrlF1},
+        {"kf49", kKeyAltF1},
+        {"kf50", kKeyAltF2},
+        {"kf58", kKeyAltF10},
+        {"kf60", 0x8C00},
+        {"kf61", kKeyAltF1},
+        {"kf63", kKeyAltF3},
+        {"kf64", 0},
+        {"kf0", 0},
+        {"kf01", 0},
+        {"kf", 0},
+        {"kfx", 0},
+        {"kmous", 0},
+        {"", 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.capability);
+        EXPECT_EQ(hex({keyOfCapability(c.capability)}), hex({c.key}));
+    }
+    for (const std::string& name : keyCapabilityNames()) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(keyOfCapability(name), 0);
+    }
+}
+
+TEST(KeyDecoder, TakesTheEntrysStringsThatItsTableDoesNotKnow) {
+    static const EntryKeyString kEntry[] = {
+        {"kf1", "\x1b[99~"},    // unknown to the table: the entry's F1
+        {"kcbt", "\x1b\t"},     // ESC Tab, the Linux console's back-tab, before Alt-Tab
+        {"kdch1", "\x1bOz"},    // an SS3 form
+        {"kf2", "\x1b[2~"},     // the table's Insert stays Insert
+        {"kf13", "\x1b[25~"},   // and its numbering above F10 stays
+        {"kf3", "\x1b[97~"},    // a second string for one key
+        {"kf4", "\x1b[97~"},    // a string taken already: the first one wins
+        {"kf6", "x"},           // no ESC: a character stays a character
+        {"kmous", "\x1b[96~"},  // no key
+        {"kich1", "\x1b\x1b"},  // ESC ESC stays Alt-Esc
+    };
+    static const Case kCases[] = {
+        {"entry F1", "\x1b[99~", {kKeyF1}},
+        {"entry F1 after Esc is Alt-F1", "\x1b\x1b[99~", {kKeyAltF1}},
+        {"ESC Tab is back-tab", "\x1b\t", {0x0F00}},
+        {"entry Delete", "\x1bOz", {kKeyDel}},
+        {"table Insert", "\x1b[2~", {kKeyIns}},
+        {"table Shift-F3", "\x1b[25~", {0x5600}},
+        {"first string wins", "\x1b[97~", {kKeyF3}},
+        {"character", "x", {0x2D78}},
+        {"no key", "\x1b[96~", {}},
+        {"Alt-Esc", "\x1b\x1bq", {kKeyAltEsc, 0x1071}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.label);
+        KeyDecoder d(FunctionKeyNumbering::shiftedAsHigh, kEntry);
+        for (char b : c.bytes) d.feed(static_cast<std::uint8_t>(b));
+        d.expire();
+        std::vector<Key> keys;
+        for (Key k; d.next(&k);) keys.push_back(k);
+        EXPECT_EQ(hex(keys), hex(c.keys));
+    }
+    EXPECT_EQ(hex(decode("\x1b\t")), hex({0xA500})) << "without the entry ESC Tab is Alt-Tab";
 }
 
 TEST(KeyDecoder, ChoosesTheNumberingFromTerm) {

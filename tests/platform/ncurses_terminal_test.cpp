@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/terminfo_keys.h"
 #include "support/scratch_folder.h"
 #include "support/startup_like_screen.h"
 #include "support/visible_bytes.h"
@@ -525,6 +526,36 @@ TEST(NcursesTerminal, ReadsKeysFromItsInput) {
     EXPECT_EQ(k, kKeyF10);
     EXPECT_FALSE(f.terminal->waitKey(&k));
     EXPECT_FALSE(f.terminal->waitKey(&k));
+}
+
+TEST(NcursesTerminal, TakesTheKeysOfItsTerminalTypesEntry) {
+    static const struct {
+        const char* term;
+        std::string_view bytes;
+        Key key;
+    } kCases[] = {
+        {"linux", "\x1b\t", 0x0F00},  // the console's back-tab, by its entry
+        {"xterm", "\x1b\t", 0xA500},  // elsewhere ESC Tab is Alt-Tab
+        {"st-256color", "\x1b[4h", kKeyIns},
+        {"st-256color", "\x1b[P", kKeyDel},
+    };
+    std::string missing;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.term);
+        if (std::vector<EntryKeyString> entry; !readEntryKeys(c.term, 2, &entry)) {
+            missing += std::string(" ") + c.term;
+            continue;
+        }
+        MemoryTerminal f(c.term);
+        ASSERT_TRUE(f.open());
+        f.type(c.bytes);
+        f.endInput();
+        Key k = 0;
+        ASSERT_TRUE(f.terminal->waitKey(&k));
+        EXPECT_EQ(k, c.key);
+        EXPECT_FALSE(f.terminal->waitKey(&k));
+    }
+    if (!missing.empty()) GTEST_SKIP() << "no terminfo entry for" << missing << " (ncurses-term)";
 }
 
 TEST(NcursesTerminal, DiscardsKeysTypedSoFar) {
