@@ -80,6 +80,13 @@ bool loadTextFile(const std::string& path, std::string* text, std::string* err) 
     return true;
 }
 
+bool loadFileBytes(const std::string& path, std::size_t limit, std::string* bytes, std::string* err) {
+    std::vector<std::uint8_t> data;
+    if (!readAll(path, &data, limit, err)) return false;
+    bytes->assign(data.begin(), data.end());
+    return true;
+}
+
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, bool force,
                          std::string* err) {
     if (replaceFile(path, bytes, ReplaceRules{.force = force}, err) == ReplaceOutcome::done) return true;

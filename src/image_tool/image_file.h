@@ -12,6 +12,8 @@
 /// False, with the reason, when the file cannot be read or is not 256 bytes long.
 bool loadImageFile(const std::string& path, CodeplugImage* image, std::string* err);
 bool loadTextFile(const std::string& path, std::string* text, std::string* err);
+/// The bytes of a file of at most `limit` bytes; one more when it is longer.
+bool loadFileBytes(const std::string& path, std::size_t limit, std::string* bytes, std::string* err);
 
 /// Replaces (or creates) `path` with the bytes, so that a reader sees either the old file
 /// or the whole new one, also after a crash. An existing file keeps its permissions.
