@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         "map1.a1.address,range_values,display_mode,map1.a1.mode_a.message_type\n"
         "0500001,00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00,3,9.ASCII144\n",
         "map1.a1.address,ward,,map1.a1.address,checksum\n0500001\n\n0500001,a,b,c,d\n",
-        "serial_number,title.text\n1000005,a\n1000005,Caf\xC3\xA9 \xE2\x82\xAC\n\"open\n",
+        "serial_number,title.text,map3.a6.address\n1000005,a,1\n1000005,Caf\xC3\xA9 \xE2\x82\xAC\n\"open\n",
         "title.text\nM\xFCller\nx\x81y\n",
         "\xFF\xFEt\0i\0",
         "",

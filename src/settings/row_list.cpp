@@ -153,6 +153,12 @@ std::optional<ListRow> readRow(const RowContext& rc, const CsvRecord& record,
     if (h.serialColumn >= 0)
         readSerial(record.fields[static_cast<std::size_t>(h.serialColumn)], h.serialColumn + 1, row, errors);
     if (applyCells(h, record, row, errors)) checkValidity(rc, row, errors);
+    // A row without a cap code of its own would give its pager the image's, which every such
+    // pager would share.
+    if (errors->size() == before && row.capCodes.empty())
+        errors->push_back({record.line, 0,
+                           "the row gives no cap code: each pager needs one of its own (a column such as "
+                           "map1.a1.address, filled in)"});
     if (errors->size() != before) return std::nullopt;
     row.image[kOffChecksum] = ImageChecksum(row.image);
     return row;

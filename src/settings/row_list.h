@@ -2,9 +2,10 @@
 // The list of a series: a spreadsheet's CSV file with one pager per row. The header names the
 // columns by the settings of the text form (`map1.a1.address`, `title.text`, ...); a cell is
 // the value as the text form writes it, a text also as it stands (`Dr Smith`), and an empty
-// cell leaves the image's own value. An optional `serial_number` column binds a row to the one
-// pager with that serial number; it is not written, since a pager keeps its own. Every row is
-// checked against the image the series starts from before any pager is asked for.
+// cell leaves the image's own value. Each row gives at least one cap code, which no other row
+// has. An optional `serial_number` column binds a row to the one pager with that serial number;
+// it is not written, since a pager keeps its own. Every row is checked against the image the
+// series starts from before any pager is asked for.
 
 #include <cstddef>
 #include <cstdint>

@@ -73,22 +73,23 @@ TEST(RowList, ReadsASpreadsheetsListAsItComes) {
          ',',
          {{2, 0, {{"title.text", "\"Mu\\xA4oz \\xE1       \""}}}}},
         {"UTF-8 title characters the pager shows",
-         "title.text\nMuñoz ß ░\n",
+         "title.text,map1.a1.address\nMuñoz ß ░,0500001\n",
          "UTF-8",
          ',',
          {{2, 0, {{"title.text", "\"Mu\\xA4oz \\xE1 \\xB0     \""}}}}},
         {"the text form's quoted codes in a cell",
-         "title.text\n\"\"\"\\xA1BC\"\"\"\n",
+         "title.text,map1.a1.address\n\"\"\"\\xA1BC\"\"\",0500001\n",
          "UTF-8",
          ',',
          {{2, 0, {{"title.text", "\"\\xA1BC           \""}}}}},
         {"an empty cell keeps the image's value; blanks around a value are dropped",
-         "map1.a1.address,title.text,dealer_number\n,Dr Bo, ACME \n 0500002 ,,\n",
+         "map1.a1.address,map1.a2.address,title.text,dealer_number\n0500001,,Dr Bo, ACME \n 0500002 "
+         ",0600002,,\n",
          "UTF-8",
          ',',
          {{2,
            0,
-           {{"map1.a1.address", "0000008"},
+           {{"map1.a2.address", "0000000"},
             {"title.text", "\"Dr Bo         \""},
             {"dealer_number", "\" ACME  \""}}},
           {3, 0, {{"map1.a1.address", "0500002"}, {"title.text", "\"  RV417K PAGER\""}}}}},
@@ -103,7 +104,7 @@ TEST(RowList, ReadsASpreadsheetsListAsItComes) {
          ',',
          {{2, 1000005, {{"serial_number", "0000000"}}}, {3, 0, {}}, {4, 42, {}}}},
         {"a baud rate that changes sets the widths afresh unless the row gives them",
-         "rf.baud_rate,rf.pll_enable_preactive_width\n512,\n512,code 0\n",
+         "rf.baud_rate,rf.pll_enable_preactive_width,map1.a1.address\n512,,0500001\n512,code 0,0500002\n",
          "UTF-8",
          ',',
          {{2, 0, {{"rf.baud_rate", "512"}, {"rf.pll_enable_preactive_width", "39.0625 ms"}}},
@@ -192,11 +193,18 @@ TEST(RowList, NamesTheLineAndColumnOfEveryFault) {
          "3:0: 3 fields; the header names 2 columns\n"},
         {"a serial number that is none", "serial_number\n12345678\n",
          "2:1: serial_number: expected a number of one to seven digits\n"},
-        {"the same serial number bound twice", "serial_number,title.text\n1000005,a\n1000006,b\n1000005,c\n",
+        {"the same serial number bound twice",
+         "serial_number,map1.a1.address\n1000005,0500001\n1000006,0500002\n1000005,0500003\n",
          "4:0: serial number 1000005 is bound to line 2 already; a pager takes one row\n"},
         {"the same cap code on two rows, in any slot",
          "map1.a1.address,map2.a1.address\n0500001,0600001\n0500002,0500001\n",
          "3:2: cap code 0500001 is on line 2 already; a cap code goes to one pager\n"},
+        {"a row without a cap code of its own", "map1.a1.address,title.text\n0500001,a\n,b\n",
+         "3:0: the row gives no cap code: each pager needs one of its own (a column such as "
+         "map1.a1.address, filled in)\n"},
+        {"a list without a cap code column", "title.text\na\n",
+         "2:0: the row gives no cap code: each pager needs one of its own (a column such as "
+         "map1.a1.address, filled in)\n"},
         {"an empty row between rows", "map1.a1.address\n0500001\n\n0500002\n",
          "3:0: an empty row in the list; each row is a pager\n"},
         {"a header and no rows", "map1.a1.address\n\n", "1:0: the list has no rows\n"},
@@ -243,8 +251,8 @@ TEST(RowList, AValidityFailureOfTheImageItselfIsNotTheRows) {
 TEST(RowList, GivesABoundRowToItsPagerAloneAndThatPagerNoOtherRow) {
     RowList list;
     std::vector<RowListError> errors;
-    ASSERT_TRUE(
-        readRowList("serial_number,title.text\n,a\n1000005,b\n,c\n42,d\n", defaultImage(), &list, &errors))
+    ASSERT_TRUE(readRowList("serial_number,map1.a1.address\n,1\n1000005,2\n,3\n42,4\n", defaultImage(), &list,
+                            &errors))
         << errorsText(errors);
     static const struct {
         std::size_t row;
