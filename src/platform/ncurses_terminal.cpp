@@ -53,6 +53,10 @@ const char* capability(const char* name) {
     return s == nullptr || reinterpret_cast<std::intptr_t>(s) == -1 ? nullptr : s;
 }
 
+// Ctrl-L: the terminal's own repaint (after a kernel message or line noise), never a key of the
+// design.
+constexpr Key kKeyCtrlL{0x260C};
+
 // The terminal's default cursor shape (DECSCUSR 0), not the steady block that Se often is.
 constexpr const char* kDefaultCursorShape = "\x1b[0 q";
 // xterm's "meta sends escape": saved, set, and the saved setting put back.
@@ -135,7 +139,9 @@ struct NcursesTerminal::Impl {
 
     bool cursorVisible = false;
     int cursorRow = 0, cursorCol = 0;
-    bool cursorShapeSet = false;
+    bool cursorShapeAsked = false;
+    bool cursorShapeSet = false;  // only where the entry has Ss: given back at the end
+    TtyModes tty;                 // the modes the signal restore puts back
     TerminalTraits traits;
     bool metaSendsEscape = false;  // asked for at open, given back at restore
 
@@ -143,7 +149,8 @@ struct NcursesTerminal::Impl {
     ConsoleKeyboard console;  // the Linux console's keys, where its keyboard could be taken
     TerminalGuardian guardian;
     std::optional<PaletteChange> colours;  // the design's palette for the run, and the way back
-    int heldF10 = 0;  // F10s typed while the notice stood: every other key then is dropped
+    int heldF10 = 0;           // F10s typed while the notice stood: every other key then is dropped
+    std::optional<Key> ahead;  // taken by keyWaiting(), for the next waitKey()
     int escapeDelay = 25;
     Clock::time_point lastByte{};
     bool inputEnded = false;
@@ -226,10 +233,14 @@ struct NcursesTerminal::Impl {
         wmove(stdscr, std::min(cursorRow, rowsShown - 1), cursorCol);
         wnoutrefresh(stdscr);
         doupdate();
-        if (!cursorShapeSet) {
+        if (!cursorShapeAsked) {
             // The text cursor is an underline, as on the PC display: DECSCUSR 3 where the terminal has it.
-            if (const char* ss = capability("Ss")) emit(tiparm(ss, 3));
-            cursorShapeSet = true;
+            cursorShapeAsked = true;
+            if (const char* ss = capability("Ss")) {
+                emit(tiparm(ss, 3));
+                cursorShapeSet = true;
+                if (options.handleSignals) rearmRestore();
+            }
         }
         curs_set(1);
         fflush(outFile);
@@ -254,6 +265,22 @@ struct NcursesTerminal::Impl {
         if (!tooSmall) return;
         for (Key k = 0; decoder.next(&k) || console.next(&k);)
             if (k == kKeyF10) ++heldF10;
+    }
+
+    // The next decoded key; a Ctrl-L on the way repaints the terminal instead.
+    bool takeKey(Key* key) {
+        if (ahead) {
+            *key = *ahead;
+            ahead.reset();
+            return true;
+        }
+        while (decoder.next(key) || console.next(key)) {
+            if (*key != kKeyCtrlL) return true;
+            if (!isOpen) continue;
+            set_term(screen);
+            redrawWhole();
+        }
+        return false;
     }
 
     void redrawWhole() {
@@ -383,7 +410,7 @@ struct NcursesTerminal::Impl {
     }
 
     // What the signal handler writes: attributes off, the cursor back, the shell's screen.
-    void armRestore(const TtyModes& tty) {
+    void armRestore() {
         // CAN first: it ends an escape sequence that the signal cut in half.
         std::array<std::string, 8> sequences{"\x18"};
         std::size_t count = 1;
@@ -392,7 +419,7 @@ struct NcursesTerminal::Impl {
         };
         add("sgr0");
         if (colours) sequences[count++] = colours->giveBack;
-        if (capability("Ss") != nullptr) sequences[count++] = kDefaultCursorShape;
+        if (cursorShapeSet) sequences[count++] = kDefaultCursorShape;
         if (askForMetaSendsEscape(traits)) sequences[count++] = kMetaSendsEscapeBack;
         add("cnorm");
         // Without an alternate screen the frame would stay behind: the screen is cleared.
@@ -400,6 +427,16 @@ struct NcursesTerminal::Impl {
         std::array<std::string_view, sequences.size()> views;
         for (std::size_t i = 0; i < count; ++i) views[i] = sequences[i];
         armTerminalRestore(options.outFd, std::span(views.data(), count), tty.fd, tty.modes);
+    }
+
+    // What the signal restore writes, again after a change it must give back; no signal may
+    // find it half written.
+    void rearmRestore() {
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before);
+        armRestore();
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
 
     // The design's colours where the entry can set them and the former ones can be given back.
@@ -541,14 +578,14 @@ bool NcursesTerminal::open(std::string* err) {
     if (std::string why; !m.probeTerminal(term, &cursesTerm, &why)) return undo(why);
     std::vector<EntryKeyString> entryKeys;  // of TERM's own entry, not of a more colourful one
     readEntryKeys(term, o.outFd, &entryKeys);
-    const TtyModes tty = ttyModesOf(o.outFd, o.inFd);
+    m.tty = ttyModesOf(o.outFd, o.inFd);
     if (!m.startCurses(cursesTerm)) return undo("unknown terminal type \"" + cursesTerm + "\"");
     m.setUpScreen();
     m.fillGlyphs(utf8);
     if (utf8) m.fitGlyphsToConsoleFont();
     if (o.handleSignals) m.planPalette();
-    if (o.handleSignals) m.armRestore(tty);
-    if (o.handleSignals) m.takeForTheRun(tty);
+    if (o.handleSignals) m.armRestore();
+    if (o.handleSignals) m.takeForTheRun(m.tty);
 
     m.decoder = KeyDecoder(functionKeyNumberingFor(term), entryKeys);
     m.escapeDelay = o.escapeDelayMs >= 0 ? o.escapeDelayMs : escapeDelayMs(std::getenv("ESCDELAY"));
@@ -568,6 +605,7 @@ void NcursesTerminal::restore() {
     set_term(m.screen);
     releaseTerminalSignals(impl_.get());
     if (m.cursorShapeSet) m.emit(kDefaultCursorShape);
+    m.cursorShapeAsked = m.cursorShapeSet = false;
     if (m.metaSendsEscape) m.emit(kMetaSendsEscapeBack);
     m.console.giveBack();
     if (m.colours) m.emit(m.colours->giveBack.c_str());
@@ -636,7 +674,7 @@ bool NcursesTerminal::waitKey(Key* key) {
             *key = kKeyF10;
             return true;
         }
-        if (m.decoder.next(key) || m.console.next(key)) return true;
+        if (m.takeKey(key)) return true;
         if (m.inputEnded || !m.isOpen) return false;
         m.pump(-1);
     }
@@ -644,9 +682,16 @@ bool NcursesTerminal::waitKey(Key* key) {
 
 bool NcursesTerminal::keyWaiting() {
     Impl& m = *impl_;
-    if (m.decoder.hasKey() || m.console.hasKey() || m.heldF10 > 0) return true;
+    auto waiting = [&m] {
+        if (m.heldF10 > 0 || m.ahead) return true;
+        Key k = 0;
+        if (!m.takeKey(&k)) return false;
+        m.ahead = k;
+        return true;
+    };
+    if (waiting()) return true;
     if (m.isOpen) m.pump(0);
-    return m.decoder.hasKey() || m.console.hasKey() || m.heldF10 > 0;
+    return waiting();
 }
 
 void NcursesTerminal::discardPending() {
@@ -667,6 +712,7 @@ void NcursesTerminal::discardPending() {
     m.decoder.clear();
     m.console.afterDiscard();
     m.heldF10 = 0;
+    m.ahead.reset();
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -7,15 +7,16 @@ constexpr int kScreenRows = 25, kScreenCols = 80;
 }  // namespace
 
 int shownScreenRows(int lines, int cols) {
-    if (cols < kScreenCols || lines < kScreenRows - 1) return 0;
+    if (cols < kScreenCols || lines < kFewestScreenRows) return 0;
     return std::min(lines, kScreenRows);
 }
 
 std::vector<std::string> smallTerminalNotice(int lines, int cols) {
     const std::string size = std::to_string(cols) + " x " + std::to_string(lines) + ".";
+    const std::string least = std::to_string(kScreenCols) + " x " + std::to_string(kFewestScreenRows);
     // A size stays on one line.
-    const std::vector<std::string> words{"rv417k", "needs", "a",   "window", "of", "80 x 24", "or",
-                                         "more;",  "this",  "one", "is",     size, "F10",     "quits."};
+    const std::vector<std::string> words{"rv417k", "needs", "a",   "window", "of", least, "or",
+                                         "more;",  "this",  "one", "is",     size, "F10", "quits."};
     const auto width = static_cast<std::size_t>(std::max(cols, 1));
     std::vector<std::string> out;
     std::string line;

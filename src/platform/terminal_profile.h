@@ -7,8 +7,14 @@
 #include <string_view>
 #include <vector>
 
+/// The fewest rows the screen is shown on: every window, menu, box and panel ends above row 23,
+/// which holds shadows only, and row 24 only names the keys (a tmux status line in an 80 x 24
+/// window leaves 23).
+constexpr int kFewestScreenRows = 23;
+
 /// Rows of the 25-row screen that a terminal of `lines` x `cols` shows: all 25, the 24 above
-/// the function-key bar, or 0 when the screen does not fit and the notice stands instead.
+/// the function-key bar, the 23 above the shadows of row 23, or 0 when the screen does not fit
+/// and the notice stands instead.
 int shownScreenRows(int lines, int cols);
 
 /// The notice of a terminal too small for the screen, broken at words to lines of at most

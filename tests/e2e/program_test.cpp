@@ -361,7 +361,7 @@ TEST_F(Program, ASmallTerminalShowsANoticeUntilItIsResized) {
     std::string err;
     ASSERT_TRUE(tmux.start(quoted(RV417K_BINARY), &err)) << err;
     PaneScreen seen;
-    ASSERT_TRUE(tmux.waitForText("80 x 24 or more", kStartTimeout, &seen)) << seen.dump();
+    ASSERT_TRUE(tmux.waitForText("80 x 23 or more", kStartTimeout, &seen)) << seen.dump();
     tmux.resize(80, 25);
     ASSERT_TRUE(tmux.waitForSettled(kTitle, 5s, &seen)) << "after the resize:\n" << seen.dump();
     EXPECT_EQ(seen.text(24).substr(72), "F10 Quit");

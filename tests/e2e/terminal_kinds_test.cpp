@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -98,6 +99,58 @@ TEST_F(TerminalKinds, EightyByTwentyFourShowsTheFrameWithoutTheFunctionKeyBar) {
     quit(tmux);
 }
 
+// tmux's status line in a default 80 x 24 xterm leaves 80 x 23: row 23 holds only shadows.
+TEST_F(TerminalKinds, EightyByTwentyThreeShowsTheRowsAboveTheShadowsOfRowTwentyThree) {
+    TmuxSession full(terminal({"TERM=xterm-256color"}, 80, 25));
+    startProgram(full);
+    const PaneScreen whole = full.capture();
+    TmuxSession tmux(terminal({"TERM=xterm-256color"}, 80, 23));
+    startProgram(tmux);
+    const PaneScreen s = tmux.capture();
+    ASSERT_EQ(s.rows.size(), 23u) << s.dump();
+    for (int r = 0; r < 23; ++r) EXPECT_EQ(s.text(r), whole.text(r)) << "row " << r << "\n" << s.dump();
+    EXPECT_TRUE(s.contains("╚═")) << "Map1's bottom frame on row 22\n" << s.dump();
+    tmux.sendKeys({"M-f"});
+    PaneScreen menu;
+    EXPECT_TRUE(tmux.waitForSettled("New Code plug", 5s, &menu)) << menu.dump();
+    quit(tmux);
+}
+
+// A kernel message on a console, or noise on a serial line, scrolls the screen; Ctrl-L brings
+// it back whole.
+TEST_F(TerminalKinds, CtrlLRepaintsAScreenThatOutputFromElsewhereScrolled) {
+    TmuxSession tmux(terminal({"TERM=xterm-256color"}));
+    startProgram(tmux);
+    const PaneScreen before = tmux.capture();
+    std::string tty;
+    {
+        const std::string command = "tmux -L " + tmux.serverName() + " display-message -p '#{pane_tty}'";
+        FILE* p = popen(command.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[256] = {};
+        if (fgets(buf, sizeof buf, p) != nullptr) tty = buf;
+        pclose(p);
+        while (!tty.empty() && (tty.back() == '\n' || tty.back() == '\r')) tty.pop_back();
+    }
+    ASSERT_FALSE(tty.empty()) << "the pane's terminal";
+    {
+        FILE* t = std::fopen(tty.c_str(), "w");
+        ASSERT_NE(t, nullptr) << tty;
+        std::fputs("\x1b[25;1H[ 1234.567890] parport0: a message of the kernel\n\n", t);
+        std::fclose(t);
+    }
+    PaneScreen scrolled;
+    ASSERT_TRUE(tmux.waitForSettled("a message of the kernel", 5s, &scrolled)) << scrolled.dump();
+    EXPECT_NE(scrolled.text(0), before.text(0)) << "the screen scrolled\n" << scrolled.dump();
+    tmux.sendKeys({"C-l"});
+    PaneScreen after;
+    ASSERT_TRUE(tmux.waitUntilSettled([&](const PaneScreen& p) { return p.rows == before.rows; }, 5s, &after))
+        << "after Ctrl-L:\n"
+        << after.dump() << "before:\n"
+        << before.dump();
+    quit(tmux);
+}
+
 TEST_F(TerminalKinds, NoKeyButF10ActsWhileTheNoticeHidesTheScreen) {
     ScratchFolder folder;
     const std::string pagerFile = folder.path() + "/pager.eeprom";
@@ -110,7 +163,7 @@ TEST_F(TerminalKinds, NoKeyButF10ActsWhileTheNoticeHidesTheScreen) {
     tmux.resize(80, 20);
     PaneScreen notice;
     ASSERT_TRUE(tmux.waitForSettled("F10 quits.", 5s, &notice)) << notice.dump();
-    EXPECT_TRUE(notice.contains("rv417k needs a window of 80 x 24 or more; this one is 80 x 20."))
+    EXPECT_TRUE(notice.contains("rv417k needs a window of 80 x 23 or more; this one is 80 x 20."))
         << notice.dump();
     // Edits on Map1, a read, a write, a menu, a window switch, the title screen typed into.
     tmux.sendKeys({"+", "Insert", "Right", "7", "F4", "F2", "F3", "M-f", "Enter", "C-F8", "x", "y", "M-z"});

@@ -298,14 +298,14 @@ TEST(NcursesTerminal, UsesMonochromeAttributesWithoutColour) {
     EXPECT_EQ(out.find('y'), std::string::npos) << visible(out);
 }
 
-TEST(NcursesTerminal, ShowsANoticeOnATerminalBelowEightyByTwentyFour) {
+TEST(NcursesTerminal, ShowsANoticeOnATerminalBelowEightyByTwentyThree) {
     static const struct {
         int rows, cols;
         const char* line;  // one line of the notice as it must stand
     } kCases[] = {
-        {23, 80, "rv417k needs a window of 80 x 24 or more; this one is 80 x 23. F10 quits."},
-        {25, 79, "rv417k needs a window of 80 x 24 or more; this one is 79 x 25. F10 quits."},
-        {12, 30, "80 x 24 or more; this one is"},
+        {22, 80, "rv417k needs a window of 80 x 23 or more; this one is 80 x 22. F10 quits."},
+        {25, 79, "rv417k needs a window of 80 x 23 or more; this one is 79 x 25. F10 quits."},
+        {12, 30, "80 x 23 or more; this one is"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.line);
@@ -321,21 +321,23 @@ TEST(NcursesTerminal, ShowsANoticeOnATerminalBelowEightyByTwentyFour) {
     }
 }
 
-TEST(NcursesTerminal, ShowsTwentyFourRowsWithoutTheFunctionKeyBar) {
+TEST(NcursesTerminal, ShowsTwentyFourRowsWithoutTheFunctionKeyBarAndTwentyThreeWithoutRowTwentyThree) {
     static const struct {
         int rows;
-        bool keyBar;
-    } kCases[] = {{24, false}, {25, true}, {30, true}};
+        bool row23, keyBar;
+    } kCases[] = {{23, false, false}, {24, true, false}, {25, true, true}, {30, true, true}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::to_string(c.rows) + " rows");
         MemoryTerminal f("xterm-256color", c.rows, 80);
         ASSERT_TRUE(f.open());
         TextScreen s = startupLikeScreen();
+        putText(s, {22, 0}, "ROW 22", 0x07);
         putText(s, {23, 0}, "ROW 23", 0x07);
         f.terminal->present(s.bytes);
         const std::string out = f.written();
         EXPECT_NE(out.find("Brindlecot"), std::string::npos) << visible(out);
-        EXPECT_NE(out.find("ROW 23"), std::string::npos) << visible(out);
+        EXPECT_NE(out.find("ROW 22"), std::string::npos) << visible(out);
+        EXPECT_EQ(out.find("ROW 23") != std::string::npos, c.row23) << visible(out);
         EXPECT_EQ(out.find("Save+1") != std::string::npos, c.keyBar) << visible(out);
     }
 }
@@ -441,6 +443,71 @@ TEST(NcursesTerminal, GivesTheDefaultCursorShapeBackWhereItSetTheUnderline) {
     untouched.terminal->present(s.bytes);
     untouched.terminal->restore();
     EXPECT_EQ(untouched.written().find(" q"), std::string::npos);
+}
+
+// Whether the terminfo entry of `term` has the cursor style capability, as infocmp prints it;
+// nullopt where infocmp does not know the entry.
+std::optional<bool> entryHasCursorStyle(const std::string& term) {
+    const std::string command = "infocmp -1x " + term + " 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return std::nullopt;
+    std::string text;
+    char buf[4096];
+    for (std::size_t got; (got = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, got);
+    if (pclose(p) != 0 || text.empty()) return std::nullopt;
+    return text.find("\tSs=") != std::string::npos;
+}
+
+TEST(NcursesTerminal, SetsAndGivesBackTheCursorStyleOnlyWhereTheEntryHasOne) {
+    std::string missing;
+    for (const char* term :
+         {"xterm-256color", "rxvt-unicode-256color", "st-256color", "tmux-256color", "linux"}) {
+        SCOPED_TRACE(term);
+        const std::optional<bool> hasStyle = entryHasCursorStyle(term);
+        if (!hasStyle) {
+            missing += std::string(" ") + term;
+            continue;
+        }
+        MemoryTerminal f(term);
+        ASSERT_TRUE(f.open());
+        f.terminal->present(blankScreen().bytes);
+        f.terminal->setCursor(true, 4, 31);
+        const std::string shown = f.written();
+        f.terminal->restore();
+        const std::string end = f.written();
+        EXPECT_EQ(shown.find("\x1b[3 q") != std::string::npos, *hasStyle) << visible(shown);
+        EXPECT_EQ(end.find("\x1b[0 q") != std::string::npos, *hasStyle) << visible(end);
+        if (!*hasStyle) {
+            EXPECT_EQ(end.find(" q"), std::string::npos) << "no cursor style: " << visible(end);
+        }
+    }
+    if (!missing.empty()) GTEST_SKIP() << "infocmp knows no entry for" << missing;
+}
+
+TEST(NcursesTerminal, RepaintsEverythingOnCtrlLAndHandsTheKeyOn) {
+    MemoryTerminal f;
+    ASSERT_TRUE(f.open());
+    const TextScreen s = startupLikeScreen();
+    f.terminal->present(s.bytes);
+    f.written();
+    f.type(
+        "\x0c"
+        "a");
+    Key k = 0;
+    ASSERT_TRUE(f.terminal->waitKey(&k));
+    EXPECT_EQ(k, 0x1E61) << "Ctrl-L is no key of the screen";
+    const std::string out = f.written();
+    EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << "the terminal cleared: " << visible(out);
+    EXPECT_NE(out.find("Brindlecot"), std::string::npos) << visible(out);
+    EXPECT_NE(out.find("Save+1"), std::string::npos) << "the last row too: " << visible(out);
+
+    f.type("\x0c");
+    EXPECT_FALSE(f.terminal->keyWaiting()) << "a Ctrl-L alone leaves no key waiting";
+    EXPECT_NE(f.written().find("Brindlecot"), std::string::npos);
+    f.type("b");
+    EXPECT_TRUE(f.terminal->keyWaiting());
+    ASSERT_TRUE(f.terminal->waitKey(&k));
+    EXPECT_EQ(k, 0x3062);
 }
 
 TEST(NcursesTerminal, AsksAnXtermToSendEscapeForMetaAndGivesTheSettingBack) {

@@ -5,16 +5,34 @@
 #include <string>
 #include <vector>
 
-TEST(TerminalProfile, ShowsAllRowsTheBarlessTwentyFourOrNone) {
+#include "screen/popup_windows.h"
+#include "screen/screen_layout.h"
+
+TEST(TerminalProfile, ShowsAllRowsTheBarlessTwentyFourTheShadowlessTwentyThreeOrNone) {
     static const struct {
         int lines, cols, shown;
     } kCases[] = {
-        {25, 80, 25}, {50, 132, 25}, {24, 80, 24}, {24, 200, 24},
-        {23, 80, 0},  {25, 79, 0},   {20, 80, 0},  {0, 0, 0},
+        {25, 80, 25},  {50, 132, 25}, {24, 80, 24}, {24, 200, 24}, {23, 80, 23},
+        {23, 120, 23}, {22, 80, 0},   {25, 79, 0},  {20, 80, 0},   {0, 0, 0},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.lines));
         EXPECT_EQ(shownScreenRows(c.lines, c.cols), c.shown);
+    }
+}
+
+// The rows a short terminal leaves out hold no window, menu, box or panel, only their shadows
+// and the desktop: else the notice would have to stand there instead.
+TEST(TerminalProfile, EveryWindowMenuBoxAndPanelEndsAboveTheRowsLeftOut) {
+    for (const ScreenLayout& s : kScreenLayouts) {
+        SCOPED_TRACE("window " + std::string(s.tag));
+        EXPECT_LT(s.corner.row + s.rows + 1, kFewestScreenRows) << "its bottom frame row";
+    }
+    for (const PopupGeometry& p : kPopups) {
+        SCOPED_TRACE("pop-up " + std::to_string(static_cast<int>(p.kind)));
+        const int lastRow = p.corner.row + p.rows - 1 + (p.framed ? 2 : 0);
+        EXPECT_LT(lastRow, kFewestScreenRows) << "its last row but the shadow's";
+        EXPECT_EQ(p.cover().corner.row + p.cover().rows - 1, lastRow + 1) << "the shadow is one row";
     }
 }
 
@@ -24,12 +42,12 @@ TEST(TerminalProfile, TheNoticeBreaksAtWordsAndSaysThatF10Quits) {
         int lines, cols;
         Lines notice;
     } kCases[] = {
-        {20, 79, {"rv417k needs a window of 80 x 24 or more; this one is 79 x 20. F10 quits."}},
-        {10, 40, {"rv417k needs a window of 80 x 24 or", "more; this one is 40 x 10. F10 quits."}},
-        {12, 20, {"rv417k needs a", "window of 80 x 24 or", "more; this one is", "20 x 12. F10 quits."}},
+        {20, 79, {"rv417k needs a window of 80 x 23 or more; this one is 79 x 20. F10 quits."}},
+        {10, 40, {"rv417k needs a window of 80 x 23 or", "more; this one is 40 x 10. F10 quits."}},
+        {12, 20, {"rv417k needs a", "window of 80 x 23 or", "more; this one is", "20 x 12. F10 quits."}},
         // Too narrow for a size: it is cut, the rest stays whole.
-        {8, 6, {"rv417k", "needs", "a", "window", "of", "80 x 2", "4 or", "more;"}},
-        {2, 20, {"rv417k needs a", "window of 80 x 24 or"}},
+        {8, 6, {"rv417k", "needs", "a", "window", "of", "80 x 2", "3 or", "more;"}},
+        {2, 20, {"rv417k needs a", "window of 80 x 23 or"}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.lines));
