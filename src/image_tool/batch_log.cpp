@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <random>
+#include <sstream>
 
 #include "charset/control_escape.h"
 #include "image_tool/tool_version.h"
+#include "platform/input_file.h"
 #include "platform/name_walk.h"
 #include "settings/text_parse.h"
 
@@ -27,8 +28,24 @@ std::string headerLine() {
 // The columns of the first version's log, which a series may still read.
 constexpr std::string_view kFirstHeader = "time,serial number,cap code,result";
 
-std::string fileError(const std::string& path, const std::string& what) {
-    return "the log " + path + " " + what + ": " + std::strerror(errno);
+std::string fileError(const std::string& path, const std::string& what, int error = errno) {
+    return "the log " + path + " " + what + ": " + std::strerror(error);
+}
+
+// The whole text, written on where a write took part of it (a file size limit, a disk nearly
+// full), so that the error is the one of the write that failed; errno says why.
+bool writeWhole(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 // Whether a row's result puts its cap code on the pager: a held signal lets a write end, so
@@ -38,9 +55,11 @@ bool issuesCapCode(const std::string& result) {
 }
 
 // Where the columns that the books take stand in a log's header (this version's names or the
-// first version's); -1 for one it lacks.
+// first version's); -1 for one it lacks. `count`: the header's columns.
 struct BookColumns {
-    int time, serial, capCode, result, slot;
+    int time, serial, capCode, result, slot, sha;
+    std::size_t count;
+    bool firstVersion;
 };
 
 BookColumns bookColumns(const std::vector<std::string>& header) {
@@ -49,8 +68,14 @@ BookColumns bookColumns(const std::vector<std::string>& header) {
             if (header[i] == name || header[i] == firstName) return static_cast<int>(i);
         return -1;
     };
-    return {column("time", "time"), column("serial_number", "serial number"), column("cap_code", "cap code"),
-            column("result", "result"), column("slot", "")};
+    return {column("time", "time"),
+            column("serial_number", "serial number"),
+            column("cap_code", "cap code"),
+            column("result", "result"),
+            column("slot", ""),
+            column("image_sha256", ""),
+            header.size(),
+            column("run_id", "") < 0};
 }
 
 // A row's field in a column; empty when the row is short or the header lacks the column.
@@ -59,18 +84,73 @@ std::string fieldAt(const std::vector<std::string>& fields, int column) {
     return fields[static_cast<std::size_t>(column)];
 }
 
-// The first version wrote "written" for a pager done; it had no other word for it.
-void addRowToBooks(const std::vector<std::string>& fields, const BookColumns& c, SeriesBooks* books) {
-    if (!issuesCapCode(fieldAt(fields, c.result))) return;
-    const SeriesBooks::Entry entry{fieldAt(fields, c.serial), fieldAt(fields, c.capCode),
-                                   fieldAt(fields, c.time)};
+// Whether a row cut short still holds that column whole: a field before its last one.
+bool wholeIn(const std::vector<std::string>& fields, int column) {
+    return column >= 0 && static_cast<std::size_t>(column) + 1 < fields.size();
+}
+
+// Either log's time begins 2026-05-01T09:14:03; a row cut inside it holds a beginning of one.
+bool timeOrItsBeginning(const std::string& text, bool whole) {
+    constexpr std::string_view kPattern = "dddd-dd-ddTdd:dd:dd";
+    if (whole && text.size() < kPattern.size()) return false;
+    for (std::size_t i = 0; i < kPattern.size() && i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kPattern[i] == 'd' ? !digit : text[i] != kPattern[i]) return false;
+    }
+    return true;
+}
+
+bool resultWordOfThisLog(const std::string& word) {
+    for (const char* w : {"read", "written", "verified", "refused", "failed", "differs", "interrupted"})
+        if (word == w) return true;
+    return false;
+}
+
+// Why a line is not a row of the log, or empty when it is one (whole or cut short).
+std::string foreignRowReason(const std::vector<std::string>& fields, const BookColumns& c) {
+    if (fields.size() > c.count)
+        return std::to_string(fields.size()) + " fields where the header has " + std::to_string(c.count);
+    if (!timeOrItsBeginning(fields[0], fields.size() > 1)) return "its first field is not a time";
+    if (fields.size() == c.count && !c.firstVersion && !resultWordOfThisLog(fieldAt(fields, c.result)))
+        return "its result " + csvField(fieldAt(fields, c.result)) + " is none that the tool writes";
+    return {};
+}
+
+void addIssue(SeriesBooks* books, const SeriesBooks::Entry& entry, const std::vector<std::string>& fields,
+              const BookColumns& c, int line, bool whole) {
     if (!entry.serial.empty()) books->programmed[entry.serial] = entry;
     std::uint32_t code = 0;
-    if (parseUnsigned(entry.capCode, &code)) {
-        books->issued[code] = entry;
-        books->lastCapCode = code;
-        books->lastSlot = fieldAt(fields, c.slot);
+    if (!parseUnsigned(entry.capCode, &code)) return;
+    books->issued[code] = entry;
+    books->lastCapCode = code;
+    books->lastSlot = fieldAt(fields, c.slot);
+    books->lastSerial = entry.serial;
+    books->lastImageSha256 = whole || wholeIn(fields, c.sha) ? fieldAt(fields, c.sha) : "";
+    books->lastLine = line;
+}
+
+// A row cut short (a full disk): what it shows whole is taken as the worst it can mean, a cap
+// code issued, and named. The first version wrote "written" for a pager done; it had no other
+// word for it.
+void addRowToBooks(const std::vector<std::string>& fields, const BookColumns& c, int line,
+                   const std::string& where, SeriesBooks* books) {
+    const SeriesBooks::Entry entry{fieldAt(fields, c.serial), fieldAt(fields, c.capCode),
+                                   fieldAt(fields, c.time)};
+    if (fields.size() == c.count) {
+        if (issuesCapCode(fieldAt(fields, c.result))) addIssue(books, entry, fields, c, line, true);
+        return;
     }
+    std::string note = "line " + std::to_string(line) + " of " + where + " is cut short (" +
+                       std::to_string(fields.size()) + " of " + std::to_string(c.count) + " fields)";
+    if (wholeIn(fields, c.result)) {
+        if (issuesCapCode(fieldAt(fields, c.result))) addIssue(books, entry, fields, c, line, false);
+    } else if (wholeIn(fields, c.capCode) && !entry.capCode.empty()) {
+        addIssue(books, entry, fields, c, line, false);
+        note += "; its cap code " + entry.capCode + " is counted as issued, and its pager as programmed";
+    } else {
+        note += " before its cap code: should it have written a pager, the log cannot say with what";
+    }
+    books->notes.push_back(note);
 }
 
 }  // namespace
@@ -166,8 +246,7 @@ bool BatchLog::open(const std::string& path, std::string* err) {
     }
     const std::string header = headerLine();
     if (st.st_size == 0) {
-        const std::string line = header + "\n";
-        if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+        if (!writeWhole(fd, header + "\n") || ::fdatasync(fd) != 0) {
             *err = fileError(path, "cannot be written");
             ::close(fd);
             return false;
@@ -176,6 +255,14 @@ bool BatchLog::open(const std::string& path, std::string* err) {
         std::string first(header.size() + 1, '\0');
         const ssize_t n = ::pread(fd, first.data(), first.size(), 0);
         first.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (first == header + "\r") {
+            ::close(fd);
+            *err = "the log " + path +
+                   " has CR LF line ends (from an editor or a spreadsheet?); this tool appends rows ending "
+                   "in LF alone, so the lines would be mixed. Give a new file to --log (--resume may still "
+                   "read this one)";
+            return false;
+        }
         if (first != header + "\n") {
             ::close(fd);
             *err =
@@ -209,33 +296,65 @@ std::string BatchLog::rowText(const LogRow& row) const {
 }
 
 bool BatchLog::append(const LogRow& row, std::string* err) {
-    const std::string line = rowText(row);
+    // A row cut short before (a full disk) is ended first, so that this one is a line of its own.
+    const std::string line = (endsInLineBreak(fd_) ? "" : "\n") + rowText(row);
     // One write per row: appends of whole rows, never interleaved with another program's.
-    if (::write(fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
-        ::fdatasync(fd_) != 0) {
+    if (!writeWhole(fd_, line) || ::fdatasync(fd_) != 0) {
         *err = fileError(path_, "cannot be written");
         return false;
     }
     return true;
 }
 
+bool endsInLineBreak(int fd) {
+    struct stat st {};
+    char last = '\n';
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) (void)::pread(fd, &last, 1, st.st_size - 1);
+    return last == '\n';
+}
+
 bool readBooksFromLog(const std::string& path, SeriesBooks* books, std::string* err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *err = fileError(path, "cannot be read");
+    const InputFile file = openInputFile(path);
+    const std::string where = "the log " + path;
+    if (file.kind != InputKind::plain) {
+        const std::string why = notAFileReason(file.kind);
+        *err = why.empty() ? fileError(path, "cannot be read", file.error) : where + " " + why;
         return false;
     }
-    std::string line;
-    if (!std::getline(in, line)) {
-        *err = "the log " + path + " is empty";
-        return false;
+    std::string text, chunk(1 << 16, '\0'), line;
+    for (ssize_t n = 0; (n = ::read(file.fd, chunk.data(), chunk.size())) > 0;)
+        text.append(chunk, 0, static_cast<std::size_t>(n));
+    ::close(file.fd);
+    std::istringstream in(text);
+    int number = 0, crlf = 0;
+    bool known = false;
+    BookColumns columns{};
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+            if (!crlf) crlf = number;
+        }
+        if (number == 1) {
+            known = line == headerLine() || line == kFirstHeader;
+            if (!known) break;
+            columns = bookColumns(csvFields(line));
+            continue;
+        }
+        if (line.empty()) continue;
+        const std::vector<std::string> fields = csvFields(line);
+        if (const std::string why = foreignRowReason(fields, columns); !why.empty()) {
+            *err = "line " + std::to_string(number) + " of " + where;
+            *err += " is not a row of this tool's log (" + why;
+            *err += "); the books cannot be read past it. Mend or remove that line";
+            return false;
+        }
+        addRowToBooks(fields, columns, number, where, books);
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line != headerLine() && line != kFirstHeader) {
-        *err = "the log " + path + " has no header that this version knows (" + headerLine() + ")";
-        return false;
-    }
-    const BookColumns columns = bookColumns(csvFields(line));
-    while (std::getline(in, line)) addRowToBooks(csvFields(line), columns, books);
-    return true;
+    if (number == 0) *err = where + " is empty";
+    if (number > 0 && !known) *err = where + " has no header that this version knows (" + headerLine() + ")";
+    if (crlf)
+        books->notes.push_back(where + " has CR LF line ends, from line " + std::to_string(crlf) +
+                               " (an editor or a spreadsheet?); they are read as line ends");
+    return number > 0 && known;
 }

@@ -52,6 +52,10 @@ class BatchLog {
     std::string runId_;
 };
 
+/// Whether the file `fd` is empty or ends in a line break; false after a row cut short.
+/// Async-signal-safe.
+bool endsInLineBreak(int fd);
+
 /// The books of a series: the pagers programmed and the cap codes issued, as its logs show
 /// them and as the series adds to them.
 struct SeriesBooks {
@@ -62,10 +66,17 @@ struct SeriesBooks {
     std::map<std::uint32_t, Entry> issued;     ///< by cap code
     std::optional<std::uint32_t> lastCapCode;  ///< of the last row that issued one
     std::string lastSlot;                      ///< that row's slot
+    std::string lastSerial, lastImageSha256;   ///< that row's; the hash empty when not whole
+    int lastLine = 0;                          ///< that row's line in its log
+    /// What the reading named and took as the worst it can mean: rows cut short, CR LF.
+    std::vector<std::string> notes;
 };
 
 /// Adds what the log at `path` shows as done (in this version's or the first version's
-/// columns) to `books`. A missing file is an error; so is one without a known header.
+/// columns) to `books`. A missing file is an error; so is anything but a plain file (never
+/// waited on), one without a known header, and a line that is no row of the log (more fields
+/// than the header, no time first, a result the tool does not write). A row cut short counts
+/// what it holds whole and is named in the notes.
 bool readBooksFromLog(const std::string& path, SeriesBooks* books, std::string* err);
 
 /// UTC now as ISO 8601 with its offset: 2026-05-01T09:14:03+00:00.

@@ -44,7 +44,8 @@ constexpr std::string_view kExitCodesHelp =
     "Exit codes:\n"
     "  0  success\n"
     "  1  usage: unknown command or option, missing argument\n"
-    "  2  bad or unreadable file (also: `check` of an image that fails its tests)\n"
+    "  2  bad or unreadable file, or a log that cannot take a row (also: `check` of an image\n"
+    "     that fails its tests)\n"
     "  3  the pager did not answer, or the link failed\n"
     "  4  the read-back differs from what was written (`diff`, `verify`: the images differ)\n"
     "  5  the port is not there or may not be opened\n"
@@ -289,15 +290,16 @@ Stop takeOption(Parse& p, std::size_t& i) {
         setSwitch(p.parsed, p.ctx, option->id);
         return std::nullopt;
     }
-    if (hasInline) {
-        keepValue(p, *option, inlineValue);
-    } else if (i + 1 < p.words.size()) {
-        keepValue(p, *option, p.words[++i]);
-    } else {
+    std::string_view value = inlineValue;
+    if (!hasInline && i + 1 >= p.words.size())
         return usage(
             p.ctx, p.c, p.name,
             std::string(a) + (option->id == Option::output ? " needs a file name" : " needs a value"));
-    }
+    if (!hasInline) value = p.words[++i];
+    // An empty log name would keep no books without a word.
+    if (value.empty() && option->id == Option::log)
+        return usage(p.ctx, p.c, p.name, std::string(a) + " needs the name of a log file, not an empty one");
+    keepValue(p, *option, value);
     return std::nullopt;
 }
 

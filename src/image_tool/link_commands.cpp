@@ -69,7 +69,14 @@ struct ReadAttempts {
     int attempts = 0;
     std::string error, stage;
     bool refusedImage = false;  ///< the last attempt's bytes, as received, are in the image
+    std::string logError;       ///< why the log did not take the last attempt's row
 };
+
+/// A row that the log did not take ends the command there: what it did would not be in the books.
+int endForLog(ToolContext& ctx, JsonResult& json, const std::string& logError) {
+    const std::string why = logError + "; the command ends here, without this attempt in the log";
+    return json.finish(fail(ctx, kExitBadFile, why), why);
+}
 ReadAttempts readWithRetries(ToolContext& ctx, PagerSession& session, BatchLog& log, JsonResult& json,
                              int retries, CodeplugImage* image, const ReadRow& row) {
     ReadAttempts r;
@@ -89,8 +96,8 @@ ReadAttempts readWithRetries(ToolContext& ctx, PagerSession& session, BatchLog& 
             if (ok) entry.serial = sevenDigits(readSerialNumber(*image));
             if (!ok) entry.reason = r.error;
             row(entry, ok ? ReadEnd::accepted : r.refusedImage ? ReadEnd::refusedImage : ReadEnd::failed);
-            std::string logErr;
-            if (!log.append(entry, &logErr)) warn(ctx, logErr);
+            if (!log.append(entry, &r.logError)) break;
+            r.logError.clear();
         }
         if (r.outcome != LinkOutcome::noAnswer || attempt > retries) break;
         say(ctx) << "rv417k-image: attempt " << attempt << " failed: " << r.error << "; trying again\n";
@@ -164,6 +171,11 @@ int pagerReadCommand(const CommandArgs& args, ToolContext& ctx) {
             row.result = end == ReadEnd::accepted ? "read" : "invalid";
         });
     json.field("attempts", r.attempts);
+    if (!r.logError.empty()) {
+        abandonReplacement(output);
+        json.field("result", "failed").field("stage", "log");
+        return endForLog(ctx, json, r.logError);
+    }
     if (r.outcome == LinkOutcome::ok || (r.refusedImage && args.allowInvalid))
         return saveReadImage(ctx, out, output, json, r, image);
     abandonReplacement(output);
@@ -232,7 +244,7 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
         return json.finish(code, err);
     addPort(json, args, session);
     w.file = file;
-    w.fileSha256 = sha256Hex(w.image.bytes);
+    rowSlotOfFirstEnabled(w.image, &w.row);
     w.backups = backupPlace(file, args.backupDir);
     w.retries = retries;
     w.onStage = [&json](const WriteProgress& p) { prepareWriteEnding(json, p); };
@@ -246,9 +258,11 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
     if (!done.restoreCommand.empty()) json.field("restore_command", done.restoreCommand);
     if (done.outcome != LinkOutcome::ok) json.field("stage", done.last.stage);
     if (done.signal) return finishWriteBySignal(json, ctx, done);
+    if (done.outcome == LinkOutcome::ok)
+        say(ctx) << "Wrote " << inputName(file) << " into the pager, serial number "
+                 << sevenDigits(done.serial.value_or(0)) << "; the read-back matches\n";
+    if (!done.logError.empty()) return endForLog(ctx, json, done.logError);
     if (done.outcome != LinkOutcome::ok) return json.finish(exitCodeOf(done.outcome), done.error);
-    say(ctx) << "Wrote " << inputName(file) << " into the pager, serial number "
-             << sevenDigits(done.serial.value_or(0)) << "; the read-back matches\n";
     return json.finish(kExitOk);
 }
 
@@ -280,6 +294,10 @@ int pagerVerifyCommand(const CommandArgs& args, ToolContext& ctx) {
                 row.reason += (row.reason.empty() ? "" : ", ") + d.name;
         });
     json.field("attempts", r.attempts);
+    if (!r.logError.empty()) {
+        json.field("result", "failed").field("stage", "log");
+        return endForLog(ctx, json, r.logError);
+    }
     if (r.outcome != LinkOutcome::ok) {
         json.field("result", "failed").field("stage", r.stage);
         return json.finish(fail(ctx, exitCodeOf(r.outcome), r.error), r.error);

@@ -10,6 +10,7 @@
 #include "charset/control_escape.h"
 #include "image_tool/image_file.h"
 #include "image_tool/restore_hint.h"
+#include "image_tool/sha256.h"
 #include "image_tool/signal_epilogue.h"
 #include "image_tool/tool_files.h"
 #include "settings/number_text.h"
@@ -109,6 +110,9 @@ struct WriteAttempts {
     std::optional<std::uint32_t> ownSerial;
     int attempt = 0;
     LogRow row;  ///< the request's, with the cap code the books handed this pager
+    /// The hash of the image this attempt sends to the pager, once it is known: after the read
+    /// before write, the backup and the cap codes handed out.
+    std::string sentSha256;
 };
 
 /// This attempt's log row, as far as it is known when the row is written.
@@ -117,7 +121,7 @@ LogRow attemptRow(const WriteAttempts& a) {
     row.attempt = a.attempt;
     row.serial = a.out.serial ? sevenDigits(*a.out.serial) : "";
     row.imageFile = a.request.file;
-    row.imageSha256 = a.request.fileSha256;
+    row.imageSha256 = a.sentSha256;
     row.backupFile = a.out.backup;
     return row;
 }
@@ -208,6 +212,12 @@ LinkOutcome lookAtPager(WriteAttempts& a, const CodeplugImage& pager, bool accep
     }
     LinkOutcome o = backUpPager(a, pager, serial, accepted, err);
     if (o == LinkOutcome::ok && a.request.handOut) o = a.request.handOut(serial, image, &a.row.capCode, err);
+    if (o == LinkOutcome::ok) {
+        // The pager's own bytes are in the image already; the write sets the checksum.
+        CodeplugImage sent = *image;
+        sent[kOffChecksum] = ImageChecksum(sent);
+        a.sentSha256 = sha256Hex(sent.bytes);
+    }
     if (o == LinkOutcome::ok) keepEpilogueOfStage(a, "write", false, "the command ended during the write");
     return o;
 }
@@ -235,8 +245,8 @@ void logAttempt(const WriteAttempts& a) {
     row.reason = a.out.error;
     for (const SettingDifference& d : a.out.tailDifferences)
         row.reason += (row.reason.empty() ? "read back otherwise: " : ", ") + d.name;
-    std::string err;
-    if (!a.log->append(row, &err)) warn(a.ctx, err);
+    if (!a.log->append(row, &a.out.logError)) return;
+    a.out.logError.clear();
 }
 
 /// One attempt: the session's write, what it came to, and its log row.
@@ -252,6 +262,7 @@ void attemptWrite(WriteAttempts& a, PagerSession& session) {
         return lookAtPager(a, pager, accepted, sessionRequest.ownBytes, image, err);
     };
     sessionRequest.afterWrite = [&] { keepEpilogueOfWrittenPager(a); };
+    a.sentSha256.clear();
     keepEpilogueOfStage(a, "read before write", false,
                         "a signal ended the command during the read before write");
     SessionWriteResult result;
@@ -307,12 +318,15 @@ ToolWriteResult writePagerWithBackupAndLog(ToolContext& ctx, const CommandArgs& 
                     .backupAccepted = false,
                     .ownSerial = std::nullopt,
                     .attempt = 0,
-                    .row = request.row};
+                    .row = request.row,
+                    .sentSha256 = {}};
     if (request.serial) writeSerialNumber(a.fileBytes, *request.serial);
     for (a.attempt = 1; a.attempt <= request.retries + 1; ++a.attempt) {
         out.attempts = a.attempt;
         attemptWrite(a, session);
-        if (out.outcome != LinkOutcome::noAnswer || out.signal || a.attempt > request.retries) break;
+        if (out.outcome != LinkOutcome::noAnswer || out.signal || !out.logError.empty() ||
+            a.attempt > request.retries)
+            break;
         say(ctx) << "rv417k-image: attempt " << a.attempt << " failed: " << out.error << "; trying again\n";
     }
     for (const SettingDifference& d : out.tailDifferences)
@@ -320,6 +334,16 @@ ToolWriteResult writePagerWithBackupAndLog(ToolContext& ctx, const CommandArgs& 
                       d.b + "); bytes 0xEF..0xFB are not part of the read-back compare");
     if (out.outcome != LinkOutcome::ok && out.outcome != LinkOutcome::refused) adviseAfterFailure(a);
     return out;
+}
+
+void rowSlotOfFirstEnabled(const CodeplugImage& image, LogRow* row) {
+    for (int map = 0; map < 3; ++map)
+        for (int slot = 0; slot < 6; ++slot)
+            if (const CapCode c = readCapCode(image, map, slot); !c.disabled) {
+                row->slot = std::to_string(map + 1) + ":A" + std::to_string(slot + 1);
+                row->capCode = sevenDigits(c.address);
+                return;
+            }
 }
 
 const char* linkResultWord(LinkOutcome o) {

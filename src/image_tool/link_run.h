@@ -33,6 +33,10 @@ bool checkBackupFolder(ToolContext& ctx, const CommandArgs& args, int* code, std
 bool loadWritable(ToolContext& ctx, const std::string& path, CodeplugImage* image, int* code,
                   std::string* err = nullptr);
 
+/// The slot ("1:A1") and cap code that the rows of a plain write carry: the image's first
+/// enabled slot, maps in order, A1 to A6; none when every slot is disabled.
+void rowSlotOfFirstEnabled(const CodeplugImage& image, LogRow* row);
+
 /// The word for a write's outcome in the log and in --json: written, refused, interrupted,
 /// differs or failed.
 const char* linkResultWord(LinkOutcome o);
@@ -56,7 +60,6 @@ struct WriteProgress {
 struct ToolWriteRequest {
     CodeplugImage image;
     std::string file;  ///< the image file's name, for messages, the log and the restore hint
-    std::string fileSha256;
     BackupPlace backups;
     /// What the log rows of the pager carry besides the attempt (the slot and cap code of a series).
     LogRow row;
@@ -101,6 +104,8 @@ struct ToolWriteResult {
     /// tests); empty until a read before write has shown the pager.
     std::optional<bool> serialUsed;
     SessionWriteResult last;  ///< of the last attempt
+    /// Why the log did not take the last attempt's row; no further attempt was made.
+    std::string logError;
 };
 
 /// Writes the pager after saving its image, tries again after a link failure up to `retries`

@@ -55,6 +55,7 @@ struct Series {
     int programmed = 0;
     int exitCode = kExitOk;
     bool failedLast = false;  ///< the pager at the prompt was tried and not programmed
+    bool logFailed = false;   ///< the log did not take a row: the books are not kept, the series ends
 
     std::vector<SlotCode> nextCodes() const { return positions.codesOf(sequence); }
     std::uint32_t nextCapCode() const { return nextCodes().front().code; }
@@ -112,7 +113,6 @@ void warnOfDisabledSlots(ToolContext& ctx, const CodeplugImage& image, const Ser
 // What every pager's write shares: the file, the backups, the retries and the slot of the rows.
 void prepareWrite(const CommandArgs& args, const SeriesOptions& o, ToolWriteRequest* w) {
     w->file = o.file;
-    w->fileSha256 = sha256Hex(w->image.bytes);
     w->backups = backupPlace(o.file, args.backupDir);
     w->retries = o.retries;
     w->row.slot = slotText(o.slots[0].map, o.slots[0].slot);
@@ -245,6 +245,12 @@ void writePagers(ToolContext& ctx, const CommandArgs& args, PagerSession& sessio
         const bool again = args.again || answer == Answer::writeAgain;
         const ToolWriteResult done = writeNextPager(ctx, args, session, log, w, s, cap, again);
         if (!afterPager(ctx, s, done, cap)) break;
+        if (!done.logError.empty()) {
+            s.exitCode = fail(ctx, kExitBadFile,
+                              done.logError + "; the series stops, since its log does not hold this pager");
+            s.logFailed = true;
+            break;
+        }
     }
     setEpilogueSummary({});
 }
@@ -254,7 +260,7 @@ void writePagers(ToolContext& ctx, const CommandArgs& args, PagerSession& sessio
 int seriesEnd(ToolContext& ctx, const Series& s) {
     const int count = s.options.count;
     say(ctx) << summary(s.programmed, count, s.nextCodes());
-    if (ctx.signal || s.exitCode == kExitNoPort) return s.exitCode;
+    if (ctx.signal || s.exitCode == kExitNoPort || s.logFailed) return s.exitCode;
     const bool finished = count ? s.programmed == count : !s.failedLast && s.exitCode != kExitIncomplete;
     if (finished) return kExitOk;
     return fail(ctx, kExitIncomplete,
@@ -320,9 +326,12 @@ constexpr CommandInfo kSeriesCommand{
         "the port cannot be used.\n"
         "\n"
         "The log is CSV with a header; its columns: time (UTC, with its offset), run_id, attempt,\n"
-        "serial_number, slot, cap_code, image_file, image_sha256 (as sha256sum gives it),\n"
-        "backup_file, result (read, written, verified, refused, failed, differs, interrupted),\n"
-        "stage and reason of a failure, tool_version.\n",
+        "serial_number, slot, cap_code, image_file, image_sha256 (as sha256sum gives it, of the\n"
+        "image as the pager is sent it: its serial number and byte 0xCA taken over, the checksum\n"
+        "set; empty when it was sent nothing), backup_file, result (read, written, verified,\n"
+        "refused, failed, differs, interrupted), stage and reason of a failure, tool_version. A\n"
+        "row that the log cannot take (a full disk) ends the series after that pager, with the\n"
+        "reason and exit 2.\n",
     .optionsHelp =
         "  --slot MAP:SLOT[=CAPCODE]  a cap code to step (needed), from CAPCODE; again for more\n"
         "  --count N       end after N pagers programmed\n"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "image_tool/batch_log.h"
 #include "platform/ending_signals.h"
 #include "platform/fatal_signals.h"
 
@@ -46,9 +47,12 @@ class EpiloguePart {
         published_.store(&t);
     }
     bool empty() const { return published_.load() == nullptr; }
-    /// Async-signal-safe.
-    void write() const {
-        if (const Text* t = published_.load()) writeAll(t->fd, t->bytes, t->length);
+    /// Async-signal-safe. A log's row starts on a line of its own, after a row cut short.
+    void write(bool ownLine = false) const {
+        const Text* t = published_.load();
+        if (!t) return;
+        if (ownLine && !endsInLineBreak(t->fd)) writeAll(t->fd, "\n", 1);
+        writeAll(t->fd, t->bytes, t->length);
     }
 
   private:
@@ -108,7 +112,7 @@ void writeEpilogue(int sig) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &pipeBefore);
-    gLogRow.write();
+    gLogRow.write(true);
     gNote.write();
     gSummary.write();
     gJson.write(sig);

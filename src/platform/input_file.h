@@ -26,6 +26,9 @@ struct InputFile {
 
 InputFile openInputFile(const std::string& path);
 
+/// The kind of what stands at a name, from its mode (stat's st_mode).
+InputKind inputKindOfMode(unsigned mode);
+
 /// Why a name of that kind is not read, as "is a FIFO, not a file"; empty for plain, missing
 /// and unopenable, whose reason is their errno.
 std::string notAFileReason(InputKind kind);

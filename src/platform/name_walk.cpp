@@ -211,6 +211,35 @@ void syncFolder(int folder) {
     ::close(fd);
 }
 
+namespace {
+
+// What stands at a log's name must be a plain file: a FIFO would hold the program until a
+// reader came, and opening a device may act on it. A folder is left to the open, whose EISDIR
+// says so.
+bool appendableEntry(const WalkedName& walked, const std::string& name, std::string* refusal) {
+    if (!walked.exists || S_ISREG(walked.st.st_mode) || S_ISDIR(walked.st.st_mode)) return true;
+    *refusal = name + " " + notAFileReason(inputKindOfMode(walked.st.st_mode));
+    return false;
+}
+
+// Checked again on what was opened (without blocking, so that a FIFO swapped in meanwhile
+// cannot hold it), then made to block as a file does.
+int plainFileOnly(int fd, const std::string& name, std::string* refusal) {
+    struct stat st {};
+    if (fd < 0) return fd;
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        *refusal = name + " " + notAFileReason(inputKindOfMode(st.st_mode));
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
 int openForAppend(const std::string& name, bool* created, std::string* refusal) {
     *created = false;
     WalkedName walked;
@@ -218,8 +247,13 @@ int openForAppend(const std::string& name, bool* created, std::string* refusal) 
     const WalkOutcome o = walkName(name, WalkRules{}, &walked, &err);
     if (o == WalkOutcome::linkNotFollowed) *refusal = err;
     if (o != WalkOutcome::done) return -1;
+    if (!appendableEntry(walked, name, refusal)) {
+        closeWalkedName(walked);
+        errno = EINVAL;
+        return -1;
+    }
     // The walk followed every link: one that stands at the entry now came after it.
-    constexpr int kFlags = O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+    constexpr int kFlags = O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
     int fd = ::openat(walked.folder, walked.entry.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
     if (fd >= 0) {
         *created = true;
@@ -227,6 +261,7 @@ int openForAppend(const std::string& name, bool* created, std::string* refusal) 
     } else if (errno == EEXIST) {
         fd = ::openat(walked.folder, walked.entry.c_str(), kFlags);
     }
+    fd = plainFileOnly(fd, name, refusal);
     const int error = errno;
     closeWalkedName(walked);
     errno = error;

@@ -41,6 +41,8 @@ void closeWalkedName(WalkedName& walked);
 void syncFolder(int folder);
 
 /// Opens `name` for reading and appending (O_RDWR | O_APPEND), made with mode 0644 less the
-/// umask when it is missing, its folder then synced; the name walked as above. -1 with errno,
-/// and with the message of a link not followed in `refusal`.
+/// umask when it is missing, its folder then synced; the name walked as above. Only a plain
+/// file is opened, never waited on: a FIFO, socket or device is refused. -1 with errno, and
+/// with the message of a link not followed or of what stands there ("NAME is a FIFO, not a
+/// file") in `refusal`.
 int openForAppend(const std::string& name, bool* created, std::string* refusal);

@@ -4,12 +4,21 @@
 #include "image_tool/batch_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "image_tool/log_lines.h"
 #include "image_tool/tool_version.h"
+#include "support/bounded_run.h"
+#include "support/child_run.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -95,6 +104,12 @@ TEST(BatchLog, AFileWhoseRowsWouldNotLineUpIsRefusedAndLeftAsItWas) {
         {"short.csv", "time,run_id\n",
          "does not begin with the header of this version's log (" + header +
              "); its rows would not line up. Give a new file to --log (--resume may still read this one)"},
+        {"crlf.csv",
+         "time,run_id,attempt,serial_number,slot,cap_code,image_file,image_sha256,backup_file,result,"
+         "stage,reason,tool_version\r\n",
+         "has CR LF line ends (from an editor or a spreadsheet?); this tool appends rows ending in LF alone, "
+         "so "
+         "the lines would be mixed. Give a new file to --log (--resume may still read this one)"},
         {"folder", nullptr, "is a folder; give a file name"},
         {"missing/log.csv", nullptr, "cannot be opened for appending: No such file or directory"},
     };
@@ -111,6 +126,77 @@ TEST(BatchLog, AFileWhoseRowsWouldNotLineUpIsRefusedAndLeftAsItWas) {
             EXPECT_EQ(ScratchFolder::readFile(path), c.text);
         }
     }
+}
+
+// Whatever stands at the name that is not a file is refused at once: a FIFO would hold the
+// command until a reader came, and a device may act on being opened.
+TEST(BatchLog, AFifoSocketOrDeviceAsALogIsRefusedAtOnceAndNeverOpened) {
+    ScratchFolder dir;
+    ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(dir.path("fifo").c_str(), dir.path("link to fifo").c_str()), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir.path("socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const struct {
+        std::string path, err;  // err after "the log PATH "
+    } cases[] = {
+        {dir.path("fifo"), "is a FIFO, not a file"},
+        {dir.path("link to fifo"), "is a FIFO, not a file"},
+        {socketPath, "is a socket, not a file"},
+        {"/dev/null", "is a device node, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::optional<std::string> err = runWithin(5, [&] {
+            BatchLog log;
+            std::string why;
+            return log.open(c.path, &why) ? std::string("opened") : why;
+        });
+        ASSERT_TRUE(err.has_value()) << "the open waited on what stands at the name";
+        EXPECT_EQ(*err, "the log " + c.path + " " + c.err);
+    }
+    ::close(sock);
+}
+
+// A row that a full disk or a file size limit cut short: the append says the write's own
+// reason, and the next row is a line of its own after it.
+TEST(BatchLog, ARowCutShortFailsWithItsOwnReasonAndTheNextRowStartsALineOfItsOwn) {
+    ScratchFolder dir;
+    const std::string path = dir.path("log.csv");
+    const std::size_t headerSize = kLogHeader.size() + 1;
+    const ChildOutcome outcome = runInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        BatchLog log;
+        std::string err;
+        ASSERT_TRUE(log.open(path, &err)) << err;
+        const rlimit limit{headerSize + 40, headerSize + 40};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(kChildSkip);
+        errno = ENOENT;  // a stale errno, which the message must not take
+        EXPECT_FALSE(log.append(failedRow(), &err));
+        EXPECT_EQ(err, "the log " + path + " cannot be written: File too large");
+    });
+    ASSERT_EQ(outcome, ChildOutcome::passed);
+    std::string text = ScratchFolder::readFile(path);
+    ASSERT_EQ(text.size(), headerSize + 40) << "the row was cut at the limit";
+
+    BatchLog log;
+    std::string err;
+    ASSERT_TRUE(log.open(path, &err)) << err;
+    ASSERT_TRUE(log.append(failedRow(), &err)) << err;
+    text = ScratchFolder::readFile(path);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end = 0; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 3u) << text;
+    EXPECT_EQ(lines[1].size(), 40u) << "the cut row, ended";
+    // A whole row of its own (the time, 25 characters, left aside).
+    EXPECT_EQ(lines[2].substr(25) + "\n", log.rowText(failedRow()).substr(25));
+    EXPECT_EQ(text.back(), '\n');
 }
 
 TEST(BatchLog, AFieldIsQuotedOnlyWhenItMustBeAndNeverSpansTwoLines) {

@@ -40,6 +40,15 @@ inline CodeplugImage dealerImage(std::uint32_t address = 1234567) {
     return image;
 }
 
+/// `image` as a write sends it to `pager`: the pager's serial number and byte 0xCA kept, the
+/// checksum set.
+inline CodeplugImage sentTo(CodeplugImage image, const CodeplugImage& pager) {
+    for (int i = kOffSerialNumber; i < kOffSerialNumber + 3; ++i) image[i] = pager[i];
+    image[kOffPagerOwned] = pager[kOffPagerOwned];
+    image[kOffChecksum] = ImageChecksum(image);
+    return image;
+}
+
 /// rv417k-image in this process, on a virtual clock, with RV417K_LPTn as given and no
 /// /dev/parport at all.
 struct LinkTool {

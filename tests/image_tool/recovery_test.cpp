@@ -135,7 +135,7 @@ TEST(PagerRecovery, ASignalDuringTheWriteWaitsUntilThePagerIsWrittenAndEndsTheCo
         const std::string file = t.dir.path("dealer.eeprom");
         EXPECT_EQ(logFields(t.dir.readText("log.csv")),
                   (std::vector<std::string>{
-                      "1,0123456,,," + file + "," + sha256Hex(dealerImage(333).bytes) + "," + file +
+                      "1,0123456,1:A1,0000333," + file + "," + sha256Hex(t.pager().bytes) + "," + file +
                       ".before-0123456.eeprom,interrupted,,the write was let end before " + name +
                       " ended the command; the pager was not read back"}));
     }
@@ -247,7 +247,8 @@ TEST(RealTimePagerRecoveryBinary, ASignalDuringTheReadBackOfASeriesStillLogsTheP
     ASSERT_FALSE(rows.empty());
     const std::string file = dir.path("dealer.eeprom");
     EXPECT_EQ(rows.back(),
-              "1,0123456,1:A1,0660000," + file + "," + sha256Hex(dealerImage(660'000).bytes) + "," + file +
+              "1,0123456,1:A1,0660000," + file + "," + sha256Hex(dir.readImage("pager.eeprom").bytes) + "," +
+                  file +
                   ".before-0123456.eeprom,interrupted,read-back,\"a signal ended the command after the "
                   "write, before the read-back\"");
 }

@@ -3,6 +3,7 @@
 // the prompt and the exit status.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
@@ -15,6 +16,7 @@
 #include "image_tool/sha256.h"
 #include "image_tool/tool_commands.h"
 #include "image_tool/tool_version.h"
+#include "support/child_run.h"
 
 namespace {
 
@@ -37,20 +39,33 @@ std::string imageFields(const std::string& file, const CodeplugImage& image) {
     return file + "," + sha256Hex(image.bytes) + ",";
 }
 
+/// The same fields of a row of a write of `file`: the hash of `image` as the factory pager with
+/// serial number `serial` is sent it, with `capCode` in `map`'s `slot`.
+std::string sentFields(const std::string& file, CodeplugImage image, std::uint32_t serial,
+                       std::uint32_t capCode, int map = 0, int slot = 0) {
+    writeCapCodeAddress(image, map, slot, capCode);
+    return imageFields(file, sentTo(image, factoryPager(serial)));
+}
+
 TEST(PagerSeries, StepsTheCapCodeAsF3DoesAcrossTheRangeRule) {
     LinkTool t;
     t.dir.writeImage("dealer.eeprom", dealerImage(2'097'150));
     const ToolRun r = series(t, {t.dir.path("dealer.eeprom"), "--slot", "1:A1", "-l", t.dir.path("log.csv")},
                              {"", "", "", "q"}, {11, 12, 13});
     ASSERT_EQ(r.code, kExitOk) << r.err;
-    const std::string file = t.dir.path("dealer.eeprom"),
-                      fileFields = imageFields(file, dealerImage(2'097'150));
+    const std::string file = t.dir.path("dealer.eeprom");
+    const CodeplugImage image = dealerImage();
     EXPECT_EQ(logFields(t.dir.readText("log.csv")),
               (std::vector<std::string>{
-                  "1,0000011,1:A1,2097150," + fileFields + file + ".before-0000011.eeprom,written,,",
-                  "1,0000012,1:A1,2097151," + fileFields + file + ".before-0000012.eeprom,written,,",
-                  "1,0000013,1:A1,0097152," + fileFields + file + ".before-0000013.eeprom,written,,",
+                  "1,0000011,1:A1,2097150," + sentFields(file, image, 11, 2'097'150) + file +
+                      ".before-0000011.eeprom,written,,",
+                  "1,0000012,1:A1,2097151," + sentFields(file, image, 12, 2'097'151) + file +
+                      ".before-0000012.eeprom,written,,",
+                  "1,0000013,1:A1,0097152," + sentFields(file, image, 13, 97'152) + file +
+                      ".before-0000013.eeprom,written,,",
               }));
+    EXPECT_EQ(sentFields(file, image, 13, 97'152), imageFields(file, t.pager()))
+        << "the hash of the image that the last pager holds";
     EXPECT_EQ(readCapCode(t.pager(), 0, 0).address, 97'152u);
     EXPECT_NE(r.err.find("Pager 4: cap code 0097153, Enter to write, q to end: q\n"), std::string::npos)
         << r.err;
@@ -77,16 +92,20 @@ TEST(PagerSeries, TheSamePagerTwiceIsRefusedAndItsCapCodeIsNotUsed) {
         << "the prompt comes back for the same pager count and cap code";
 
     // Each cap code written once; the refused pager has no backup, since nothing was written.
-    const std::string file = t.dir.path("dealer.eeprom"),
-                      fileFields = imageFields(file, dealerImage(500'000));
+    // A refused pager was sent nothing: its row has no image hash.
+    const std::string file = t.dir.path("dealer.eeprom");
+    const CodeplugImage image = dealerImage();
     EXPECT_EQ(logFields(t.dir.readText(name)),
               (std::vector<std::string>{
-                  "1,0000021,1:A1,0500000," + fileFields + file + ".before-0000021.eeprom,written,,",
-                  "1,0000021,1:A1,0500001," + fileFields +
+                  "1,0000021,1:A1,0500000," + sentFields(file, image, 21, 500'000) + file +
+                      ".before-0000021.eeprom,written,,",
+                  "1,0000021,1:A1,0500001," + file + ",," +
                       ",refused,,\"the pager with serial number 0000021 was programmed already (cap code "
                       "0500000, <time>)\"",
-                  "1,0000022,1:A1,0500001," + fileFields + file + ".before-0000022.eeprom,written,,",
-                  "1,0000022,1:A1,0500002," + fileFields + file + ".before-0000022.eeprom,written,,",
+                  "1,0000022,1:A1,0500001," + sentFields(file, image, 22, 500'001) + file +
+                      ".before-0000022.eeprom,written,,",
+                  "1,0000022,1:A1,0500002," + sentFields(file, image, 22, 500'002) + file +
+                      ".before-0000022.eeprom,written,,",
               }))
         << r.err;
 
@@ -115,15 +134,17 @@ TEST(PagerSeries, ResumeCarriesOnAfterTheLogsLastCapCodeAndKeepsItsBooks) {
               std::string::npos);
     EXPECT_EQ(readCapCode(t.pager(), 1, 2).address, 700'002u);
     // The resumed series appends to its log, under a run id of its own.
-    const std::string fileFields = imageFields(file, image);
+    const auto fields = [&](std::uint32_t serial, std::uint32_t capCode) {
+        return sentFields(file, image, serial, capCode, 1, 2);
+    };
     EXPECT_EQ(logFields(t.dir.readText(name)),
               (std::vector<std::string>{
-                  "1,0000031,2:A3,0700000," + fileFields + file + ".before-0000031.eeprom,written,,",
-                  "1,0000032,2:A3,0700001," + fileFields + file + ".before-0000032.eeprom,written,,",
-                  "1,0000032,2:A3,0700002," + fileFields +
+                  "1,0000031,2:A3,0700000," + fields(31, 700'000) + file + ".before-0000031.eeprom,written,,",
+                  "1,0000032,2:A3,0700001," + fields(32, 700'001) + file + ".before-0000032.eeprom,written,,",
+                  "1,0000032,2:A3,0700002," + file + ",," +
                       ",refused,,\"the pager with serial number 0000032 was programmed already (cap code "
                       "0700001, <time>)\"",
-                  "1,0000033,2:A3,0700002," + fileFields + file + ".before-0000033.eeprom,written,,",
+                  "1,0000033,2:A3,0700002," + fields(33, 700'002) + file + ".before-0000033.eeprom,written,,",
               }));
     const std::vector<LogLine> rows = logLines(t.dir.readText(name));
     ASSERT_EQ(rows.size(), 4u);
@@ -282,14 +303,15 @@ TEST(PagerLog, ARowForEveryAttemptWithWhatItTookAndWhatCameOfIt) {
         text.substr(0, text.find('\n')),
         "time,run_id,attempt,serial_number,slot,cap_code,image_file,image_sha256,backup_file,result,stage,"
         "reason,tool_version");
-    const std::string fileFields = imageFields(file, dealerImage(900'000));
+    // An attempt that never saw the pager sent it nothing: no image hash.
+    const std::string fileFields = sentFields(file, dealerImage(), 61, 900'000);
     const std::string noAnswer =
         ",failed,read before write Start,read before write failed: the pager did not answer (its line never "
         "rose); is it on the cable and switched on?";
     const std::vector<std::string> seriesRows{
-        "1,,1:A1,0900000," + fileFields + noAnswer,
-        "2,,1:A1,0900000," + fileFields + noAnswer,
-        "3,,1:A1,0900000," + fileFields + noAnswer,
+        "1,,1:A1,0900000," + file + ",," + noAnswer,
+        "2,,1:A1,0900000," + file + ",," + noAnswer,
+        "3,,1:A1,0900000," + file + ",," + noAnswer,
         "1,0000061,1:A1,0900000," + fileFields + file + ".before-0000061.eeprom,written,,",
     };
     EXPECT_EQ(logFields(text), seriesRows);
@@ -301,7 +323,8 @@ TEST(PagerLog, ARowForEveryAttemptWithWhatItTookAndWhatCameOfIt) {
     std::vector<std::string> more = seriesRows;
     more.push_back("1,0000061,,," + imageFields(t.dir.path("r.eeprom"), t.dir.readImage("r.eeprom")) +
                    ",read,,");
-    more.push_back("1,0000061,,," + fileFields + file + ".before-0000061-2.eeprom,written,,");
+    // A plain write's row names the image's first enabled slot and its cap code.
+    more.push_back("1,0000061,1:A1,0900000," + fileFields + file + ".before-0000061-2.eeprom,written,,");
     EXPECT_EQ(logFields(t.dir.readText(name)), more);
 }
 
@@ -329,6 +352,72 @@ TEST(PagerLog, ALogThatCannotBeKeptSaysWhyBeforeAnyPager) {
         r = t.run(args);
         EXPECT_EQ(r.code, kExitBadFile);
         EXPECT_NE(r.err.find("the log " + t.dir.path("folder") + " is a folder"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(t.clock.runsEntered, runs) << "the pager was left alone";
+}
+
+// A log that stops taking rows (a full disk, here a file size limit in a child) ends every link
+// command with its own reason and exit 2, once the attempt it could not record is over: a
+// series asks for no further pager, and a read keeps no image the books do not show.
+TEST(PagerLog, ARowTheLogCannotTakeEndsTheCommandWithTheWritesOwnReason) {
+    const struct {
+        const char* label;
+        std::vector<std::string> args;  // after the command's name; FILE, LOG and OUT are filled in
+        bool pagerWritten;
+    } cases[] = {
+        {"write", {"write", "FILE", "-l", "LOG", "/S3"}, true},
+        {"series", {"series", "FILE", "--slot", "1:A1", "--count", "3", "-l", "LOG", "/S3"}, true},
+        {"read", {"read", "-o", "OUT", "-l", "LOG", "/S3"}, false},
+        {"verify", {"verify", "FILE", "-l", "LOG", "/S3"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        LinkTool t;
+        t.putPager(factoryPager(41));
+        t.dir.writeImage("dealer.eeprom", dealerImage(800'000));
+        const std::string log = t.dir.path("log.csv");
+        // Rows of an earlier day, so that the limit lets the pager's backup (256 bytes) be made.
+        std::string earlier = std::string(kLogHeader) + "\n";
+        for (int i = 0; i < 4; ++i)
+            earlier += "2026-05-01T09:04:00+00:00,r1,1,0000034,,,r.eeprom,cd,,read,,,1.0\n";
+        t.dir.writeText("log.csv", earlier);
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args)
+            a = a == "FILE"  ? t.dir.path("dealer.eeprom")
+                : a == "LOG" ? log
+                : a == "OUT" ? t.dir.path("a.eeprom")
+                             : a;
+        const ChildOutcome outcome = runInChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);  // as the tool's main sets it
+            const rlimit limit{earlier.size() + 40, earlier.size() + 40};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(kChildSkip);
+            const ToolRun r = t.run(args, "\n\n\n");
+            EXPECT_EQ(r.code, kExitBadFile) << r.err;
+            EXPECT_NE(r.err.find("the log " + log + " cannot be written: File too large; "),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(r.err.find("Pager 2"), std::string::npos) << "no further pager was asked for";
+        });
+        ASSERT_EQ(outcome, ChildOutcome::passed);
+        EXPECT_EQ(readCapCode(t.pager(), 0, 0).address,
+                  c.pagerWritten ? 800'000u : readCapCode(factoryPager(41), 0, 0).address);
+        EXPECT_FALSE(t.dir.exists("a.eeprom")) << "no image that the log does not show";
+    }
+}
+
+TEST(PagerLog, AnEmptyLogNameIsAUsageError) {
+    LinkTool t;
+    t.dir.writeImage("dealer.eeprom", dealerImage());
+    const int runs = t.clock.runsEntered;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"write", t.dir.path("dealer.eeprom"), "-l", ""},
+          {"write", t.dir.path("dealer.eeprom"), "--log="},
+          {"read", "-o", t.dir.path("a.eeprom"), "--log", ""},
+          {"series", t.dir.path("dealer.eeprom"), "--slot", "1:A1", "-l", ""}}) {
+        SCOPED_TRACE(args[0] + " " + args[args.size() - 1]);
+        const ToolRun r = t.run(args);
+        EXPECT_EQ(r.code, kExitUsage);
+        EXPECT_NE(r.err.find(" needs the name of a log file, not an empty one"), std::string::npos) << r.err;
     }
     EXPECT_EQ(t.clock.runsEntered, runs) << "the pager was left alone";
 }

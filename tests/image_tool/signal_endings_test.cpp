@@ -123,7 +123,10 @@ std::string expectedRow(const StageCase& c, const std::string& reason, const std
     // Before the write began the attempt failed: the books must not count its cap code.
     if (command == "read") return "1,,,," + file + ",,,failed,read," + csvField(reason);
     if (command == "verify") return "1,,,," + file + "," + sha + ",,failed,read," + csvField(reason);
-    return std::string("1,") + (c.run == 1 ? "," : "0123456,") + ",," + file + "," + sha + "," +
+    // A write's row: the slot and cap code of the image, the hash of what the pager is sent
+    // once it was read.
+    const std::string sent = c.run == 1 ? "" : sha256Hex(sentTo(dealerImage(333), factoryImage()).bytes);
+    return std::string("1,") + (c.run == 1 ? "" : "0123456") + ",1:A1,0000333," + file + "," + sent + "," +
            (c.run == 1 ? "" : backup) + (c.writeBegan ? ",interrupted," : ",failed,") + c.stage + "," +
            csvField(reason);
 }
