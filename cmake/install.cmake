@@ -78,7 +78,7 @@ find_program(RV417K_FILE file)
 if(RV417K_DPKG_SHLIBDEPS AND RV417K_FILE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6, libsqlite3-0, libpq5")
 endif()
 include(CPack)
 

@@ -48,6 +48,7 @@ struct LedgerBench {
 struct StepSlot {
     int map = 0, slot = 0;
     std::uint32_t start = 0;
+    bool operator==(const StepSlot&) const = default;
 };
 
 /// What a series asks of its order; a later series joins an order and must agree with it.
@@ -78,6 +79,7 @@ struct OrderState {
 struct SlotCode {
     int map = 0, slot = 0;
     std::uint32_t code = 0;
+    bool operator==(const SlotCode&) const = default;
 };
 
 /// What one pager is handed before its write run: the order's next free position (a row of
@@ -127,6 +129,9 @@ struct LedgerAttempt {
     std::string result;  ///< as the CSV log's result column
     std::string stage, reason, backupFile;
     LedgerBench bench;
+    /// Read back only (attempts()): when it was recorded, and its hand-out's cap codes.
+    std::string time;
+    std::vector<SlotCode> codes;
 };
 
 /// What the books say of one pager, for restore and report.
@@ -154,13 +159,29 @@ enum class LedgerResult : std::uint8_t {
     failed,
 };
 
+/// A hand-out the books learn of afterwards, from a log written without them.
+struct PastHandOut {
+    std::int64_t sequence = 0;  ///< its position in the order
+    std::uint32_t serial = 0;
+    std::vector<SlotCode> codes;
+    Settlement how = Settlement::written;
+    std::string time;  ///< when it was, as the log says
+    LedgerBench bench;
+};
+
 class Ledger {
   public:
     /// Opens the books: creates the schema in a new file (or database) and migrates an older
     /// one; refuses a newer version, a SQLite file on NFS or CIFS (pointing to PostgreSQL).
-    static std::unique_ptr<Ledger> open(const LedgerLocation& where, std::string* err);
+    /// toolVersion goes into the schema's version table when this call creates or migrates it.
+    static std::unique_ptr<Ledger> open(const LedgerLocation& where, std::string* err,
+                                        const std::string& toolVersion = {});
     /// `ledger init`: creates or migrates the schema, one at a time.
-    static LedgerResult init(const LedgerLocation& where, std::string* err);
+    static LedgerResult init(const LedgerLocation& where, std::string* err,
+                             const std::string& toolVersion = {});
+
+    /// The schema version this build writes.
+    static int schemaVersion();
 
     explicit Ledger(std::unique_ptr<Database> db);
     const std::string& shown() const { return shown_; }
@@ -183,6 +204,11 @@ class Ledger {
     LedgerResult settle(std::int64_t handOutId, Settlement how, std::string* err);
     /// Every command's attempts, durable at return.
     LedgerResult recordAttempt(const LedgerAttempt& attempt, std::string* err);
+
+    /// Records a past hand-out at its position of the order, settled as it ended. *already: the
+    /// ledger holds its cap codes for the same pager (imported before), and nothing is added.
+    /// Refused, naming the holder, when another pager holds a code or the position.
+    LedgerResult recordPast(std::int64_t orderId, const PastHandOut& past, bool* already, std::string* err);
 
     LedgerResult openHandOuts(std::vector<OpenHandOut>* out, std::string* err);
     /// `ledger release ID`: an open hand-out settled by hand, as unknown (kept issued) or, when the
