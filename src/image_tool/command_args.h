@@ -24,10 +24,14 @@ enum class Option : std::uint8_t {
     again,
     serial,
     log,
+    ledger,
+    noLedger,
     retries,
     backupDir,
     json,
     allowInvalid,
+    giveBack,
+    csv,
     quiet,
     verbose,
 };
@@ -39,6 +43,10 @@ struct CommandArgs {
     std::optional<std::string> slot;       ///< --slot MAP:SLOT
     std::optional<std::string> count;      ///< --count N
     std::optional<std::string> log;        ///< -l, --log LOG
+    std::optional<std::string> ledger;     ///< --ledger VALUE: a SQLite file or a PostgreSQL connection
+    bool noLedger = false;                 ///< --no-ledger: keep no books
+    bool giveBack = false;                 ///< --give-back
+    bool csv = false;                      ///< --csv
     std::optional<std::string> start;      ///< --start CAPCODE
     std::optional<std::string> resume;     ///< --resume LOG
     std::optional<std::string> step;       ///< --step N

@@ -32,10 +32,14 @@ constexpr std::array kOptions{
     OptionInfo{Option::force, "--force", "", ""},
     OptionInfo{Option::serial, "--serial", "", "N"},
     OptionInfo{Option::log, "--log", "-l", "LOG"},
+    OptionInfo{Option::ledger, "--ledger", "", "LEDGER"},
+    OptionInfo{Option::noLedger, "--no-ledger", "", ""},
     OptionInfo{Option::retries, "--retries", "", "N"},
     OptionInfo{Option::backupDir, "--backup-dir", "", "DIR"},
     OptionInfo{Option::json, "--json", "", ""},
     OptionInfo{Option::allowInvalid, "--allow-invalid", "", ""},
+    OptionInfo{Option::giveBack, "--give-back", "", ""},
+    OptionInfo{Option::csv, "--csv", "", ""},
     OptionInfo{Option::quiet, "-q", "", ""},
     OptionInfo{Option::verbose, "-v", "", ""},
 };
@@ -51,6 +55,7 @@ constexpr std::string_view kExitCodesHelp =
     "  5  the port is not there or may not be opened\n"
     "  6  `series` ended before every pager asked for was programmed\n"
     "  7  `read --allow-invalid`: the pager's image fails its tests; it was saved as received\n"
+    "  8  the ledger refused (its message says why), or cannot be opened or reached\n"
     "A signal that ends a command gives 128 and its number, as a shell counts it.\n";
 
 constexpr std::string_view kOutputOptionsHelp =
@@ -195,6 +200,8 @@ std::optional<std::string>* valueSlot(CommandArgs& a, Option o) {
             return &a.order;
         case Option::log:
             return &a.log;
+        case Option::ledger:
+            return &a.ledger;
         case Option::retries:
             return &a.retries;
         case Option::serial:
@@ -219,6 +226,15 @@ void setSwitch(CommandArgs& a, ToolContext& ctx, Option o) {
             break;
         case Option::allowInvalid:
             a.allowInvalid = true;
+            break;
+        case Option::noLedger:
+            a.noLedger = true;
+            break;
+        case Option::giveBack:
+            a.giveBack = true;
+            break;
+        case Option::csv:
+            a.csv = true;
             break;
         case Option::quiet:
             ctx.verbosity = Verbosity::quiet;

@@ -8,6 +8,7 @@
 #include "image_tool/doctor_command.h"
 #include "image_tool/export_command.h"
 #include "image_tool/import_command.h"
+#include "image_tool/ledger_command.h"
 #include "image_tool/link_commands.h"
 #include "image_tool/new_command.h"
 #include "image_tool/series_command.h"
@@ -17,9 +18,10 @@
 namespace {
 
 /// Every command, in the order the overview lists them.
-constexpr std::array<const CommandInfo*, 12> kCommands{
-    &kShowCommand, &kExportCommand, &kImportCommand, &kNewCommand,    &kCheckCommand,  &kDiffCommand,
-    &kSetCommand,  &kReadCommand,   &kWriteCommand,  &kVerifyCommand, &kSeriesCommand, &kDoctorCommand,
+constexpr std::array<const CommandInfo*, 13> kCommands{
+    &kShowCommand,   &kExportCommand, &kImportCommand, &kNewCommand,   &kCheckCommand,
+    &kDiffCommand,   &kSetCommand,    &kReadCommand,   &kWriteCommand, &kVerifyCommand,
+    &kSeriesCommand, &kDoctorCommand, &kLedgerCommand,
 };
 
 }  // namespace

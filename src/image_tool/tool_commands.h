@@ -18,6 +18,7 @@ enum ExitCode : int {
     /// `read --allow-invalid`: the pager's image fails the validity test or the checksum, and was
     /// saved as it came (a pager that did not answer is kExitNoAnswer)
     kExitInvalidImage = 7,
+    kExitLedger = 8,  ///< the ledger refused, or cannot be opened or reached
 };
 
 struct LinkEnvironment;

@@ -25,9 +25,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
 mkdir sub
-touch a.eeprom B.EEPROM c.bin notes.txt day.csv other.dat
+touch a.eeprom B.EEPROM c.bin notes.txt day.csv other.dat books.sqlite
 
-all="check diff doctor export help import new read series set show verify write"
+all="check diff doctor export help import ledger new read series set show verify write"
 cases=(
     "all commands|--help --version $all|"
     "a command by its start|series set show|s"
@@ -53,6 +53,11 @@ cases=(
     "the folder of backups|sub|write a.eeprom --backup-dir "
     "nothing after the last file||check a.eeprom "
     "an unknown command||frob "
+    "the subcommands of ledger|--help export import init release status|ledger "
+    "the options of ledger release|--give-back --help --ledger -q -v|ledger release 3 -"
+    "a SQLite ledger|books.sqlite sub|ledger status --ledger "
+    "the log ledger import takes|day.csv sub|ledger import "
+    "the CSV ledger export writes|day.csv sub|ledger export --csv -o "
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r label expected line <<<"$c"
@@ -79,6 +84,17 @@ for c in $commands; do
         for n in 1 2 3; do
             [[ $switches == *" /$kind$n "* ]] || fail "$c: the completion does not offer /$kind$n"
         done
+    done
+done
+
+# The subcommands of ledger, each with the options of its synopsis.
+subcommands=$("$tool" ledger --help | awk '/^Subcommands:/ { on = 1; next } /^$/ { on = 0 } on && /^  [a-z]/ { print $1 }' | sort | tr '\n' ' ')
+[[ "${subcommands% }" == "export import init release status" ]] || fail "the tool's ledger subcommands are \"${subcommands% }\""
+for s in $subcommands; do
+    synopsis=$("$tool" ledger "$s" --help | sed -n 's/^Usage: rv417k-image //p')
+    dashes=" $(offers ledger "$s" -) "
+    for option in $(grep -oE -- '(^|[ [])--?[a-z][a-z-]*' <<<"$synopsis" | tr -d ' [') --help; do
+        [[ $dashes == *" $option "* ]] || fail "ledger $s: the completion does not offer $option"
     done
 done
 
