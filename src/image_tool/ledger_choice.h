@@ -12,8 +12,9 @@
 bool toolLedgerLocation(const CommandArgs& args, LedgerLocation* where, std::string* err);
 
 /// Opens the ledger the options name (creating or migrating its schema as needed); null, with
-/// the reason, when there is none to open or it cannot be.
-std::unique_ptr<Ledger> openToolLedger(const CommandArgs& args, std::string* err);
+/// the reason and the exit code: kExitUsage for a value that names no ledger (empty, with a
+/// password, --no-ledger), kExitLedger for one that cannot be opened.
+std::unique_ptr<Ledger> openToolLedger(const CommandArgs& args, std::string* err, int* exitCode);
 
 /// The exit code of a ledger's answer: 0, or kExitLedger.
 int exitOfLedger(LedgerResult r);

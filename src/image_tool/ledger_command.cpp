@@ -40,8 +40,9 @@ std::string openLine(const OpenHandOut& h) {
 
 int ledgerStatus(const CommandArgs& args, ToolContext& ctx) {
     std::string err;
-    const auto books = openToolLedger(args, &err);
-    if (books == nullptr) return fail(ctx, kExitLedger, err);
+    int code = kExitOk;
+    const auto books = openToolLedger(args, &err, &code);
+    if (books == nullptr) return fail(ctx, code, err);
     nameLedger(ctx, books->shown());
     std::vector<OpenHandOut> open;
     if (const LedgerResult r = books->openHandOuts(&open, &err); r != LedgerResult::ok) {
@@ -67,8 +68,9 @@ int ledgerRelease(const CommandArgs& args, ToolContext& ctx) {
         return fail(ctx, kExitUsage, "ID must be the number of a hand-out, as `ledger status` lists it");
     }
     std::string err;
-    const auto books = openToolLedger(args, &err);
-    if (books == nullptr) return fail(ctx, kExitLedger, err);
+    int code = kExitOk;
+    const auto books = openToolLedger(args, &err, &code);
+    if (books == nullptr) return fail(ctx, code, err);
     nameLedger(ctx, books->shown());
     if (const LedgerResult r = books->release(id, args.giveBack, &err); r != LedgerResult::ok) {
         return fail(ctx, exitOfLedger(r), err);

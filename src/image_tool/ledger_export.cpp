@@ -32,8 +32,9 @@ std::string fieldOf(const LedgerAttempt& a, const std::string& column) {
 int ledgerExport(const CommandArgs& args, ToolContext& ctx) {
     if (!args.csv) return fail(ctx, kExitUsage, "ledger export needs --csv (the one format it writes)");
     std::string err;
-    const auto books = openToolLedger(args, &err);
-    if (books == nullptr) return fail(ctx, kExitLedger, err);
+    int code = kExitOk;
+    const auto books = openToolLedger(args, &err, &code);
+    if (books == nullptr) return fail(ctx, code, err);
     say(ctx) << "Ledger: " << books->shown() << "\n";
     std::vector<LedgerAttempt> attempts;
     if (const LedgerResult r = books->attempts(args.order.value_or(""), &attempts, &err);

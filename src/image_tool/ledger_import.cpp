@@ -108,8 +108,9 @@ namespace {
 
 int ledgerImport(const CommandArgs& args, ToolContext& ctx) {
     std::string err;
-    const auto books = openToolLedger(args, &err);
-    if (books == nullptr) return fail(ctx, kExitLedger, err);
+    int code = kExitOk;
+    const auto books = openToolLedger(args, &err, &code);
+    if (books == nullptr) return fail(ctx, code, err);
     ctx.out << "Ledger: " << books->shown() << "\n";
     LogImport import;
     const LedgerResult r = importLog(*books, args.files[0], 0, &import, &err);

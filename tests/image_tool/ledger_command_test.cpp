@@ -41,7 +41,8 @@ TEST_F(LedgerCommand, SaysWhatItDoesAndRefusesWhatItCannot) {
         {{"ledger", "import", "missing.csv"}, kExitBadFile, "missing.csv"},
         {{"ledger", "init", "--ledger", ""}, kExitUsage, "--ledger is empty"},
         {{"ledger", "init", "--ledger", "postgresql://bench:s3cret@db/books"}, kExitUsage, "~/.pgpass"},
-        {{"ledger", "status", "--ledger", "host=db password=s3cret"}, kExitLedger, "~/.pgpass"},
+        {{"ledger", "status", "--ledger", "host=db password=s3cret"}, kExitUsage, "~/.pgpass"},
+        {{"ledger", "status", "--ledger", file + "/x.sqlite"}, kExitLedger, "not a folder"},
     };
     for (const auto& r : kRuns) {
         const ToolRun run = runTool(r.args);
