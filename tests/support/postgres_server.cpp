@@ -159,7 +159,8 @@ void writeText(const std::string& path, const std::string& text, std::ios::openm
     out << text;
 }
 
-// Test names as database names: lower case letters, digits and '_', within PostgreSQL's 63.
+// Test names as database names: lower case letters, digits and '_', short enough (PostgreSQL
+// keeps 63 bytes of a name) that a test's roles may be named after its database.
 std::string databaseNameFor(int number) {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "t" + std::to_string(number) + "_";
@@ -167,7 +168,7 @@ std::string databaseNameFor(int number) {
     for (char& c : name) {
         c = static_cast<char>(std::isalnum(static_cast<unsigned char>(c)) ? std::tolower(c) : '_');
     }
-    return name.substr(0, 63);
+    return name.substr(0, 40);
 }
 
 std::string quotedLiteral(const std::string& text) {
