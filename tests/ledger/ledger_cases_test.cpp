@@ -17,6 +17,10 @@ struct LedgerCase {
     void (*run)(LedgerWorld& w);
 };
 
+void PrintTo(const LedgerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 void steppedCodesFollowTheOrder(LedgerWorld& w) {
     const OrderState order = w.steppedOrder("ward-7", 500000, 8);
     std::vector<std::uint32_t> codes;

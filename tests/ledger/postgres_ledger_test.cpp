@@ -1,5 +1,5 @@
-// The rights a bench's PostgreSQL role needs, as the README gives them: once the administrator
-// has made the schema, SELECT and INSERT on the tables and USAGE on the sequences keep the books.
+// A PostgreSQL ledger as a depot has it: the rights a bench's role needs, as the README gives
+// them (SELECT, INSERT and USAGE on the sequences, once the schema is made), and a server gone.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 namespace {
 
-class PostgresLedgerRights : public PostgresTest {};
+class PostgresLedger : public PostgresTest {};
 
-TEST_F(PostgresLedgerRights, ABenchRoleThatMayOnlyReadAndAddRowsKeepsTheBooks) {
+TEST_F(PostgresLedger, ABenchRoleThatMayOnlyReadAndAddRowsKeepsTheBooks) {
     std::string err;
     const LedgerLocation admin{LedgerLocation::Kind::postgresql, conninfo(), "PostgreSQL"};
     ASSERT_EQ(Ledger::init(admin, &err), LedgerResult::ok) << err;
@@ -61,6 +61,34 @@ TEST_F(PostgresLedgerRights, ABenchRoleThatMayOnlyReadAndAddRowsKeepsTheBooks) {
     std::vector<PagerRecord> report;
     EXPECT_EQ(books->report("ward-7", &report, &err), LedgerResult::ok) << err;
     EXPECT_EQ(report.size(), 2u);
+}
+
+TEST_F(PostgresLedger, AServerThatGoesAwayMidSeriesIsUnreachable) {
+    std::string err;
+    const LedgerLocation where{LedgerLocation::Kind::postgresql, conninfo(), "PostgreSQL"};
+    auto books = Ledger::open(where, &err);
+    ASSERT_NE(books, nullptr) << err;
+    OrderState order;
+    ASSERT_EQ(
+        books->joinOrder(OrderPlan{"ward-7", {StepSlot{0, 0, 500000}}, 1, 2, "sha", "", 0}, &order, &err),
+        LedgerResult::ok)
+        << err;
+    // The server ends the ledger's connection, as a restart or a lost network would.
+    ASSERT_TRUE(server().execute(database(),
+                                 {"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                                  "current_database() AND pid <> pg_backend_pid()"},
+                                 &err))
+        << err;
+    HandOutRequest request;
+    request.serial = 1000001;
+    request.bench = thisBench("LPT1", "run", "test");
+    request.codesOf = [](std::int64_t) { return std::vector<SlotCode>{{0, 0, 500000}}; };
+    HandOut h;
+    EXPECT_EQ(books->handOut(order.id, request, &h, &err), LedgerResult::unreachable) << err;
+    LedgerAttempt attempt;
+    attempt.command = "write";
+    attempt.result = "written";
+    EXPECT_EQ(books->recordAttempt(attempt, &err), LedgerResult::unreachable) << err;
 }
 
 }  // namespace
