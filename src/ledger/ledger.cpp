@@ -15,6 +15,12 @@
 
 namespace {
 
+/// The message of a failure, said once of the ledger it is about.
+std::string aboutLedger(const LedgerLocation& where, const std::string& why) {
+    const std::string said = "the ledger: ";
+    return "the ledger (" + where.shown + "): " + (why.starts_with(said) ? why.substr(said.size()) : why);
+}
+
 std::unique_ptr<Database> openDatabase(const LedgerLocation& where, std::string* err) {
     DbError why = DbError::none;
     std::string reason;
@@ -30,7 +36,7 @@ std::unique_ptr<Database> openDatabase(const LedgerLocation& where, std::string*
             reason = "no ledger chosen";
             break;
     }
-    if (db == nullptr) *err = "the ledger (" + where.shown + "): " + reason;
+    if (db == nullptr) *err = aboutLedger(where, reason);
     return db;
 }
 
@@ -47,7 +53,7 @@ std::unique_ptr<Ledger> Ledger::open(const LedgerLocation& where, std::string* e
     std::unique_ptr<Database> db = openDatabase(where, err);
     if (db == nullptr) return nullptr;
     if (bringSchemaUpToDate(*db, toolVersion, err) != LedgerResult::ok) {
-        *err = "the ledger (" + where.shown + "): " + *err;
+        *err = aboutLedger(where, *err);
         return nullptr;
     }
     auto ledger = std::make_unique<Ledger>(std::move(db));
@@ -59,7 +65,7 @@ LedgerResult Ledger::init(const LedgerLocation& where, std::string* err, const s
     std::unique_ptr<Database> db = openDatabase(where, err);
     if (db == nullptr) return LedgerResult::unreachable;
     const LedgerResult r = bringSchemaUpToDate(*db, toolVersion, err);
-    if (r != LedgerResult::ok) *err = "the ledger (" + where.shown + "): " + *err;
+    if (r != LedgerResult::ok) *err = aboutLedger(where, *err);
     return r;
 }
 

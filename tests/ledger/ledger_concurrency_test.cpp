@@ -151,6 +151,35 @@ TEST_P(LedgerConcurrency, AProcessKilledAfterItsHandOutLeavesItOpenUntilSettled)
     }
 }
 
+TEST_P(LedgerConcurrency, InitsAtOnceMakeTheSchemaOnce) {
+    ScratchFolder folder(ScratchFolder::Place::aside);
+    LedgerLocation where;
+    std::string skipped;
+    ASSERT_TRUE(GetParam().fresh(folder.path(), &where, &skipped)) << skipped;
+    std::vector<pid_t> children;
+    for (int p = 0; p < 4; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::string err;
+            childEnds(Ledger::init(where, &err, "test") == LedgerResult::ok ? 0 : 1, err);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    std::string err;
+    const auto books = Ledger::open(where, &err);
+    ASSERT_NE(books, nullptr) << err;
+    std::vector<DbRow> rows;
+    ASSERT_EQ(books->database().run("SELECT version FROM ledger_version", {}, &rows, &err), DbError::none)
+        << err;
+    EXPECT_EQ(rows.size(), 1u) << "one migration to version 1";
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryBackend, LedgerConcurrency, ::testing::ValuesIn(ledgerBackends()),
                          [](const auto& info) { return backendName(info.param); });
 
