@@ -377,6 +377,28 @@ void aPastHandOutIsRecordedOnce(LedgerWorld& w) {
               std::string::npos);
 }
 
+void valuesAreStoredAsGivenNeverSpliced(LedgerWorld& w) {
+    const std::string name = "ward'7\"; DROP TABLE orders; -- $1 ?";
+    const OrderState order = w.steppedOrder(name, 500000);
+    EXPECT_EQ(order.name, name);
+    LedgerAttempt a;
+    a.command = "write";
+    a.result = "written";
+    a.reason = "it's $2; DELETE FROM attempts";
+    a.image = std::vector<std::uint8_t>{0, '\'', ';', 0xFF};
+    a.serial = 1000001;
+    std::string err;
+    ASSERT_EQ(w.books().recordAttempt(a, &err), LedgerResult::ok) << err;
+    std::vector<LedgerAttempt> attempts;
+    ASSERT_EQ(w.books().attempts("", &attempts, &err), LedgerResult::ok) << err;
+    ASSERT_EQ(attempts.size(), 1u);
+    EXPECT_EQ(attempts[0].reason, a.reason);
+    EXPECT_EQ(attempts[0].image, a.image);
+    OrderState again;
+    ASSERT_EQ(w.books().orderState(order.id, &again, &err), LedgerResult::ok) << err;
+    EXPECT_EQ(again.name, name);
+}
+
 const LedgerCase kCases[] = {
     {"SteppedCodesFollowTheOrder", steppedCodesFollowTheOrder},
     {"AFailedOrOpenHandOutComesBackToItsPager", aFailedOrOpenHandOutComesBackToItsPager},
@@ -395,6 +417,7 @@ const LedgerCase kCases[] = {
     {"APagerProgrammedTwiceIsMarked", aPagerProgrammedTwiceIsMarked},
     {"ANewerSchemaIsRefused", aNewerSchemaIsRefused},
     {"APastHandOutIsRecordedOnce", aPastHandOutIsRecordedOnce},
+    {"ValuesAreStoredAsGivenNeverSpliced", valuesAreStoredAsGivenNeverSpliced},
 };
 
 class LedgerCases : public ::testing::TestWithParam<std::tuple<LedgerBackend, LedgerCase>> {};
