@@ -214,6 +214,8 @@ class Ledger {
     /// `ledger release ID`: an open hand-out settled by hand, as unknown (kept issued) or, when the
     /// pager was seen not to hold it, given back.
     LedgerResult release(std::int64_t handOutId, bool giveBack, std::string* err);
+    /// The pager's record, its image that of its last attempt by series, write or restore whose
+    /// result is "written"; refused when there is none.
     LedgerResult lastRecordOf(std::uint32_t serial, PagerRecord* out, std::string* err);
     /// One record per pager of the order (every order when empty), problems marked.
     LedgerResult report(const std::string& order, std::vector<PagerRecord>* out, std::string* err);
