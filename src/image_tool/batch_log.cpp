@@ -116,8 +116,14 @@ std::string foreignRowReason(const std::vector<std::string>& fields, const BookC
     return {};
 }
 
+// Where a row stands: its log and its line.
+struct RowPlace {
+    const std::string& path;
+    int line;
+};
+
 void addIssue(SeriesBooks* books, const SeriesBooks::Entry& entry, const std::vector<std::string>& fields,
-              const BookColumns& c, int line, bool whole) {
+              const BookColumns& c, const RowPlace& place, bool whole) {
     if (!entry.serial.empty()) books->programmed[entry.serial] = entry;
     std::uint32_t code = 0;
     if (!parseUnsigned(entry.capCode, &code)) return;
@@ -126,26 +132,28 @@ void addIssue(SeriesBooks* books, const SeriesBooks::Entry& entry, const std::ve
     books->lastSlot = fieldAt(fields, c.slot);
     books->lastSerial = entry.serial;
     books->lastImageSha256 = whole || wholeIn(fields, c.sha) ? fieldAt(fields, c.sha) : "";
-    books->lastLine = line;
+    books->lastLine = place.line;
+    books->lastLog = place.path;
 }
 
 // A row cut short (a full disk): what it shows whole is taken as the worst it can mean, a cap
 // code issued, and named. The first version wrote "written" for a pager done; it had no other
 // word for it.
-void addRowToBooks(const std::vector<std::string>& fields, const BookColumns& c, int line,
-                   const std::string& where, SeriesBooks* books) {
+void addRowToBooks(const std::vector<std::string>& fields, const BookColumns& c, const RowPlace& place,
+                   SeriesBooks* books) {
     const SeriesBooks::Entry entry{fieldAt(fields, c.serial), fieldAt(fields, c.capCode),
                                    fieldAt(fields, c.time)};
     if (fields.size() == c.count) {
-        if (issuesCapCode(fieldAt(fields, c.result))) addIssue(books, entry, fields, c, line, true);
+        if (issuesCapCode(fieldAt(fields, c.result))) addIssue(books, entry, fields, c, place, true);
         return;
     }
-    std::string note = "line " + std::to_string(line) + " of " + where + " is cut short (" +
-                       std::to_string(fields.size()) + " of " + std::to_string(c.count) + " fields)";
+    std::string note = "line " + std::to_string(place.line) + " of the log " + place.path +
+                       " is cut short (" + std::to_string(fields.size()) + " of " + std::to_string(c.count) +
+                       " fields)";
     if (wholeIn(fields, c.result)) {
-        if (issuesCapCode(fieldAt(fields, c.result))) addIssue(books, entry, fields, c, line, false);
+        if (issuesCapCode(fieldAt(fields, c.result))) addIssue(books, entry, fields, c, place, false);
     } else if (wholeIn(fields, c.capCode) && !entry.capCode.empty()) {
-        addIssue(books, entry, fields, c, line, false);
+        addIssue(books, entry, fields, c, place, false);
         note += "; its cap code " + entry.capCode + " is counted as issued, and its pager as programmed";
     } else {
         note += " before its cap code: should it have written a pager, the log cannot say with what";
@@ -349,7 +357,7 @@ bool readBooksFromLog(const std::string& path, SeriesBooks* books, std::string* 
             *err += "); the books cannot be read past it. Mend or remove that line";
             return false;
         }
-        addRowToBooks(fields, columns, number, where, books);
+        addRowToBooks(fields, columns, RowPlace{.path = path, .line = number}, books);
     }
     if (number == 0) *err = where + " is empty";
     if (number > 0 && !known) *err = where + " has no header that this version knows (" + headerLine() + ")";

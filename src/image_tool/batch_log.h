@@ -67,7 +67,8 @@ struct SeriesBooks {
     std::optional<std::uint32_t> lastCapCode;  ///< of the last row that issued one
     std::string lastSlot;                      ///< that row's slot
     std::string lastSerial, lastImageSha256;   ///< that row's; the hash empty when not whole
-    int lastLine = 0;                          ///< that row's line in its log
+    std::string lastLog;                       ///< the log that row stands in
+    int lastLine = 0;                          ///< and its line there
     /// What the reading named and took as the worst it can mean: rows cut short, CR LF.
     std::vector<std::string> notes;
 };

@@ -1,5 +1,7 @@
 #include "image_tool/series_command.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -10,6 +12,7 @@
 #include "codeplug/cap_code_step.h"
 #include "codeplug/codeplug_image.h"
 #include "image_tool/link_run.h"
+#include "image_tool/resumed_log.h"
 #include "image_tool/series_options.h"
 #include "image_tool/series_positions.h"
 #include "image_tool/sha256.h"
@@ -64,19 +67,38 @@ struct Series {
 };
 
 // The books as the logs show them: those of --resume, which must be there, and of the log the
-// series appends to, which holds nothing while it is not there yet (a bad one fails to open
-// later).
+// series appends to, which holds nothing while it is missing or empty (one that is not a plain
+// file fails to open later). What the reading named is said before the first pager.
 bool readBooks(ToolContext& ctx, const CommandArgs& args, Series* s) {
     std::string err;
-    if (args.resume && !readBooksFromLog(*args.resume, &s->books, &err)) {
+    const std::string& log = s->options.logPath;
+    struct stat st {};
+    const bool appendedToHoldsRows = !log.empty() && log != args.resume.value_or("") &&
+                                     ::stat(log.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    if ((args.resume && !readBooksFromLog(*args.resume, &s->books, &err)) ||
+        (appendedToHoldsRows && !readBooksFromLog(log, &s->books, &err))) {
         fail(ctx, kExitBadFile, err);
         return false;
     }
-    if (!s->options.logPath.empty() && s->options.logPath != args.resume.value_or("")) {
-        std::string ignored;
-        readBooksFromLog(s->options.logPath, &s->books, &ignored);
-    }
+    for (const std::string& note : s->books.notes) warn(ctx, note);
     return true;
+}
+
+// A resumed log of another slot or image would hand out cap codes of another series: refused
+// when the series carries on from it, said when --start chooses the cap code.
+bool checkResumedLog(ToolContext& ctx, const CodeplugImage& image, const Series& s) {
+    const SeriesSlot& first = s.options.slots[0];
+    const std::string other = otherSeriesOfLog(
+        s.books,
+        {.file = image, .map = first.map, .slot = first.slot, .oneSlot = s.options.slots.size() == 1});
+    if (other.empty()) return true;
+    if (first.start) {
+        warn(ctx, other);
+        return true;
+    }
+    fail(ctx, kExitBadFile,
+         other + "; the series would carry on from it. Give --start to choose the cap code all the same");
+    return false;
 }
 
 // Each slot's start: its own, or the file's, or else for a resumed series the cap code after
@@ -89,6 +111,7 @@ bool firstPager(ToolContext& ctx, const CommandArgs& args, const CodeplugImage& 
             {.map = slot.map,
              .slot = slot.slot,
              .start = slot.start.value_or(readCapCode(image, slot.map, slot.slot).address)});
+    if (args.resume && !checkResumedLog(ctx, image, *s)) return false;
     if (args.resume && !o.slots[0].start) {
         if (!s->books.lastCapCode) {
             fail(ctx, kExitBadFile,
@@ -331,7 +354,11 @@ constexpr CommandInfo kSeriesCommand{
         "set; empty when it was sent nothing), backup_file, result (read, written, verified,\n"
         "refused, failed, differs, interrupted), stage and reason of a failure, tool_version. A\n"
         "row that the log cannot take (a full disk) ends the series after that pager, with the\n"
-        "reason and exit 2.\n",
+        "reason and exit 2. Reading a log, a row cut short is named and counts what it holds\n"
+        "whole (its cap code as issued); a line that is no row of the log, and with --resume a\n"
+        "last issuing row of another slot or (one slot stepped) of another image than FILE, end\n"
+        "the series before the first pager with exit 2 (with --start, the slot or image is only\n"
+        "named); CR LF line ends are named.\n",
     .optionsHelp =
         "  --slot MAP:SLOT[=CAPCODE]  a cap code to step (needed), from CAPCODE; again for more\n"
         "  --count N       end after N pagers programmed\n"

@@ -336,4 +336,125 @@ TEST(BooksFromLog, ALogWithoutAKnownHeaderIsRefused) {
     }
 }
 
+// Rows of the day log's first pager, and of a second one, for the cases below.
+constexpr const char* kWrittenRow =
+    "2026-05-01T09:00:00+00:00,r1,1,0000031,2:A3,0700000,d.eeprom,ab,b1,written,,,1.0\n";
+constexpr const char* kSecondRow =
+    "2026-05-01T09:01:00+00:00,r1,1,0000032,2:A3,0700001,d.eeprom,ab,b2,written,,,1.0\n";
+
+// A full disk cuts a row; an editor leaves CR LF; a hand adds a line of its own. None is taken
+// without a word: a cut row counts what it holds whole as the worst it can mean and is named,
+// a line that is no row of the log stops the reading, CR LF is named.
+TEST(BooksFromLog, ACutRowIsNamedAndTakenAtItsWorstALineOfAnotherKindIsRefused) {
+    ScratchFolder dir;
+    const std::string header = std::string(kLogHeader) + "\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::uint32_t> issued;
+        std::vector<std::string> notes;  // after "line N of the log PATH " or "the log PATH "
+        std::string err;                 // empty: read; else after "line N of the log PATH "
+    } cases[] = {
+        {"cut after the cap code",
+         header + kWrittenRow + "2026-05-01T09:01:00+00:00,r1,1,0000032,2:A3,0700001,d.eeprom,a",
+         {700'000, 700'001},
+         {"line 3 of @ is cut short (8 of 13 fields); its cap code 0700001 is counted as issued, and its "
+          "pager "
+          "as programmed"},
+         ""},
+        {"cut inside the cap code",
+         header + kWrittenRow + "2026-05-01T09:01:00+00:00,r1,1,0000032,2:A3,07",
+         {700'000},
+         {"line 3 of @ is cut short (6 of 13 fields) before its cap code: should it have written a pager, "
+          "the "
+          "log cannot say with what"},
+         ""},
+        {"cut after a failed result",
+         header +
+             "2026-05-01T09:01:00+00:00,r1,1,0000032,2:A3,0700001,d.eeprom,,,failed,read before write St",
+         {},
+         {"line 2 of @ is cut short (11 of 13 fields)"},
+         ""},
+        {"cut, ended, and a row after it",
+         header + "2026-05-01T09:01:00+00:00,r1,1,0000032,2:A3,0700001,d.eeprom,a\n" + kWrittenRow,
+         {700'000, 700'001},
+         {"line 2 of @ is cut short (8 of 13 fields); its cap code 0700001 is counted as issued, and its "
+          "pager "
+          "as programmed"},
+         ""},
+        {"cut inside the time",
+         header + kWrittenRow + "2026-05-0",
+         {700'000},
+         {"line 3 of @ is cut short (1 of 13 fields) before its cap code: should it have written a pager, "
+          "the "
+          "log cannot say with what"},
+         ""},
+        {"CR LF",
+         header.substr(0, header.size() - 1) + "\r\n" + kWrittenRow,
+         {700'000},
+         {"@ has CR LF line ends, from line 1 (an editor or a spreadsheet?); they are read as line ends"},
+         ""},
+        {"an empty line is no row", header + kWrittenRow + "\n" + kSecondRow, {700'000, 700'001}, {}, ""},
+        {"more fields than the header",
+         header + kWrittenRow +
+             "2026-05-01T09:01:00+00:00,r1,1,0000032,2:A3,0700001,d,ab,b2,written,,,1.0,x\n",
+         {},
+         {},
+         "line 3 of @ is not a row of this tool's log (14 fields where the header has 13)"},
+        {"no time first",
+         header + "pagers of ward 4: 0000032, 0000033\n" + kWrittenRow,
+         {},
+         {},
+         "line 2 of @ is not a row of this tool's log (its first field is not a time)"},
+        {"a result the tool does not write",
+         header + "2026-05-01T09:01:00+00:00,r1,1,0000032,2:A3,0700001,d.eeprom,ab,b2,done,,,1.0\n",
+         {},
+         {},
+         "line 2 of @ is not a row of this tool's log (its result done is none that the tool writes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path() + "/log.csv", where = "the log " + path;
+        ScratchFolder::writeFile(path, c.text);
+        SeriesBooks books;
+        std::string err;
+        const auto named = [&](std::string text) { return text.replace(text.find('@'), 1, where); };
+        if (!c.err.empty()) {
+            EXPECT_FALSE(readBooksFromLog(path, &books, &err));
+            EXPECT_EQ(err, named(c.err) + "; the books cannot be read past it. Mend or remove that line");
+            continue;
+        }
+        ASSERT_TRUE(readBooksFromLog(path, &books, &err)) << err;
+        std::vector<std::uint32_t> issued;
+        for (const auto& [code, entry] : books.issued) issued.push_back(code);
+        EXPECT_EQ(issued, c.issued);
+        std::vector<std::string> notes;
+        for (const std::string& n : c.notes) notes.push_back(named(n));
+        EXPECT_EQ(books.notes, notes);
+    }
+}
+
+TEST(BooksFromLog, AFifoOrDeviceAsALogToReadIsRefusedAtOnce) {
+    ScratchFolder dir;
+    ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0644), 0);
+    ScratchFolder::makeDirectory(dir.path("folder"));
+    const struct {
+        std::string path, err;
+    } cases[] = {
+        {dir.path("fifo"), "is a FIFO, not a file"},
+        {"/dev/null", "is a device node, not a file"},
+        {dir.path("folder"), "is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::optional<std::string> err = runWithin(5, [&] {
+            SeriesBooks books;
+            std::string why;
+            return readBooksFromLog(c.path, &books, &why) ? std::string("read") : why;
+        });
+        ASSERT_TRUE(err.has_value()) << "the reading waited on what stands at the name";
+        EXPECT_EQ(*err, "the log " + c.path + " " + c.err);
+    }
+}
+
 }  // namespace

@@ -356,6 +356,80 @@ TEST(PagerLog, ALogThatCannotBeKeptSaysWhyBeforeAnyPager) {
     EXPECT_EQ(t.clock.runsEntered, runs) << "the pager was left alone";
 }
 
+// The books a series carries on from must be this series': a log whose last issuing row stepped
+// another slot, or sent its pager another image than the file with that row's cap code, would
+// hand out the cap codes of another order. A row cut short, or a line that is no row, is named.
+TEST(PagerSeries, ALogOfAnotherSlotOrImageOrWithALineOfAnotherKindIsNamedBeforeAnyPager) {
+    LinkTool t;
+    t.dir.writeImage("dealer.eeprom", dealerImage(500'000));
+    CodeplugImage other = dealerImage(500'000);
+    other[0x40] ^= 1;
+    other[kOffChecksum] = ImageChecksum(other);
+    t.dir.writeImage("other.eeprom", other);
+    const std::string file = t.dir.path("dealer.eeprom"), log = t.dir.path("day.csv");
+    ASSERT_EQ(series(t, {file, "--slot", "1:A1", "--log", log}, {"", "q"}, {51}).code, kExitOk);
+    const std::string day = t.dir.readText("day.csv");
+    t.dir.writeText("cut.csv", day + "2026-05-01T09:01:00+00:00,r1,1,0000052,1:A1,0500001,d.eeprom,a");
+    t.dir.writeText("noted.csv", day + "a note of the day\n");
+    // The version before logged the file's own hash for every pager.
+    std::string before = day;
+    const std::string sent = sha256Hex(sentTo(dealerImage(500'000), factoryPager(51)).bytes);
+    ASSERT_NE(before.find(sent), std::string::npos);
+    t.dir.writeText("before.csv",
+                    before.replace(before.find(sent), sent.size(), sha256Hex(dealerImage(500'000).bytes)));
+    const std::string lastRow = "line 2 of the log " + log + ", the last that issued a cap code (0500000), ";
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        int code;
+        std::string said;  // on the error stream
+    } cases[] = {
+        {"another slot",
+         {file, "--slot", "1:A2", "--resume", log},
+         kExitBadFile,
+         "rv417k-image: " + lastRow +
+             "is of slot 1:A1, not of 1:A2; the series would carry on from it. Give --start to choose the "
+             "cap "
+             "code all the same\n"},
+        {"another slot, --start",
+         {file, "--slot", "1:A2", "--resume", log, "--start", "0600000"},
+         kExitOk,
+         "rv417k-image: warning: " + lastRow + "is of slot 1:A1, not of 1:A2\n"},
+        {"another image",
+         {t.dir.path("other.eeprom"), "--slot", "1:A1", "--resume", log},
+         kExitBadFile,
+         lastRow +
+             "sent its pager another image than this series' file with that cap code; the series would"},
+        {"the same image", {file, "--slot", "1:A1", "--resume", log}, kExitOk, "Pager 1: cap code 0500001"},
+        {"a row cut short",
+         {file, "--slot", "1:A1", "--resume", t.dir.path("cut.csv")},
+         kExitOk,
+         "rv417k-image: warning: line 3 of the log " + t.dir.path("cut.csv") +
+             " is cut short (8 of 13 fields); its cap code 0500001 is counted as issued, and its pager as "
+             "programmed\n"},
+        {"a line of another kind",
+         {file, "--slot", "1:A1", "--log", t.dir.path("noted.csv")},
+         kExitBadFile,
+         "rv417k-image: line 3 of the log " + t.dir.path("noted.csv") +
+             " is not a row of this tool's log (its first field is not a time)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const CodeplugImage before = t.pager();
+        const ToolRun r = series(t, c.args, {"q"}, {});
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_EQ(t.pager(), before) << "no pager was written";
+        if (c.code != kExitOk) {
+            EXPECT_EQ(r.err.find("Pager 1"), std::string::npos) << "refused before any pager";
+        }
+    }
+    EXPECT_NE(series(t, {file, "--slot", "1:A1", "--resume", t.dir.path("cut.csv")}, {"q"}, {})
+                  .err.find("Pager 1: cap code 0500002"),
+              std::string::npos)
+        << "the cut row's cap code counts as issued";
+}
+
 // A log that stops taking rows (a full disk, here a file size limit in a child) ends every link
 // command with its own reason and exit 2, once the attempt it could not record is over: a
 // series asks for no further pager, and a read keeps no image the books do not show.
