@@ -56,6 +56,7 @@ constexpr std::string_view kExitCodesHelp =
     "  6  `series` ended before every pager asked for was programmed\n"
     "  7  `read --allow-invalid`: the pager's image fails its tests; it was saved as received\n"
     "  8  the ledger refused (its message says why), or cannot be opened or reached\n"
+    "  9  `restore`: the pager on the cable has another serial number; nothing was written\n"
     "A signal that ends a command gives 128 and its number, as a shell counts it.\n";
 
 constexpr std::string_view kOutputOptionsHelp =

@@ -344,7 +344,7 @@ constexpr CommandInfo kReadCommand{
         "A pager whose image fails the validity test or the checksum (a write that broke off)\n"
         "is refused, exit 3, as the programming program refuses it. With --allow-invalid its 256\n"
         "bytes are saved to FILE as they came, with exit 7, so that its serial number can be\n"
-        "read (`show FILE`) and the pager put back with it (`write --force --serial SERIAL`).\n"
+        "read (`show FILE`) and the pager put back with it (`restore SERIAL`).\n"
         "\n"
         "JSON (--json): file; port, device, speed; attempts; result (read, invalid, failed,\n"
         "interrupted); serial_number; image_sha256; stage of a failure; exit_code, and reason\n"

@@ -152,11 +152,17 @@ LinkOutcome backUpPager(WriteAttempts& a, const CodeplugImage& pager, std::uint3
     return LinkOutcome::ok;
 }
 
+/// Whether the pager is put back with its backup rather than by writing the new image again.
+bool backToTheBackup(const WriteAttempts& a) {
+    return !a.out.backup.empty() && a.backupAccepted && a.request.againCommand.empty();
+}
+
 /// What puts the pager back once the write began: its backup, or else the new image again.
 std::string restoreCommandOf(const WriteAttempts& a) {
+    if (!a.request.againCommand.empty() && !backToTheBackup(a)) return a.request.againCommand;
     const std::uint32_t serial = a.ownSerial.value_or(a.out.serial.value_or(0));
-    return !a.out.backup.empty() && a.backupAccepted ? writeCommandLine(a.args.link, a.out.backup, serial)
-                                                     : writeCommandLine(a.args.link, a.request.file, serial);
+    return backToTheBackup(a) ? writeCommandLine(a.args.link, a.out.backup, serial)
+                              : writeCommandLine(a.args.link, a.request.file, serial);
 }
 
 /// At the start of a stage: the log row and what the caller says, should a signal end the
@@ -292,7 +298,7 @@ void adviseAfterFailure(const WriteAttempts& a) {
             << writeCommandLine(a.args.link, a.request.file, readSerialNumber(out.last.pager)) << "\n";
     if (!out.writeBegan) return;
     out.restoreCommand = restoreCommandOf(a);
-    if (!out.backup.empty() && a.backupAccepted) {
+    if (backToTheBackup(a)) {
         a.ctx.err
             << "rv417k-image: the pager may not hold its image of before the write any more; that image "
                "is in "

@@ -60,6 +60,9 @@ struct WriteProgress {
 struct ToolWriteRequest {
     CodeplugImage image;
     std::string file;  ///< the image file's name, for messages, the log and the restore hint
+    /// The command that writes this image again after a failure, when it is not `write` of
+    /// `file` (`restore SERIAL`, whose image is in the books); the backup is then not offered.
+    std::string againCommand;
     BackupPlace backups;
     /// What the log rows of the pager carry besides the attempt (the slot and cap code of a series).
     LogRow row;

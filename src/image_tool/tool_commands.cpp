@@ -11,6 +11,8 @@
 #include "image_tool/ledger_command.h"
 #include "image_tool/link_commands.h"
 #include "image_tool/new_command.h"
+#include "image_tool/report_command.h"
+#include "image_tool/restore_command.h"
 #include "image_tool/series_command.h"
 #include "image_tool/set_command.h"
 #include "image_tool/show_command.h"
@@ -18,10 +20,10 @@
 namespace {
 
 /// Every command, in the order the overview lists them.
-constexpr std::array<const CommandInfo*, 13> kCommands{
-    &kShowCommand,   &kExportCommand, &kImportCommand, &kNewCommand,   &kCheckCommand,
-    &kDiffCommand,   &kSetCommand,    &kReadCommand,   &kWriteCommand, &kVerifyCommand,
-    &kSeriesCommand, &kDoctorCommand, &kLedgerCommand,
+constexpr std::array<const CommandInfo*, 15> kCommands{
+    &kShowCommand,   &kExportCommand,  &kImportCommand, &kNewCommand,    &kCheckCommand,
+    &kDiffCommand,   &kSetCommand,     &kReadCommand,   &kWriteCommand,  &kVerifyCommand,
+    &kSeriesCommand, &kRestoreCommand, &kReportCommand, &kDoctorCommand, &kLedgerCommand,
 };
 
 }  // namespace

@@ -18,7 +18,8 @@ enum ExitCode : int {
     /// `read --allow-invalid`: the pager's image fails the validity test or the checksum, and was
     /// saved as it came (a pager that did not answer is kExitNoAnswer)
     kExitInvalidImage = 7,
-    kExitLedger = 8,  ///< the ledger refused, or cannot be opened or reached
+    kExitLedger = 8,      ///< the ledger refused, or cannot be opened or reached
+    kExitOtherPager = 9,  ///< `restore`: the pager on the cable has another serial number; nothing written
 };
 
 struct LinkEnvironment;

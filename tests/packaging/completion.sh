@@ -27,7 +27,7 @@ cd "$scratch" || exit 1
 mkdir sub
 touch a.eeprom B.EEPROM c.bin notes.txt day.csv other.dat books.sqlite
 
-all="check diff doctor export help import ledger new read series set show verify write"
+all="check diff doctor export help import ledger new read report restore series set show verify write"
 cases=(
     "all commands|--help --version $all|"
     "a command by its start|series set show|s"
@@ -58,6 +58,8 @@ cases=(
     "a SQLite ledger|books.sqlite sub|ledger status --ledger "
     "the log ledger import takes|day.csv sub|ledger import "
     "the CSV ledger export writes|day.csv sub|ledger export --csv -o "
+    "restore takes a serial number and switches, no file|/P1 /P2 /P3 /S1 /S2 /S3|restore "
+    "the options of report|--csv --help --json --ledger --no-ledger --order -q -v|report -"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r label expected line <<<"$c"
