@@ -466,6 +466,11 @@ const KeyDecoder::EntrySequence* KeyDecoder::entrySequence(std::string_view body
 KeyDecoder::Scan KeyDecoder::scan() const {
     Held b(bytes_.data(), static_cast<std::size_t>(held_));
     if (b[0] < 0x80 && b[0] != kEsc) return {true, 1, kSingleByteKeys[b[0]]};
+    if (b[0] >= 0x80 && !encoding_.utf8) {
+        const char32_t u = encoding_.upperHalf[b[0] - 0x80u];
+        const std::optional<std::uint8_t> code = u != 0 ? cp437FromUnicode(u) : std::nullopt;
+        return {true, 1, code ? makeKey(0, *code) : kNoKey};
+    }
     if (b[0] >= 0x80) {
         // Typed text: a character without a code, or bytes that are no UTF-8, make no key.
         const Utf8Step step = decodeUtf8(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));

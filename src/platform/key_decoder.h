@@ -41,6 +41,13 @@ const std::vector<std::string>& keyCapabilityNames();
 /// sequence brings it; 0 for a name that is no key capability.
 Key keyOfCapability(std::string_view name);
 
+/// How typed text beyond ASCII comes: in UTF-8, or one byte a character as a locale that is
+/// not UTF-8 has it, with the character of each byte 0x80..0xFF (0 where the byte is none).
+struct TextEncoding {
+    bool utf8 = true;
+    std::array<char32_t, 128> upperHalf{};
+};
+
 /// Alt-Esc, and the two keys the decoder gives for a lone ESC [ and ESC O.
 constexpr Key kKeyAltEsc{0x0100}, kKeyAltLeftBracket{0x1A00};
 
@@ -72,6 +79,9 @@ class KeyDecoder {
     /// How long the tail of a timed-out sequence is waited for.
     static constexpr int kTailDelayMs = 1000;
 
+    /// The encoding of typed text; UTF-8 unless set.
+    void setTextEncoding(const TextEncoding& encoding) { encoding_ = encoding; }
+
     bool hasKey() const { return count_ > 0; }
     bool next(Key* key);
     /// Forgets held bytes and decoded keys.
@@ -90,6 +100,7 @@ class KeyDecoder {
 
     FunctionKeyNumbering numbering_;
     std::vector<EntrySequence> entry_;
+    TextEncoding encoding_;
     // Longer than any sequence we know; a longer one is skipped up to its final byte.
     static constexpr int kMaxHeld = 32;
     std::array<std::uint8_t, kMaxHeld> bytes_{};

@@ -16,6 +16,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -80,6 +81,7 @@ bool probeTerminfo(const std::string& name, int fd, TerminalTraits* t, int* pair
     t->cursorAddress = capability("cup") != nullptr;
     t->alternateScreen = capability("smcup") != nullptr;
     t->hideCursor = capability("civis") != nullptr;
+    t->lineDrawing = capability("acsc") != nullptr;
     t->colours = std::max(tigetnum("colors"), 0);
     *pairs = std::max(tigetnum("pairs"), 0);
     del_curterm(cur_term);
@@ -87,12 +89,34 @@ bool probeTerminfo(const std::string& name, int fd, TerminalTraits* t, int* pair
     return true;
 }
 
-// The locale of the environment, its characters in UTF-8 where it allows: true when they are,
-// so that glyphs beyond ASCII can be shown.
-bool takeUtf8Locale() {
+// The locale of the environment: true when its characters are UTF-8. Another one is kept, since
+// the terminal shows the locale's encoding, not UTF-8.
+bool takeLocale() {
     std::setlocale(LC_ALL, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// Whether the locale has `u` as a character of one cell.
+bool localeShows(char32_t u) {
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const auto w = static_cast<wchar_t>(u);
+    return std::wcrtomb(bytes, w, &state) != static_cast<std::size_t>(-1) && wcwidth(w) == 1;
+}
+
+// Typed text as the locale encodes it: one byte a character where it is not UTF-8 (a locale of
+// several bytes a character but not UTF-8 gives nothing beyond ASCII).
+TextEncoding localeTextEncoding(bool utf8) {
+    TextEncoding e;
+    e.utf8 = utf8;
+    if (utf8 || MB_CUR_MAX != 1) return e;
+    for (std::size_t b = 0x80; b <= 0xFF; ++b) {
+        const char c = static_cast<char>(b);
+        wchar_t w = 0;
+        std::mbstate_t state{};
+        if (std::mbrtowc(&w, &c, 1, &state) == 1) e.upperHalf[b - 0x80] = static_cast<char32_t>(w);
+    }
+    return e;
 }
 
 // The terminal type given, else $TERM; empty where neither names one.
@@ -129,6 +153,7 @@ struct NcursesTerminal::Impl {
     Palette palette = Palette::monochrome;
     bool pairZeroShared = false;  // too few pairs: white on black uses pair 0
     std::array<wchar_t, 256> glyphs{};
+    std::array<bool, 256> lineDrawn{};  // glyphs of the terminal's line drawing (A_ALTCHARSET)
 
     std::array<std::uint8_t, kScreenBytes> last{};   // the buffer as the logic last presented it
     std::array<std::uint8_t, kScreenBytes> shown{};  // what stdscr holds
@@ -190,6 +215,7 @@ struct NcursesTerminal::Impl {
         if (look.bold) a |= A_BOLD;
         if (look.underline) a |= A_UNDERLINE;
         if (look.reverse) a |= A_REVERSE;
+        if (lineDrawn[ch] && !look.hidden) a |= A_ALTCHARSET;
         const short pair = look.foreground < 0 ? short{0} : pairFor(look.foreground, look.background);
         wchar_t text[2] = {look.hidden ? L' ' : glyphs[ch], L'\0'};
         cchar_t cc;
@@ -333,11 +359,12 @@ struct NcursesTerminal::Impl {
 
     // What the terminal can do, before anything is sent to it, and the terminfo entry curses is
     // to use for it. False, with the reason, where the program cannot run on it.
-    bool probeTerminal(const std::string& term, std::string* cursesTerm, std::string* why) {
+    bool probeTerminal(const std::string& term, bool utf8, std::string* cursesTerm, std::string* why) {
         traits = TerminalTraits{.term = term,
                                 .xtermVersion = isSet("XTERM_VERSION"),
                                 .colorTerm = isSet("COLORTERM"),
-                                .noColor = isSet("NO_COLOR")};
+                                .noColor = isSet("NO_COLOR"),
+                                .utf8 = utf8};
         int pairs = 0;
         if (!probeTerminfo(term, options.outFd, &traits, &pairs)) {
             *why = "unknown terminal type \"" + term + "\"";
@@ -401,8 +428,15 @@ struct NcursesTerminal::Impl {
         for (int c = 0; c < 256; ++c) {
             auto u = static_cast<wchar_t>(unicodeFromCp437(static_cast<std::uint8_t>(c)));
             // A glyph the locale cannot show in one cell would shift the rest of the row.
-            if (c >= 0x80 || c < 0x20 || c == 0x7F) {
-                if (!utf8 || wcwidth(u) != 1) u = L'?';
+            lineDrawn[static_cast<std::size_t>(c)] = false;
+            if (!utf8) {
+                // The frames in the terminal's own line drawing, the rest as the locale has it.
+                const LocaleGlyph g = glyphInLocale(static_cast<char32_t>(u), localeShows);
+                const chtype acs = g.lineDrawing ? NCURSES_ACS(g.ch) : static_cast<chtype>(g.ch);
+                u = static_cast<wchar_t>(g.lineDrawing ? acs & A_CHARTEXT : g.ch);
+                lineDrawn[static_cast<std::size_t>(c)] = g.lineDrawing && (acs & A_ALTCHARSET) != 0;
+            } else if ((c >= 0x80 || c < 0x20 || c == 0x7F) && wcwidth(u) != 1) {
+                u = L'?';
             }
             glyphs[static_cast<std::size_t>(c)] = u;
         }
@@ -566,7 +600,7 @@ bool NcursesTerminal::open(std::string* err) {
         return fail("standard input and output must be a terminal");
     if (o.handleSignals && terminalSignalsHeld()) return fail("another terminal is open");
 
-    const bool utf8 = takeUtf8Locale();
+    const bool utf8 = takeLocale();
     const std::string term = terminalType(o.term);
     if (term.empty()) return fail("TERM is not set");
     if (!m.openStreams(err)) return false;
@@ -575,7 +609,7 @@ bool NcursesTerminal::open(std::string* err) {
         return fail(std::move(why));
     };
     std::string cursesTerm;
-    if (std::string why; !m.probeTerminal(term, &cursesTerm, &why)) return undo(why);
+    if (std::string why; !m.probeTerminal(term, utf8, &cursesTerm, &why)) return undo(why);
     std::vector<EntryKeyString> entryKeys;  // of TERM's own entry, not of a more colourful one
     readEntryKeys(term, o.outFd, &entryKeys);
     m.tty = ttyModesOf(o.outFd, o.inFd);
@@ -588,6 +622,7 @@ bool NcursesTerminal::open(std::string* err) {
     if (o.handleSignals) m.takeForTheRun(m.tty);
 
     m.decoder = KeyDecoder(functionKeyNumberingFor(term), entryKeys);
+    m.decoder.setTextEncoding(localeTextEncoding(utf8));
     m.escapeDelay = o.escapeDelayMs >= 0 ? o.escapeDelayMs : escapeDelayMs(std::getenv("ESCDELAY"));
     m.inputEnded = false;
     m.isOpen = true;

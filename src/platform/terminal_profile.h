@@ -3,6 +3,7 @@
 // environment, as plain functions: how much of the screen fits, the notice when it does not,
 // and what a terminal type can and cannot do. Nothing here talks to a terminal.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,12 @@ struct TerminalTraits {
     bool xtermVersion = false;  ///< XTERM_VERSION is set
     bool colorTerm = false;     ///< COLORTERM is set
     bool noColor = false;       ///< NO_COLOR is set and not empty
+    bool utf8 = true;           ///< the locale's characters are UTF-8
+    bool lineDrawing = true;    ///< acsc: the terminal's own line drawing
 };
 
-/// Why the terminal cannot show the screen at all (no cursor addressing), or empty.
+/// Why the terminal cannot show the screen at all (no cursor addressing; neither UTF-8 nor
+/// line drawing for the frames), or empty.
 std::string refusalReason(const TerminalTraits& t);
 
 /// True for an xterm or a terminal that says it is one: xterm's "meta sends escape" mode is
@@ -48,3 +52,18 @@ std::vector<std::string> colourfulAlternatives(const TerminalTraits& t);
 /// A terminfo string without its padding ("$<50>"): what is written where curses does not
 /// write it itself. Emulators need no padding.
 std::string withoutPadding(std::string_view capability);
+
+/// The letter of the terminal's line drawing (acsc, as ncurses names them: q a horizontal line,
+/// x a vertical one, l k m j the corners, t u w v n the joints) that stands for a box drawing
+/// character of either weight; 0 for any other character.
+char lineDrawingLetter(char32_t c);
+
+/// How a glyph is drawn where the locale is not UTF-8: the character itself where the locale
+/// has it in one cell, a frame in the terminal's line drawing, anything else (the blocks and
+/// shades) as a plain stand-in the locale has.
+struct LocaleGlyph {
+    char32_t ch;
+    bool lineDrawing;  ///< ch is a letter of lineDrawingLetter()
+    bool operator==(const LocaleGlyph&) const = default;
+};
+LocaleGlyph glyphInLocale(char32_t wanted, const std::function<bool(char32_t)>& localeHas);

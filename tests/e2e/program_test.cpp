@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,8 @@
 
 #include "codeplug/codeplug_image.h"
 #include "codeplug/default_image.h"
+#include "support/latin1_locale.h"
+#include "support/scratch_folder.h"
 #include "support/tmux_driver.h"
 
 namespace {
@@ -219,15 +222,66 @@ TEST_F(Program, DrawsForTheColoursTheTerminalHas) {
 }
 
 TEST_F(Program, DrawsCodePage437GlyphsInAnyLocale) {
-    // Without a UTF-8 locale of its own the program takes C.UTF-8.
-    static const char* const kLocales[] = {"LC_ALL=C", "LC_ALL=POSIX", "LC_ALL=C.UTF-8"};
-    for (const char* locale : kLocales) {
-        SCOPED_TRACE(locale);
-        TmuxSession tmux(colourTerminal({locale}));
+    // In a locale that is not UTF-8 the frames are the terminal's line drawing (tmux shows them
+    // as light lines) and the shadow's half block a plain stand-in.
+    static const struct {
+        const char* locale;
+        const char* frame;
+        const char* shadow;
+    } kLocales[] = {
+        {"LC_ALL=C", "┌─[C-F1]", "---"},
+        {"LC_ALL=POSIX", "┌─[C-F1]", "---"},
+        {"LC_ALL=C.UTF-8", "╔═[C-F1]", "▀▀▀"},  // 0xC9, 0xCD; 0xDF, the window shadow
+    };
+    for (const auto& k : kLocales) {
+        SCOPED_TRACE(k.locale);
+        TmuxSession tmux(colourTerminal({k.locale}));
         startProgram(tmux);
         const PaneScreen s = tmux.capture();
-        EXPECT_TRUE(s.contains("╔═[C-F1]")) << s.dump();  // 0xC9, 0xCD
-        EXPECT_TRUE(s.contains("▀▀▀")) << s.dump();       // 0xDF, the window shadow
+        EXPECT_TRUE(s.contains(k.frame)) << s.dump();
+        EXPECT_TRUE(s.contains(k.shadow)) << s.dump();
+    }
+}
+
+// A terminal whose encoding is not UTF-8 shows every byte above 0x7F as a character of its own:
+// the program sends none it did not mean, only the locale's own characters.
+TEST_F(Program, SendsOnlyTheLocalesOwnBytesWhereItIsNotUtf8) {
+    ScratchFolder folder(ScratchFolder::Place::aside);
+    std::string why;
+    const std::string latin1 = makeLatin1Locale(folder.path(), &why);
+    static const struct {
+        const char* label;
+        bool latin1;
+        bool eightBit;  // bytes above 0x7F allowed: the locale's characters
+    } kCases[] = {{"C", false, false}, {"ISO-8859-1", true, true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        if (c.latin1 && latin1.empty()) {
+            std::printf("skipped the ISO-8859-1 locale: %s\n", why.c_str());
+            continue;
+        }
+        TmuxSession::Options o =
+            colourTerminal(c.latin1 ? std::vector<std::string>{"LOCPATH=" + folder.path(), "LC_ALL=" + latin1}
+                                    : std::vector<std::string>{"LC_ALL=C"});
+        o.recordOutput = true;
+        TmuxSession tmux(o);
+        startProgram(tmux);
+        tmux.sendKeys({"M-f"});  // the File menu's single frame too
+        PaneScreen s;
+        ASSERT_TRUE(tmux.waitForSettled("New Code plug", 5s, &s)) << s.dump();
+        tmux.sendKeys({"F10"});
+        int status = -1;
+        ASSERT_TRUE(tmux.waitForExit(5s, &status));
+        const std::string out = tmux.rawOutput();
+        EXPECT_EQ(out.find("\xe2\x95"), std::string::npos) << "a frame in UTF-8";
+        EXPECT_EQ(out.find("\xe2\x96"), std::string::npos) << "a block in UTF-8";
+        const bool eightBit =
+            std::any_of(out.begin(), out.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
+        if (!c.eightBit) {
+            EXPECT_FALSE(eightBit) << "a byte above 0x7F in an ASCII locale";
+        }
+        EXPECT_NE(out.find('\x0e'), std::string::npos)
+            << "the frames in the line drawing of tmux-256color (SO)";
     }
 }
 

@@ -452,6 +452,30 @@ TEST(KeyDecoder, DecodesUtf8TextToCodePage437) {
     for (const Case& c : kCases) expectDecodes(c);
 }
 
+TEST(KeyDecoder, TakesTypedTextInTheLocalesOwnEncoding) {
+    TextEncoding latin1{.utf8 = false};
+    for (char32_t b = 0xA0; b <= 0xFF; ++b) latin1.upperHalf[b - 0x80] = b;
+    static const Case kCases[] = {
+        {"e acute", "\xe9", {0x0082}},
+        {"a umlaut among letters", "x\xe4y", {0x2D78, 0x0084, 0x1579}},
+        {"pound sign", "\xa3", {0x009C}},
+        {"a character without a code", "\xbeq", {0x1071}},
+        {"a byte that is no character", "\x85q", {0x1071}},
+        {"UTF-8 bytes are two characters", "\xc3\xa9", {}},  // Ã and ©: neither in code page 437
+        {"Alt and a letter of the locale keep the letter", "\x1b\xe9", {0x0082}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.label);
+        KeyDecoder d;
+        d.setTextEncoding(latin1);
+        for (char b : c.bytes) d.feed(static_cast<std::uint8_t>(b));
+        d.expire();
+        std::vector<Key> keys;
+        for (Key k; d.next(&k);) keys.push_back(k);
+        EXPECT_EQ(hex(keys), hex(c.keys));
+    }
+}
+
 TEST(KeyDecoder, ClearForgetsHeldBytesAndKeys) {
     KeyDecoder d;
     for (char c : std::string_view("ab\x1b[1")) d.feed(static_cast<std::uint8_t>(c));

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -12,16 +13,42 @@
 #include <thread>
 
 #include "platform/terminfo_keys.h"
+#include "support/latin1_locale.h"
 #include "support/scratch_folder.h"
 #include "support/startup_like_screen.h"
 #include "support/visible_bytes.h"
 
 namespace {
 
+// Sets an environment variable for one scope.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 // A terminal that writes into memory and reads from a pipe, for counting and reading its output.
 class MemoryTerminal {
   public:
-    explicit MemoryTerminal(std::string term = "xterm-256color", int rows = 25, int cols = 80) {
+    /// `locale`: LC_ALL for the terminal's open (UTF-8 unless a test says otherwise).
+    explicit MemoryTerminal(std::string term = "xterm-256color", int rows = 25, int cols = 80,
+                            const char* locale = "C.UTF-8")
+        : locale_("LC_ALL", locale) {
         out_ = memfd_create("terminal-output", MFD_CLOEXEC);
         EXPECT_EQ(pipe(in_), 0);
         NcursesTerminal::Options o;
@@ -68,31 +95,10 @@ class MemoryTerminal {
     std::optional<NcursesTerminal> terminal;
 
   private:
+    ScopedEnv locale_;
     int out_ = -1;
     int in_[2] = {-1, -1};
     off_t mark_ = 0;
-};
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
 };
 
 TextScreen blankScreen(std::uint8_t attr = 0x07) {
@@ -508,6 +514,69 @@ TEST(NcursesTerminal, RepaintsEverythingOnCtrlLAndHandsTheKeyOn) {
     EXPECT_TRUE(f.terminal->keyWaiting());
     ASSERT_TRUE(f.terminal->waitKey(&k));
     EXPECT_EQ(k, 0x3062);
+}
+
+// Bytes above 0x7F in `s`, as a terminal of another encoding would show them as garbage.
+std::size_t eightBitBytes(std::string_view s) {
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+}
+
+TEST(NcursesTerminal, DrawsFramesInTheTerminalsLineDrawingWhereTheLocaleIsNotUtf8) {
+    for (const char* locale : {"C", "POSIX"}) {
+        SCOPED_TRACE(locale);
+        MemoryTerminal f("xterm-256color", 25, 80, locale);
+        ASSERT_TRUE(f.open());
+        f.terminal->present(startupLikeScreen().bytes);
+        const std::string out = f.written();
+        EXPECT_EQ(eightBitBytes(out), 0u) << visible(out);
+        // xterm's entry: smacs ESC ( 0, then the corner and the line of the top frame (a repeat of
+        // a character may follow, as REP).
+        EXPECT_NE(out.find("\x1b(0\x1b[0m\x1b[93m\x1b[46mlq"), std::string::npos) << visible(out);
+        EXPECT_NE(out.find('-'), std::string::npos) << "the shadow's stand-in: " << visible(out);
+        f.type("\xe9q");
+        f.endInput();
+        Key k = 0;
+        ASSERT_TRUE(f.terminal->waitKey(&k));
+        EXPECT_EQ(k, 0x1071) << "a byte the locale has no character for is no key";
+    }
+}
+
+TEST(NcursesTerminal, ShowsAndTakesTheCharactersOfALatin1Locale) {
+    ScratchFolder folder;
+    std::string why;
+    const std::string locale = makeLatin1Locale(folder.path(), &why);
+    if (locale.empty()) GTEST_SKIP() << why;
+    ScopedEnv path("LOCPATH", folder.path().c_str());
+    MemoryTerminal f("xterm-256color", 25, 80, locale.c_str());
+    ASSERT_TRUE(f.open());
+    TextScreen s = startupLikeScreen();
+    s.put({2, 2}, 0x82, 0x07);  // e acute
+    f.terminal->present(s.bytes);
+    const std::string out = f.written();
+    EXPECT_NE(out.find("\xe9"), std::string::npos) << "e acute in Latin-1: " << visible(out);
+    EXPECT_NE(out.find("\xaf"), std::string::npos) << "the shadow as macrons: " << visible(out);
+    EXPECT_NE(out.find("\x1b(0\x1b[0m\x1b[93m\x1b[46mlq"), std::string::npos) << visible(out);
+    EXPECT_EQ(out.find("\xe2\x95"), std::string::npos) << "no UTF-8 frame: " << visible(out);
+    f.type("\xe9\xfc");
+    f.endInput();
+    Key k = 0;
+    ASSERT_TRUE(f.terminal->waitKey(&k));
+    EXPECT_EQ(k, 0x0082);
+    ASSERT_TRUE(f.terminal->waitKey(&k));
+    EXPECT_EQ(k, 0x0081);  // u umlaut
+}
+
+TEST(NcursesTerminal, RefusesALocaleThatIsNotUtf8WhereTheEntryHasNoLineDrawing) {
+    {
+        MemoryTerminal f("sun", 25, 80, "C");
+        std::string err;
+        EXPECT_FALSE(f.terminal->open(&err));
+        EXPECT_NE(err.find("TERM=sun: the terminal has no line drawing (acsc)"), std::string::npos) << err;
+        EXPECT_EQ(f.written(), "") << "refused before anything is sent";
+    }
+    MemoryTerminal utf8("sun");
+    EXPECT_TRUE(utf8.open()) << "UTF-8 draws the frames itself";
 }
 
 TEST(NcursesTerminal, AsksAnXtermToSendEscapeForMetaAndGivesTheSettingBack) {

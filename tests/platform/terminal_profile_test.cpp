@@ -64,6 +64,63 @@ TEST(TerminalProfile, RefusesOnlyATerminalWithoutCursorAddressing) {
     EXPECT_EQ(refusalReason({.term = "vt100", .alternateScreen = false, .hideCursor = false}), "");
 }
 
+TEST(TerminalProfile, RefusesALocaleThatIsNotUtf8OnlyWhereTheTerminalHasNoLineDrawing) {
+    static const struct {
+        bool utf8, lineDrawing, refused;
+    } kCases[] = {{true, true, false}, {true, false, false}, {false, true, false}, {false, false, true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.utf8 ? "UTF-8" : "not UTF-8") + (c.lineDrawing ? ", acsc" : ", no acsc"));
+        const std::string why = refusalReason({.term = "sun", .utf8 = c.utf8, .lineDrawing = c.lineDrawing});
+        EXPECT_EQ(!why.empty(), c.refused) << why;
+        if (c.refused) {
+            EXPECT_NE(why.find("TERM=sun: the terminal has no line drawing (acsc)"), std::string::npos);
+        }
+    }
+}
+
+TEST(TerminalProfile, NamesTheLineDrawingLetterOfEveryFrameCharacter) {
+    static const struct {
+        char32_t c;
+        char letter;
+    } kCases[] = {
+        {U'─', 'q'}, {U'═', 'q'}, {U'│', 'x'}, {U'║', 'x'}, {U'┌', 'l'}, {U'╔', 'l'}, {U'╓', 'l'},
+        {U'┐', 'k'}, {U'╗', 'k'}, {U'└', 'm'}, {U'╚', 'm'}, {U'┘', 'j'}, {U'╝', 'j'}, {U'├', 't'},
+        {U'╠', 't'}, {U'┤', 'u'}, {U'╣', 'u'}, {U'┬', 'w'}, {U'╦', 'w'}, {U'┴', 'v'}, {U'╩', 'v'},
+        {U'┼', 'n'}, {U'╬', 'n'}, {U'▀', 0},   {U'▒', 0},   {U'A', 0},   {U'é', 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(static_cast<unsigned>(c.c));
+        EXPECT_EQ(lineDrawingLetter(c.c), c.letter);
+    }
+}
+
+TEST(TerminalProfile, DrawsAGlyphInALocaleThatIsNotUtf8AsTheLocaleHasIt) {
+    const auto ascii = [](char32_t) { return false; };
+    const auto latin1 = [](char32_t u) { return u <= 0xFF; };
+    static const struct {
+        const char* label;
+        bool latin1;
+        char32_t wanted;
+        LocaleGlyph glyph;
+    } kCases[] = {
+        {"a letter", false, U'A', {U'A', false}},
+        {"a frame corner", false, U'╔', {U'l', true}},
+        {"a frame line", true, U'═', {U'q', true}},
+        {"a single line", true, U'│', {U'x', true}},
+        {"the shadow's half block in ASCII", false, U'▀', {U'-', false}},
+        {"the shadow's half block in Latin-1", true, U'▀', {U'¯', false}},
+        {"the scroll bar's shade", false, U'▓', {U'#', false}},
+        {"a letter of the locale", true, U'é', {U'é', false}},
+        {"a letter it lacks", false, U'é', {U'?', false}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        const LocaleGlyph g = c.latin1 ? glyphInLocale(c.wanted, latin1) : glyphInLocale(c.wanted, ascii);
+        EXPECT_EQ(static_cast<unsigned>(g.ch), static_cast<unsigned>(c.glyph.ch));
+        EXPECT_EQ(g.lineDrawing, c.glyph.lineDrawing);
+    }
+}
+
 TEST(TerminalProfile, AsksForMetaSendsEscapeOfXtermsAndWhatSaysItIsOne) {
     static const struct {
         const char* term;

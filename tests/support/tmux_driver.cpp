@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -130,8 +131,22 @@ void applySgr(std::string_view params, PaneCell& style) {
 
 }  // namespace
 
+namespace {
+
+// A character of the VT100's line drawing set as the glyph it shows; the others stay.
+std::string_view lineDrawingGlyph(char c) {
+    static constexpr std::string_view kFrom = "jklmnqtuvwxa`~0";
+    static constexpr std::array<std::string_view, kFrom.size()> kTo{"┘", "┐", "┌", "└", "┼", "─", "├", "┤",
+                                                                    "┴", "┬", "│", "▒", "◆", "·", "█"};
+    const std::size_t at = kFrom.find(c);
+    return at == std::string_view::npos ? std::string_view() : kTo[at];
+}
+
+}  // namespace
+
 PaneScreen parseCapture(std::string_view captured, int rows, int cols) {
     PaneScreen screen;
+    bool lineDrawing = false;  // between SO and SI, as capture-pane marks the terminal's line drawing
     screen.rows.assign(static_cast<std::size_t>(rows), std::vector<PaneCell>(static_cast<std::size_t>(cols)));
     PaneCell style;
     int r = 0, c = 0;
@@ -140,6 +155,9 @@ PaneScreen parseCapture(std::string_view captured, int rows, int cols) {
         if (b == '\n') {
             ++r;
             c = 0;
+            ++i;
+        } else if (b == 0x0E || b == 0x0F) {
+            lineDrawing = b == 0x0E;
             ++i;
         } else if (b == 0x1B) {
             // CSI ... final; only SGR (final 'm') changes the style. Other escapes are skipped.
@@ -159,6 +177,9 @@ PaneScreen parseCapture(std::string_view captured, int rows, int cols) {
             if (c < cols) {
                 PaneCell cell = style;
                 cell.ch = std::string(captured.substr(i, n));
+                if (const std::string_view g = lineDrawing && n == 1 ? lineDrawingGlyph(captured[i]) : "";
+                    !g.empty())
+                    cell.ch = std::string(g);
                 screen.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = cell;
             }
             ++c;
@@ -236,6 +257,8 @@ bool TmuxSession::start(const std::string& command, std::string* err) {
         std::ofstream s(script);
         // What the test's own terminal says of itself is not the pane's.
         s << "unset COLORTERM XTERM_VERSION NO_COLOR\n";
+        // A UTF-8 locale, as the pane shows UTF-8, unless the test names another.
+        s << "export LC_ALL=C.UTF-8\n";
         for (const std::string& e : options_.env) s << "export " << shellQuote(e) << "\n";
         if (options_.recordOutput) s << "while [ ! -e " << shellQuote(go) << " ]; do sleep 0.02; done\n";
         s << "printf '%s\\n' " << shellQuote(options_.banner) << "\n";
