@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -126,6 +128,19 @@ class SqliteDatabase final : public Database {
     sqlite3* db_;
 };
 
+/// A statement that SQLite answers "busy" at once, without its busy handler: the switch of a new
+/// file to WAL while another process opens it too. Tried again for as long as a writer waits.
+int execWaitingForLock(sqlite3* db, const char* sql) {
+    int rc = SQLITE_OK;
+    for (int waited = 0; waited < kBusyTimeoutMs; waited += 2) {
+        rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if ((rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED) break;
+        const timespec pause{0, 2000000};
+        nanosleep(&pause, nullptr);
+    }
+    return rc;
+}
+
 /// WAL, so that readers never wait for a writer; FULL, so that a commit is on the disk when it
 /// returns (a power cut loses at most the attempt in progress); foreign keys checked.
 bool setUp(sqlite3* db, std::string* err) {
@@ -133,7 +148,7 @@ bool setUp(sqlite3* db, std::string* err) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     for (const char* pragma :
          {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
-        if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (execWaitingForLock(db, pragma) != SQLITE_OK) {
             *err = std::string(pragma) + ": " + sqlite3_errmsg(db);
             return false;
         }
