@@ -26,7 +26,7 @@ constexpr bool isDark(int cga) {
 }
 
 // 8 colours: no bright background, and bold may be only a heavier face.
-CellLook eightColourLook(int fg, int bg) {
+CellLook eightColourLook(int fg, int bg, bool boldBlackIsGrey) {
     CellLook look;
     int front = fg & 7, back = bg & 7;
     bool bold = (fg & 8) != 0;
@@ -37,8 +37,11 @@ CellLook eightColourLook(int fg, int bg) {
         front = bg & 7;
         back = fg & 7;
         bold = true;
+        // A bright colour in front reads only on a dark one: the highlight bar's light blue on
+        // brown would be 1 : 1 in the console's colours, on black it is 4 : 1.
+        if (!isDark(back)) back = 0;
     }
-    if (front == back && fg != bg) {
+    if (front == back && fg != bg && !(boldBlackIsGrey && bold && front == 0)) {
         // Bold cyan on cyan is light cyan only where bold brightens: in front goes a colour
         // that reads on any terminal.
         front = isDark(back) ? 7 : 0;
@@ -52,7 +55,7 @@ CellLook eightColourLook(int fg, int bg) {
 
 }  // namespace
 
-CellLook cellLook(Palette palette, std::uint8_t attribute) {
+CellLook cellLook(Palette palette, std::uint8_t attribute, bool boldBlackIsGrey) {
     const int fg = attribute & 0x0F, bg = attribute >> 4;
     CellLook look;
     switch (palette) {
@@ -62,7 +65,7 @@ CellLook cellLook(Palette palette, std::uint8_t attribute) {
             look.background = terminalColour(bg);
             break;
         case Palette::colours8:
-            look = eightColourLook(fg, bg);
+            look = eightColourLook(fg, bg, boldBlackIsGrey);
             break;
         case Palette::monochrome:
             // The attributes of the monochrome adapter.

@@ -24,7 +24,9 @@ struct CellLook {
     bool operator==(const CellLook&) const = default;
 };
 
-CellLook cellLook(Palette palette, std::uint8_t attribute);
+/// `boldBlackIsGrey`: the terminal shows bold black as dark grey (the Linux console, xterm), so
+/// that dark grey on 8 colours is bold black, the design's colour, and not light grey.
+CellLook cellLook(Palette palette, std::uint8_t attribute, bool boldBlackIsGrey = false);
 
 /// A colour of the colour adapter (blue 1, green 2, red 4, bright 8) as the terminal's.
 constexpr int terminalColour(int cga) {

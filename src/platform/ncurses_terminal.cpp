@@ -152,6 +152,7 @@ struct NcursesTerminal::Impl {
 
     Palette palette = Palette::monochrome;
     bool pairZeroShared = false;  // too few pairs: white on black uses pair 0
+    bool boldBlackIsGrey = false;
     std::array<wchar_t, 256> glyphs{};
     std::array<bool, 256> lineDrawn{};  // glyphs of the terminal's line drawing (A_ALTCHARSET)
 
@@ -210,7 +211,7 @@ struct NcursesTerminal::Impl {
     }
 
     void drawCell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
-        const CellLook look = cellLook(palette, attr);
+        const CellLook look = cellLook(palette, attr, boldBlackIsGrey);
         attr_t a = A_NORMAL;
         if (look.bold) a |= A_BOLD;
         if (look.underline) a |= A_UNDERLINE;
@@ -610,6 +611,7 @@ bool NcursesTerminal::open(std::string* err) {
     };
     std::string cursesTerm;
     if (std::string why; !m.probeTerminal(term, utf8, &cursesTerm, &why)) return undo(why);
+    m.boldBlackIsGrey = showsBoldBlackAsGrey(m.traits);
     std::vector<EntryKeyString> entryKeys;  // of TERM's own entry, not of a more colourful one
     readEntryKeys(term, o.outFd, &entryKeys);
     m.tty = ttyModesOf(o.outFd, o.inFd);

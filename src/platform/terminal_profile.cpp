@@ -58,6 +58,10 @@ bool askForMetaSendsEscape(const TerminalTraits& t) {
     return t.xtermVersion || t.term.rfind("xterm", 0) == 0;
 }
 
+bool showsBoldBlackAsGrey(const TerminalTraits& t) {
+    return t.xtermVersion || t.term == "linux" || t.term.starts_with("linux-");
+}
+
 std::vector<std::string> colourfulAlternatives(const TerminalTraits& t) {
     if (t.noColor || t.colours >= 16 || t.colours < 8 || !(t.xtermVersion || t.colorTerm)) return {};
     std::vector<std::string> names{t.term + "-16color", t.term + "-256color"};

@@ -44,6 +44,10 @@ std::string refusalReason(const TerminalTraits& t);
 /// then asked for, and given back at the end.
 bool askForMetaSendsEscape(const TerminalTraits& t);
 
+/// True where bold black shows as dark grey: the Linux console, and xterm (XTERM_VERSION; an
+/// entry named xterm may be any look-alike, where bold is only a heavier face).
+bool showsBoldBlackAsGrey(const TerminalTraits& t);
+
 /// Terminal types with 16 colours or more to use in place of `t.term`, best first, when the
 /// environment says the terminal shows more colours than its entry declares (XTERM_VERSION,
 /// COLORTERM). Empty when the entry is good as it is or colour is not wanted.

@@ -70,28 +70,46 @@ TEST(CgaAttributes, SixteenColoursShowEveryAttributeInItsOwnColours) {
 
 TEST(CgaAttributes, EightColoursShowBrightForegroundsBoldAndSwapBrightBackgroundsToTheFront) {
     // A bright background (but dark grey, which is black) swaps with the foreground and shows
-    // bold in front. Where the two colours would then be the same, or differ only by bold
-    // (light cyan on cyan), light grey goes in front of black, blue and red, black in front of
-    // the others.
+    // bold in front, on the foreground's colour where that is dark (black, blue, red), else on
+    // black. Where the two colours would then be the same, or differ only by bold (light cyan
+    // on cyan), light grey goes in front of black, blue and red, black in front of the others.
     static const Grid kRows{
-        "00 40 20 60 10 50 30 70 70 40b 20b 60b 10b 50b 30b 70b",          // 0_ on black
-        "04 44 24 64 14 54 34 74 04b 74 24b 64b 14b 54b 34b 74b",          // 1_ on blue
-        "02 42 22 62 12 52 32 72 02b 42b 02 62b 12b 52b 32b 72b",          // 2_ on green
-        "06 46 26 66 16 56 36 76 06b 46b 26b 06 16b 56b 36b 76b",          // 3_ on cyan
-        "01 41 21 61 11 51 31 71 01b 41b 21b 61b 71 51b 31b 71b",          // 4_ on red
-        "05 45 25 65 15 55 35 75 05b 45b 25b 65b 15b 05 35b 75b",          // 5_ on magenta
-        "03 43 23 63 13 53 33 73 03b 43b 23b 63b 13b 53b 03 73b",          // 6_ on brown
-        "07 47 27 67 17 57 37 77 07b 47b 27b 67b 17b 57b 37b 07",          // 7_ on light grey
-        "70 40 20 60 10 50 30 70 00b 40b 20b 60b 10b 50b 30b 70b",         // 8_ on dark grey
-        "40b 74 42b 46b 41b 45b 43b 47b 40b 44b 42b 46b 41b 45b 43b 47b",  // 9_ on light blue
-        "20b 24b 02 26b 21b 25b 23b 27b 20b 24b 22b 26b 21b 25b 23b 27b",  // A_ on light green
-        "60b 64b 62b 06 61b 65b 63b 67b 60b 64b 62b 66b 61b 65b 63b 67b",  // B_ on light cyan
-        "10b 14b 12b 16b 71 15b 13b 17b 10b 14b 12b 16b 11b 15b 13b 17b",  // C_ on light red
-        "50b 54b 52b 56b 51b 05 53b 57b 50b 54b 52b 56b 51b 55b 53b 57b",  // D_ on light magenta
-        "30b 34b 32b 36b 31b 35b 03 37b 30b 34b 32b 36b 31b 35b 33b 37b",  // E_ on yellow
-        "70b 74b 72b 76b 71b 75b 73b 07 70b 74b 72b 76b 71b 75b 73b 77b",  // F_ on white
+        "00 40 20 60 10 50 30 70 70 40b 20b 60b 10b 50b 30b 70b",           // 0_ on black
+        "04 44 24 64 14 54 34 74 04b 74 24b 64b 14b 54b 34b 74b",           // 1_ on blue
+        "02 42 22 62 12 52 32 72 02b 42b 02 62b 12b 52b 32b 72b",           // 2_ on green
+        "06 46 26 66 16 56 36 76 06b 46b 26b 06 16b 56b 36b 76b",           // 3_ on cyan
+        "01 41 21 61 11 51 31 71 01b 41b 21b 61b 71 51b 31b 71b",           // 4_ on red
+        "05 45 25 65 15 55 35 75 05b 45b 25b 65b 15b 05 35b 75b",           // 5_ on magenta
+        "03 43 23 63 13 53 33 73 03b 43b 23b 63b 13b 53b 03 73b",           // 6_ on brown
+        "07 47 27 67 17 57 37 77 07b 47b 27b 67b 17b 57b 37b 07",           // 7_ on light grey
+        "70 40 20 60 10 50 30 70 00b 40b 20b 60b 10b 50b 30b 70b",          // 8_ on dark grey
+        "40b 74 40b 40b 41b 40b 40b 40b 40b 44b 40b 40b 41b 40b 40b 40b",   // 9_ on light blue
+        "20b 24b 20b 20b 21b 20b 20b 20b 20b 24b 20b 20b 21b 20b 20b 20b",  // A_ on light green
+        "60b 64b 60b 60b 61b 60b 60b 60b 60b 64b 60b 60b 61b 60b 60b 60b",  // B_ on light cyan
+        "10b 14b 10b 10b 71 10b 10b 10b 10b 14b 10b 10b 11b 10b 10b 10b",   // C_ on light red
+        "50b 54b 50b 50b 51b 50b 50b 50b 50b 54b 50b 50b 51b 50b 50b 50b",  // D_ on light magenta
+        "30b 34b 30b 30b 31b 30b 30b 30b 30b 34b 30b 30b 31b 30b 30b 30b",  // E_ on yellow
+        "70b 74b 70b 70b 71b 70b 70b 70b 70b 74b 70b 70b 71b 70b 70b 70b",  // F_ on white
     };
     expectGrid(Palette::colours8, kRows);
+}
+
+TEST(CgaAttributes, EightColoursShowDarkGreyAsBoldBlackWhereTheTerminalShowsItGrey) {
+    static const struct {
+        std::uint8_t attr;
+        const char* grey;  // where bold black is dark grey
+        const char* elsewhere;
+    } kCases[] = {
+        {0x08, "00b", "70"},   // the shadows: dark grey on black
+        {0x38, "06b", "06b"},  // the frame of another window: bold black on cyan either way
+        {0x80, "70", "70"},    // the desktop: black on dark grey, a background, stays
+        {0x07, "70", "70"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(static_cast<int>(c.attr));
+        EXPECT_EQ(lookText(cellLook(Palette::colours8, c.attr, true)), c.grey);
+        EXPECT_EQ(lookText(cellLook(Palette::colours8, c.attr, false)), c.elsewhere);
+    }
 }
 
 TEST(CgaAttributes, EightColoursKeepEveryForegroundOffItsBackground) {

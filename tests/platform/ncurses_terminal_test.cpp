@@ -224,7 +224,8 @@ TEST(NcursesTerminal, UsesBoldAndSwappedColoursOnEightColourTerminals) {
     } kCases[] = {
         {"white on blue", 0x1F, "\x1b[37m\x1b[44m", true},
         {"light grey on blue", 0x17, "\x1b[37m\x1b[44m", false},
-        {"yellow on light blue: swapped, the bright colour in front", 0x9E, "\x1b[34m\x1b[43m", true},
+        {"yellow on light blue: swapped, the bright colour in front, on black", 0x9E, "\x1b[34m\x1b[40m",
+         true},
         {"black on light cyan: swapped", 0xB0, "\x1b[36m\x1b[40m", true},
         {"dark grey on black: grey, which reads without bold", 0x08, "\x1b[37m\x1b[40m", false},
         {"light cyan on cyan: black in front", 0x3B, "\x1b[30m\x1b[46m", false},

@@ -121,6 +121,21 @@ TEST(TerminalProfile, DrawsAGlyphInALocaleThatIsNotUtf8AsTheLocaleHasIt) {
     }
 }
 
+TEST(TerminalProfile, KnowsWhereBoldBlackShowsAsDarkGrey) {
+    static const struct {
+        const char* term;
+        bool xtermVersion, grey;
+    } kCases[] = {
+        {"linux", false, true},           {"linux-16color", false, true}, {"xterm", true, true},
+        {"screen", true, true},           {"xterm", false, false},  // any look-alike may say xterm
+        {"xterm-256color", false, false}, {"vt220", false, false},        {"linuxish", false, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.term) + (c.xtermVersion ? " with XTERM_VERSION" : ""));
+        EXPECT_EQ(showsBoldBlackAsGrey({.term = c.term, .xtermVersion = c.xtermVersion}), c.grey);
+    }
+}
+
 TEST(TerminalProfile, AsksForMetaSendsEscapeOfXtermsAndWhatSaysItIsOne) {
     static const struct {
         const char* term;
