@@ -282,7 +282,13 @@ void attemptWrite(WriteAttempts& a, PagerSession& session) {
     if (out.outcome == LinkOutcome::ok)
         out.tailDifferences = differences(result.written, result.readBack, kFirstTailByte, kLastTailByte);
     out.last = result;
-    if (a.request.afterAttempt) a.request.afterAttempt(result, out.outcome);
+    if (a.request.afterAttempt)
+        a.request.afterAttempt(WriteAttemptEnd{.attempt = a.attempt,
+                                               .outcome = out.outcome,
+                                               .error = out.error,
+                                               .run = result,
+                                               .serial = out.serial,
+                                               .backup = out.backup});
     logAttempt(a);
 }
 

@@ -55,6 +55,16 @@ struct WriteProgress {
     std::string reason;          ///< why the command ended, should a signal end it now
 };
 
+/// How one attempt of the tool's write of a pager ended.
+struct WriteAttemptEnd {
+    int attempt = 1;
+    LinkOutcome outcome = LinkOutcome::noAnswer;
+    const std::string& error;
+    const SessionWriteResult& run;
+    std::optional<std::uint32_t> serial;
+    const std::string& backup;
+};
+
 /// The tool's write of one pager: the session's write (SessionWriteRequest) with what the tool
 /// adds around it.
 struct ToolWriteRequest {
@@ -82,9 +92,9 @@ struct ToolWriteRequest {
     std::function<LinkOutcome(std::uint32_t serial, CodeplugImage* image, std::string* capCode,
                               std::string* err)>
         handOut;
-    /// After each attempt, with what its session's write came to: where the books settle the
-    /// hand-out (SessionWriteResult::dataPhaseBegan says whether the pager may hold it).
-    std::function<void(const SessionWriteResult& run, LinkOutcome outcome)> afterAttempt;
+    /// After each attempt, with what it came to: where the books settle the hand-out
+    /// (SessionWriteResult::dataPhaseBegan says whether the pager may hold it) and record it.
+    std::function<void(const WriteAttemptEnd&)> afterAttempt;
     /// Once the pager has taken the whole write, before it is read back (a signal may still
     /// end the command then, and what is said about it must count this pager).
     std::function<void()> onWritten;

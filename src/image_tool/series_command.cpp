@@ -13,10 +13,13 @@
 #include "codeplug/codeplug_image.h"
 #include "image_tool/link_run.h"
 #include "image_tool/resumed_log.h"
+#include "image_tool/series_ledger.h"
 #include "image_tool/series_options.h"
 #include "image_tool/series_positions.h"
 #include "image_tool/sha256.h"
 #include "image_tool/signal_epilogue.h"
+#include "image_tool/tool_version.h"
+#include "ledger/run_identity.h"
 #include "settings/number_text.h"
 #include "settings/text_parse.h"
 
@@ -37,7 +40,7 @@ std::string pagersText(int n) {
 std::string codesInSlots(const std::vector<SlotCode>& codes) {
     std::string text;
     for (const SlotCode& c : codes)
-        text += (text.empty() ? "" : ", ") + sevenDigits(c.code) + " in " + slotName(c.map, c.slot);
+        text += (text.empty() ? "" : ", ") + sevenDigits(c.code) + " in " + mapSlotName(c.map, c.slot);
     return text;
 }
 
@@ -51,19 +54,32 @@ std::string summary(int programmed, int count, const std::vector<SlotCode>& next
 // Where the series stands: its books, the pager at the prompt and what came of the last.
 struct Series {
     SeriesOptions options;
-    SeriesBooks books;
+    SeriesBooks books;     ///< as the logs show them
+    SeriesLedger* ledger;  ///< the books of every bench; null: none kept
     SteppedSlots stepped;  ///< every slot with its start, once the file and the log are read
     OrderPositions positions;
-    std::int64_t sequence = 0;  ///< the position of the pager at the prompt
-    int programmed = 0;
+    std::int64_t sequence = 0;  ///< the position of the pager at the prompt, without a ledger
+    int programmedHere = 0;     ///< by this series
+    /// Written to their end by this series and not read back, since a signal came: the books keep
+    /// them as failed, the count as programmed.
+    int unverifiedHere = 0;
     int exitCode = kExitOk;
     bool failedLast = false;  ///< the pager at the prompt was tried and not programmed
     bool logFailed = false;   ///< the log did not take a row: the books are not kept, the series ends
 
-    std::vector<SlotCode> nextCodes() const { return positions.codesOf(sequence); }
+    /// Pagers programmed, and the pagers asked for (0: no end): the order's, on every bench.
+    int programmed() const { return ledger ? ledger->order.programmed + unverifiedHere : programmedHere; }
+    int count() const { return ledger && ledger->order.size ? ledger->order.size : options.count; }
+    /// The position the next pager is likely to get; with a ledger, the hand-out decides.
+    std::int64_t nextSequence() const { return ledger ? ledger->order.issued : sequence; }
+    std::vector<SlotCode> nextCodes() const { return positions.codesOf(nextSequence()); }
     std::uint32_t nextCapCode() const { return nextCodes().front().code; }
-    std::vector<SlotCode> codesAfterNext() const { return positions.codesOf(sequence + 1); }
+    std::vector<SlotCode> codesAfterNext() const { return positions.codesOf(nextSequence() + 1); }
     void stepToNextPager() { ++sequence; }
+    /// The cap code the last pager was given: the hand-out's, else the one asked for.
+    std::uint32_t givenCapCode(std::uint32_t asked) const {
+        return ledger && ledger->last ? ledger->last->codes.front().code : asked;
+    }
 };
 
 // The books as the logs show them: those of --resume, which must be there, and of the log the
@@ -118,8 +134,7 @@ bool firstPager(ToolContext& ctx, const CommandArgs& args, const CodeplugImage& 
                  "the log " + *args.resume + " shows no cap code issued to carry on from; give --start");
             return false;
         }
-        s->stepped.slots[0].start = *s->books.lastCapCode;
-        s->sequence = 1;
+        s->stepped.slots[0].start = capCodeAfterSteps(*s->books.lastCapCode, o.step);
     }
     s->positions = steppedPositions(image, s->stepped);
     return true;
@@ -129,7 +144,7 @@ bool firstPager(ToolContext& ctx, const CommandArgs& args, const CodeplugImage& 
 void warnOfDisabledSlots(ToolContext& ctx, const CodeplugImage& image, const Series& s) {
     for (const StepSlot& slot : s.stepped.slots)
         if (readCapCode(image, slot.map, slot.slot).disabled)
-            warn(ctx, slotName(slot.map, slot.slot) + " is disabled (DSB) in " + s.options.file +
+            warn(ctx, mapSlotName(slot.map, slot.slot) + " is disabled (DSB) in " + s.options.file +
                           ": its pagers will not answer to the cap codes this series steps there");
 }
 
@@ -164,8 +179,8 @@ Answer askForPager(ToolContext& ctx, const Series& s, const std::vector<SlotCode
         what +=
             (i ? ", " : "") + sevenDigits(codes[i].code) + " (" + slotText(codes[i].map, codes[i].slot) + ")";
     for (;;) {
-        ctx.err << "Pager " << s.programmed + 1;
-        if (s.options.count) ctx.err << " of " << s.options.count;
+        ctx.err << "Pager " << s.programmed() + 1;
+        if (s.count()) ctx.err << " of " << s.count();
         ctx.err << ": " << what << ", Enter to write, q to end: " << std::flush;
         std::string answer;
         const bool more = static_cast<bool>(std::getline(ctx.in, answer));
@@ -185,6 +200,13 @@ ToolWriteResult writeNextPager(ToolContext& ctx, const CommandArgs& args, PagerS
                                BatchLog& log, ToolWriteRequest& w, Series& s, std::uint32_t cap, bool again) {
     w.image = s.positions.imageOf(s.sequence);
     w.row.capCode = sevenDigits(cap);
+    if (s.ledger) {
+        w.handOut = [&ctx, &s, &args, again](std::uint32_t serial, CodeplugImage* image, std::string* capCode,
+                                             std::string* err) {
+            return handOutPager(ctx, *s.ledger, s.positions, serial, again, args.force, image, capCode, err);
+        };
+        w.afterAttempt = [&s](const WriteAttemptEnd& end) { recordSeriesAttempt(*s.ledger, end); };
+    }
     w.refuse = [&s, again](std::uint32_t serial) -> std::string {
         const auto it = s.books.programmed.find(sevenDigits(serial));
         if (again || it == s.books.programmed.end()) return {};
@@ -192,7 +214,7 @@ ToolWriteResult writeNextPager(ToolContext& ctx, const CommandArgs& args, PagerS
                it->second.capCode + ", " + it->second.time + ")";
     };
     w.onWritten = [&s] {
-        setEpilogueSummary("\n" + summary(s.programmed + 1, s.options.count, s.codesAfterNext()));
+        setEpilogueSummary("\n" + summary(s.programmed() + 1, s.count(), s.codesAfterNext()));
     };
     return writePagerWithBackupAndLog(ctx, args, session, &log, w);
 }
@@ -203,38 +225,47 @@ SeriesBooks::Entry bookEntry(const ToolWriteResult& done, std::uint32_t cap) {
 
 // Turned down before the write: the same cap code waits for another pager.
 void afterRefusal(ToolContext& ctx, Series& s, const ToolWriteResult& done, std::uint32_t cap) {
+    s.failedLast = false;
+    if (s.ledger && !s.ledger->blocked.empty()) return;  // no other pager could do better
     ctx.err << "rv417k-image: " << escapeControls(done.error) << "; nothing was written, and cap code "
             << sevenDigits(cap)
             << " is still the next. Connect another pager, or answer again to write this one once more.\n";
-    s.failedLast = false;
 }
 
 // A signal ends the series; a write it let end may have put the cap code on the pager.
 void afterSignal(ToolContext& ctx, Series& s, const ToolWriteResult& done, std::uint32_t cap) {
     ctx.signal = done.signal;
     if (done.outcome == LinkOutcome::interrupted) {
-        s.books.issued[cap] = bookEntry(done, cap);
-        ++s.programmed;
+        s.books.issued[cap] = bookEntry(done, s.givenCapCode(cap));
+        ++s.programmedHere;
+        ++s.unverifiedHere;
         s.stepToNextPager();
     }
     s.exitCode = 128 + done.signal;
+    if (s.ledger) refreshOrder(*s.ledger);  // for the next cap code of the summary
 }
 
 // A failed pager keeps the cap code for the next try; false when no later pager can do better.
 bool afterFailure(ToolContext& ctx, Series& s, const ToolWriteResult& done, std::uint32_t cap) {
     s.failedLast = true;
     s.exitCode = exitCodeOf(done.outcome);
-    ctx.err << "  The cap code stays " << sevenDigits(cap) << ": Enter tries again.\n";
+    if (s.ledger && done.dataPhaseBegan)
+        ctx.err << "  Cap code " << sevenDigits(s.givenCapCode(cap))
+                << " stays with this pager, which may hold it: Enter tries it again; another pager gets the "
+                   "next cap code.\n";
+    else
+        ctx.err << "  The cap code stays " << sevenDigits(cap) << ": Enter tries again.\n";
     return done.outcome != LinkOutcome::noPort;
 }
 
 void afterWritten(ToolContext& ctx, Series& s, const ToolWriteResult& done, std::uint32_t cap) {
     s.failedLast = false;
     s.exitCode = kExitOk;
-    ++s.programmed;
-    const SeriesBooks::Entry entry = bookEntry(done, cap);
+    ++s.programmedHere;
+    const std::uint32_t given = s.givenCapCode(cap);
+    const SeriesBooks::Entry entry = bookEntry(done, given);
     s.books.programmed[entry.serial] = entry;
-    s.books.issued[cap] = entry;
+    s.books.issued[given] = entry;
     say(ctx) << "  written, serial number " << entry.serial << "\n";
     s.stepToNextPager();
 }
@@ -254,15 +285,34 @@ bool afterPager(ToolContext& ctx, Series& s, const ToolWriteResult& done, std::u
     return true;
 }
 
+// With a ledger, the order as it stands after the pager, on every bench; a ledger out of
+// reach, or a hand-out no pager could get, stops the series before the next pager.
+bool booksKept(ToolContext& ctx, Series& s) {
+    if (!s.ledger) return true;
+    SeriesLedger& l = *s.ledger;
+    if (!l.blocked.empty()) {
+        s.exitCode = fail(ctx, kExitIncomplete,
+                          l.blocked +
+                              "; nothing was written, and the series stops. --start another cap code, or "
+                              "--force to issue it again");
+        return false;
+    }
+    if (l.lost.empty() && refreshOrder(l)) return true;
+    s.exitCode = fail(ctx, kExitBadFile,
+                      "the ledger " + l.books->shown() + " cannot keep the books (" + l.lost +
+                          "); the series stops before the next pager");
+    return false;
+}
+
 // Pager after pager until the count, q, the end of the input, a cap code issued already, a
 // signal or a port that cannot be used.
 void writePagers(ToolContext& ctx, const CommandArgs& args, PagerSession& session, BatchLog& log,
                  ToolWriteRequest& w, Series& s) {
     for (;;) {
-        if (s.options.count && s.programmed == s.options.count) break;
+        if (s.count() && s.programmed() >= s.count()) break;
         const std::uint32_t cap = s.nextCapCode();
         if (issuedAlready(ctx, args, s, cap)) break;
-        setEpilogueSummary("\n" + summary(s.programmed, s.options.count, s.nextCodes()));
+        setEpilogueSummary("\n" + summary(s.programmed(), s.count(), s.nextCodes()));
         const Answer answer = askForPager(ctx, s, s.nextCodes());
         if (answer == Answer::end) break;
         const bool again = args.again || answer == Answer::writeAgain;
@@ -274,6 +324,7 @@ void writePagers(ToolContext& ctx, const CommandArgs& args, PagerSession& sessio
             s.logFailed = true;
             break;
         }
+        if (!booksKept(ctx, s)) break;
     }
     setEpilogueSummary({});
 }
@@ -281,20 +332,39 @@ void writePagers(ToolContext& ctx, const CommandArgs& args, PagerSession& sessio
 // The summary, and the exit status: a count not reached, or a pager left failed at q, is a
 // series not done.
 int seriesEnd(ToolContext& ctx, const Series& s) {
-    const int count = s.options.count;
-    say(ctx) << summary(s.programmed, count, s.nextCodes());
+    const int count = s.count(), programmed = s.programmed();
+    say(ctx) << summary(programmed, count, s.nextCodes());
     if (ctx.signal || s.exitCode == kExitNoPort || s.logFailed) return s.exitCode;
-    const bool finished = count ? s.programmed == count : !s.failedLast && s.exitCode != kExitIncomplete;
+    if (s.ledger && (!s.ledger->lost.empty() || !s.ledger->blocked.empty())) return s.exitCode;
+    const bool finished = count ? programmed >= count : !s.failedLast && s.exitCode != kExitIncomplete;
     if (finished) return kExitOk;
     return fail(ctx, kExitIncomplete,
                 "the series ended before every pager was programmed: " +
-                    (count ? std::to_string(s.programmed) + " of " + std::to_string(count)
-                           : std::to_string(s.programmed)) +
+                    (count ? std::to_string(programmed) + " of " + std::to_string(count)
+                           : std::to_string(programmed)) +
                     " programmed");
 }
 
+// The books of every bench: the order this series joins or makes, on the bench of its port.
+bool openLedger(ToolContext& ctx, const CommandArgs& args, const ToolWriteRequest& w, const BatchLog& log,
+                Series& s, SeriesLedger* l, int* code) {
+    const OrderPlan plan{.name = s.options.order,
+                         .slots = s.stepped.slots,
+                         .step = s.stepped.step,
+                         .size = s.options.count,
+                         .imageSha256 = w.fileSha256,
+                         .listSha256 = {},
+                         .listRows = 0};
+    const std::string port = "LPT" + std::to_string(args.link.portIndex + 1);
+    if (!openSeriesLedger(ctx, args, plan, thisBench(port, log.runId(), std::string(toolVersion())), l, code))
+        return false;
+    l->imageFile = s.options.file;
+    s.ledger = l;
+    return true;
+}
+
 int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
-    Series s;
+    Series s{};
     if (!parseSeriesOptions(ctx, args, &s.options)) return kExitUsage;
     ctx.inputHoldsAnswers = true;
     int code = kExitOk;
@@ -303,11 +373,13 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
         return code;
     if (!readBooks(ctx, args, &s) || !firstPager(ctx, args, w.image, &s)) return kExitBadFile;
 
+    prepareWrite(args, s.options, &w);
     PagerSession session;
     BatchLog log;
-    if (!openSession(ctx, args, &session, &code) || !openLog(ctx, s.options.logPath, &log, &code))
+    SeriesLedger ledger;
+    if (!openLedger(ctx, args, w, log, s, &ledger, &code) || !openSession(ctx, args, &session, &code) ||
+        !openLog(ctx, s.options.logPath, &log, &code))
         return code;
-    prepareWrite(args, s.options, &w);
     warnOfDisabledSlots(ctx, w.image, s);
     if (args.resume)
         say(ctx) << "Carrying on from " << *args.resume << ": "
@@ -337,12 +409,22 @@ constexpr CommandInfo kSeriesCommand{
         "slots together, each from its own start: --slot 1:A1=0500000 --slot 1:A2=0600000; a slot\n"
         "without =CAPCODE starts at FILE's cap code, or, when it is the only one, at --start. A\n"
         "slot that FILE disables (DSB) is named before the first pager. After a failure the cap\n"
-        "code stays, and Enter tries again.\n"
+        "code stays with the pager on the cable, and Enter tries again.\n"
         "\n"
-        "The books: a pager whose serial number this series or its log has programmed already\n"
-        "is refused (nothing is written, the cap code is not used) unless --again or the answer\n"
-        "again allows it; a cap code that the log shows as issued is refused unless --force. At\n"
-        "the end, also after q, the end of the input or a signal, it says how many pagers were\n"
+        "The books are the ledger, which its first line names with the order. --order NAME makes\n"
+        "the order (its slots, their starts, --step and --count as this series has them) or\n"
+        "joins it, on any bench and any day, and refuses a series that disagrees with what the\n"
+        "order holds; without --order a series has an order of its own. The prompt counts the\n"
+        "order's pagers. After the read before write and before the write begins, the ledger\n"
+        "hands the pager its cap codes: a cap code counts as issued from the moment the data phase\n"
+        "of its write began (a failed read-back, a signal or a power cut after it changes nothing),\n"
+        "and goes back to the order only when the write ended before; the same pager brought again\n"
+        "gets its own cap code back. A cap code the ledger holds as issued, in any order, stops\n"
+        "the series unless --force; a ledger that cannot be reached stops it before the next\n"
+        "pager. A pager that the order, this series or its log has programmed already is refused\n"
+        "(nothing is written, the cap code is not used) unless --again or the answer again\n"
+        "allows it; a cap code that the log shows as issued is refused unless --force. At the\n"
+        "end, also after q, the end of the input or a signal, it says how many pagers were\n"
         "programmed and the next cap code to use. Exit 0 only when every pager asked for (--count)\n"
         "was programmed, or, without --count, when the series ended at a prompt with no failed\n"
         "pager on the cable; 6 when it ended before, with the count on the error stream; 5 when\n"
@@ -364,6 +446,7 @@ constexpr CommandInfo kSeriesCommand{
         "  --count N       end after N pagers programmed\n"
         "  --start CAPCODE  the cap code of the first pager (else the one of FILE)\n"
         "  --step N        F3 steps from one pager's cap code to the next (default 1)\n"
+        "  --order NAME    the order of the ledger this series makes, or joins and carries on\n"
         "  --resume LOG    carry on after the last cap code that LOG issued, and append to LOG\n"
         "                  unless -l names another log\n"
         "  --again         write a pager even when it was programmed before\n"
@@ -374,8 +457,9 @@ constexpr CommandInfo kSeriesCommand{
         "  --backup-dir DIR  keep the backups in DIR instead of beside FILE\n",
     .minFiles = 1,
     .maxFiles = 1,
-    .takes = kEvery | options(Option::slot, Option::count, Option::start, Option::step, Option::resume,
-                              Option::again, Option::force, Option::log, Option::retries, Option::backupDir),
+    .takes = kEvery | options(Option::slot, Option::count, Option::start, Option::step, Option::order,
+                              Option::resume, Option::again, Option::force, Option::log, Option::retries,
+                              Option::backupDir),
     .needs = options(Option::slot),
     .repeats = options(Option::slot),
     .port = true,

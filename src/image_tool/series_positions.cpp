@@ -19,7 +19,7 @@ std::string slotText(int map, int slot) {
     return std::to_string(map + 1) + ":A" + std::to_string(slot + 1);
 }
 
-std::string slotName(int map, int slot) {
+std::string mapSlotName(int map, int slot) {
     return "Map" + std::to_string(map + 1) + " A" + std::to_string(slot + 1);
 }
 

@@ -24,7 +24,7 @@ void writeCodes(CodeplugImage& image, const std::vector<SlotCode>& codes);
 /// "1:A1", as the log's slot column and --slot write it.
 std::string slotText(int map, int slot);
 /// "Map1 A1", as the series says it.
-std::string slotName(int map, int slot);
+std::string mapSlotName(int map, int slot);
 
 /// The positions of an order: what each gives its pager, and how many there are.
 struct OrderPositions {

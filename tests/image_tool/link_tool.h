@@ -13,6 +13,7 @@
 #include "codeplug/default_image.h"
 #include "image_tool/pager_session.h"
 #include "image_tool/tool_run.h"
+#include "ledger/ledger_world.h"
 #include "sim/factory_eeprom.h"
 #include "sim/simulated_pager.h"
 #include "sim/simulated_port.h"
@@ -49,10 +50,14 @@ inline CodeplugImage sentTo(CodeplugImage image, const CodeplugImage& pager) {
     return image;
 }
 
-/// rv417k-image in this process, on a virtual clock, with RV417K_LPTn as given and no
-/// /dev/parport at all.
+/// rv417k-image in this process, on a virtual clock, with RV417K_LPTn as given, no
+/// /dev/parport at all, and a ledger of its own.
 struct LinkTool {
     ToolFolder dir;
+    /// The bench's own books: the default ledger lies in its folder, apart from every other
+    /// LinkTool's and from the user's.
+    ScopedVariable home{"HOME", dir.path("home")};
+    ScopedVariable data{"XDG_DATA_HOME", dir.path("data")};
     VirtualClock clock;
     std::map<std::string, std::string> vars;
     PortProbe probe{

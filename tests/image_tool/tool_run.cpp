@@ -1,6 +1,7 @@
 #include "image_tool/tool_run.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,13 +12,39 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
 
 #include "image_tool/tool_commands.h"
+#include "support/scratch_folder.h"
 
 extern char** environ;
+
+namespace {
+
+// No test keeps books in its user's ledger: each test process, and every tool it runs, has a
+// scratch folder of its own as HOME and XDG_DATA_HOME, where the default ledger then lies, and
+// no RV417K_LEDGER. A test that wants a ledger elsewhere names it itself.
+class PrivateBooks : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        folder_ = std::make_unique<ScratchFolder>(ScratchFolder::Place::aside);
+        ::setenv("HOME", folder_->path().c_str(), 1);
+        ::setenv("XDG_DATA_HOME", folder_->path("data").c_str(), 1);
+        ::unsetenv("RV417K_LEDGER");
+    }
+    void TearDown() override { folder_.reset(); }
+
+  private:
+    std::unique_ptr<ScratchFolder> folder_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kPrivateBooks =
+    ::testing::AddGlobalTestEnvironment(new PrivateBooks);
+
+}  // namespace
 
 void ToolFolder::writeImage(const std::string& name, const CodeplugImage& image) const {
     std::ofstream(path(name), std::ios::binary)

@@ -12,12 +12,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "platform/port_lines.h"
 #include "sim/pager_file.h"
@@ -31,6 +34,8 @@
 //   RV417K_STANDIN_FAULT=STAGE:ERROR  open, claim or exclusive; EACCES, EBUSY, ENODEV, ...
 //   RV417K_STANDIN_DELAY_NS=N       added to every ioctl
 //   RV417K_STANDIN_REPORT=FILE      the report, written at every close and at exit
+//   RV417K_STANDIN_KILL=WHERE       SIGKILL at the first data bit of the first read,
+//                                   write or read-back: read, write or read-back
 
 namespace {
 
@@ -167,6 +172,20 @@ bool standinConfigFromEnvironment(StandinConfig* c, std::string* err) {
     if (const auto v = var("RV417K_STANDIN_FAULT"); !v.empty() && !parseFault(v, &c->fault)) {
         *err = "RV417K_STANDIN_FAULT=" + std::string(v) + ": expected open:, claim: or exclusive:ERROR";
         return false;
+    }
+    if (const auto v = var("RV417K_STANDIN_KILL"); !v.empty()) {
+        static constexpr std::pair<std::string_view, StandinConfig::Kill> kKills[] = {
+            {"read", StandinConfig::Kill::readData},
+            {"write", StandinConfig::Kill::writeData},
+            {"read-back", StandinConfig::Kill::readBackData},
+        };
+        const auto* k =
+            std::find_if(std::begin(kKills), std::end(kKills), [&](const auto& e) { return e.first == v; });
+        if (k == std::end(kKills)) {
+            *err = "RV417K_STANDIN_KILL=" + std::string(v) + ": expected read, write or read-back";
+            return false;
+        }
+        c->kill = k->second;
     }
     if (const auto v = var("RV417K_STANDIN_DELAY_NS"); !v.empty()) {
         long long n = 0;
@@ -471,6 +490,7 @@ int PortStandin::ppdevIoctl(File& f, unsigned long request, void* arg) {
             storeEeprom();
             return 0;
         case PPWDATA:
+            killWhereAsked();
             report_.data = *byte;
             f.wroteData = true;
             pager_.pcLine(now(), (*byte & kDataPcLine) != 0);
@@ -479,6 +499,7 @@ int PortStandin::ppdevIoctl(File& f, unsigned long request, void* arg) {
             *byte = report_.data;
             return 0;
         case PPRSTATUS:
+            killWhereAsked();
             *byte = pager_.pagerLine(now()) ? kStatusOther | kPagerLineBit : kStatusOther;
             return 0;
         case PPWCONTROL:
@@ -540,6 +561,18 @@ void copyName(char (&to)[GPIO_MAX_NAME_SIZE], const std::string& from) {
     std::memcpy(to, from.data(), std::min(from.size(), sizeof to - 1));
 }
 }  // namespace
+
+void PortStandin::killWhereAsked() {
+    using Kill = StandinConfig::Kill;
+    using Phase = SimulatedPager::Phase;
+    const Phase phase = pager_.phase();
+    const bool reading = phase == Phase::readData, writing = phase == Phase::writeData;
+    const bool now = (config_.kill == Kill::readData && reading && !sawWriteData_) ||
+                     (config_.kill == Kill::writeData && writing) ||
+                     (config_.kill == Kill::readBackData && reading && sawWriteData_);
+    sawWriteData_ = sawWriteData_ || writing;
+    if (now) ::kill(::getpid(), SIGKILL);
+}
 
 void PortStandin::setCablePcLine(bool physicalHigh) {
     report_.gpioPcLine = physicalHigh != config_.cableInverts;

@@ -43,7 +43,12 @@ struct StandinConfig {
     int gpioOut = 5, gpioIn = 6;  ///< the cable: the pager's input and its output
     bool cableInverts = false;    ///< a transistor stage on each wire inverts both levels
     std::string reportPath{};     ///< where the report is written at every close and at exit
-    LinkClock* clock = nullptr;   ///< null: CLOCK_MONOTONIC, as the program's own link clock
+    /// Where the stand-in ends its own process with SIGKILL, as kill -9 or a power cut would: at
+    /// the first data bit of the first read (before any write), of the first write, or of the
+    /// first read after a write (a write's read-back).
+    enum class Kill : std::uint8_t { none, readData, writeData, readBackData };
+    Kill kill = Kill::none;
+    LinkClock* clock = nullptr;  ///< null: CLOCK_MONOTONIC, as the program's own link clock
 };
 
 /// The configuration from RV417K_STANDIN_* (see port_standin.cpp); false, with the reason,
@@ -107,6 +112,8 @@ class PortStandin {
     void problem(std::string text);
     void writeReport();
     void setCablePcLine(bool high);
+    /// Ends the process where config_.kill says, before the call that would go on.
+    void killWhereAsked();
 
     StandinConfig config_;
     SimulatedPager pager_;
@@ -116,6 +123,7 @@ class PortStandin {
     int claimedBy_ = -1;  ///< the descriptor holding the ppdev claim
     std::uint8_t control_ = 0x0C;
     bool finished_ = false;
+    bool sawWriteData_ = false;  ///< a write has reached its data phase
 };
 
 /// The stand-in the interposed calls use: the one a test set, else one made from the

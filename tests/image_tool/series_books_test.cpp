@@ -1,0 +1,152 @@
+// series with its books in the ledger, against the simulated pager in virtual time: orders that
+// later series join, cap codes that count as issued once a write's data phase began, and every
+// attempt kept with the image it gave.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image_tool/link_tool.h"
+#include "image_tool/tool_commands.h"
+#include "ledger/ledger.h"
+
+namespace {
+
+/// A series whose answers are `lines`; before answer i the pager with serial `serials[i]`
+/// is on the cable (0: leave the pager as it is).
+ToolRun series(LinkTool& t, std::vector<std::string> args, const std::vector<std::string>& lines,
+               const std::vector<std::uint32_t>& serials) {
+    LineByLine buffer(lines, [&](std::size_t i) {
+        if (i < serials.size() && serials[i] != 0) t.putPager(factoryPager(serials[i]));
+    });
+    std::istream in(&buffer);
+    args.insert(args.begin(), "series");
+    args.push_back("/S3");
+    return t.run(args, in);
+}
+
+/// The ledger the tool chose in this test's environment.
+std::unique_ptr<Ledger> openTheBooks() {
+    LedgerLocation where;
+    std::string err;
+    EXPECT_TRUE(chooseLedger(
+        std::nullopt, false, [](const char* name) { return std::getenv(name); }, &where, &err))
+        << err;
+    std::unique_ptr<Ledger> books = Ledger::open(where, &err);
+    EXPECT_NE(books, nullptr) << err;
+    return books;
+}
+
+/// What the order's attempts gave each pager: serial number -> the first slot's cap code of
+/// its written attempts, in order.
+std::map<std::uint32_t, std::vector<std::uint32_t>> writtenCapCodes(Ledger& books, const std::string& order) {
+    std::vector<LedgerAttempt> attempts;
+    std::string err;
+    EXPECT_EQ(books.attempts(order, &attempts, &err), LedgerResult::ok) << err;
+    std::map<std::uint32_t, std::vector<std::uint32_t>> out;
+    for (const LedgerAttempt& a : attempts) {
+        if (a.result != "written" || !a.serial) continue;
+        CodeplugImage image;
+        EXPECT_EQ(a.image.size(), std::size_t{kImageSize});
+        std::copy(a.image.begin(), a.image.end(), image.bytes.begin());
+        out[*a.serial].push_back(readCapCode(image, 0, 0).address);
+    }
+    return out;
+}
+
+TEST(PagerSeriesBooks, APagerThatDidNotKeepItsWriteHoldsItsCapCodeAndTheNextPagerGetsTheNext) {
+    LinkTool t("noretain");
+    t.dir.writeImage("dealer.eeprom", dealerImage(500'000));
+    const std::string file = t.dir.path("dealer.eeprom");
+    const std::vector<std::string> args{file, "--slot", "1:A1", "--order", "ward", "--count", "3"};
+    ToolRun r = series(t, args, {"", "q"}, {91});
+    EXPECT_EQ(r.code, kExitIncomplete) << r.err;
+    EXPECT_NE(r.err.find("Cap code 0500000 stays with this pager, which may hold it"), std::string::npos)
+        << r.err;
+
+    // The next bench's pagers keep what they are given; pager 91 comes back among them.
+    t.simulate(1);
+    r = series(t, args, {"", "", ""}, {92, 91, 93});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_NE(r.err.find(", order ward (joined: 0 pagers programmed)\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Pager 1 of 3: cap code 0500001"), std::string::npos);
+    EXPECT_NE(r.err.find("the same pager as before, whose write began: it gets its cap code 0500000 again"),
+              std::string::npos);
+    EXPECT_NE(r.err.find("3 of 3 pagers programmed"), std::string::npos);
+    const std::unique_ptr<Ledger> books = openTheBooks();
+    ASSERT_NE(books, nullptr);
+    EXPECT_EQ(writtenCapCodes(*books, "ward"), (std::map<std::uint32_t, std::vector<std::uint32_t>>{
+                                                   {91, {500'000}}, {92, {500'001}}, {93, {500'002}}}));
+}
+
+TEST(PagerSeriesBooks, ALaterSeriesJoinsTheOrderAndCountsItsPagersAndOneThatDisagreesIsRefused) {
+    LinkTool t;
+    t.dir.writeImage("dealer.eeprom", dealerImage(1));
+    const std::string file = t.dir.path("dealer.eeprom");
+    ToolRun r = series(t, {file, "--slot", "1:A1=0600000", "--order", "acme", "--count", "4"}, {"", "", "q"},
+                       {101, 102});
+    EXPECT_EQ(r.code, kExitIncomplete) << r.err;
+    // The first line names the books: a run under sudo would name another user's.
+    const std::string ledgerLine = r.err.substr(0, r.err.find('\n'));
+    EXPECT_EQ(ledgerLine.rfind("Ledger SQLite " + t.dir.path("data") + "/rv417k/ledger.sqlite", 0), 0u)
+        << ledgerLine;
+    EXPECT_NE(ledgerLine.find(", order acme (new)"), std::string::npos) << ledgerLine;
+
+    // After lunch: the order carries on, and refuses a pager it programmed.
+    r = series(t, {file, "--slot", "1:A1=0600000", "--order", "acme"}, {"", "", ""}, {103, 101, 104});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_NE(r.err.find(", order acme (joined: 2 pagers programmed)\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Pager 3 of 4: cap code 0600002"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("pager 0000101 was programmed in this order already"), std::string::npos);
+    EXPECT_NE(r.err.find("Pager 4 of 4: cap code 0600003"), std::string::npos);
+    EXPECT_NE(r.err.find("4 of 4 pagers programmed; the next cap code is 0600004 in Map1 A1"),
+              std::string::npos);
+    const std::unique_ptr<Ledger> books = openTheBooks();
+    ASSERT_NE(books, nullptr);
+    EXPECT_EQ(writtenCapCodes(*books, "acme"),
+              (std::map<std::uint32_t, std::vector<std::uint32_t>>{
+                  {101, {600'000}}, {102, {600'001}}, {103, {600'002}}, {104, {600'003}}}));
+    // Every attempt is in the books, the refused one too, with the image each pager was given.
+    std::vector<LedgerAttempt> attempts;
+    std::string err;
+    ASSERT_EQ(books->attempts("acme", &attempts, &err), LedgerResult::ok) << err;
+    ASSERT_EQ(attempts.size(), 5u);
+    for (const LedgerAttempt& a : attempts) {
+        EXPECT_EQ(a.command, "series");
+        EXPECT_EQ(a.imageFile, file);
+        EXPECT_EQ(a.image.empty(), a.result == "refused") << a.result;
+    }
+
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        std::string holds;
+    };
+    const Case cases[] = {
+        {"another start", {"--slot", "1:A1=0700000"}, "order acme holds slots 1:A1 from 0600000"},
+        {"another step", {"--slot", "1:A1=0600000", "--step", "2"}, "order acme holds --step 1"},
+        {"another count", {"--slot", "1:A1=0600000", "--count", "5"}, "order acme holds 4 pagers"},
+        {"another slot", {"--slot", "1:A2=0600000"}, "order acme holds slots 1:A1 from 0600000"},
+    };
+    const int runs = t.clock.runsEntered;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args{file, "--order", "acme"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        r = series(t, args, {""}, {105});
+        EXPECT_NE(r.code, kExitOk);
+        EXPECT_NE(r.err.find(c.holds), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(t.clock.runsEntered, runs) << "no pager was touched";
+
+    // Without --order, a series has an order of its own, named on its first line.
+    r = series(t, {file, "--slot", "1:A1=0800000", "--count", "1"}, {""}, {106});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_NE(r.err.substr(0, r.err.find('\n')).find(", order order-"), std::string::npos) << r.err;
+}
+
+}  // namespace
