@@ -331,7 +331,8 @@ void writePagers(ToolContext& ctx, const CommandArgs& args, PagerSession& sessio
 
 // The summary, and the exit status: a count not reached, or a pager left failed at q, is a
 // series not done.
-int seriesEnd(ToolContext& ctx, const Series& s) {
+int seriesEnd(ToolContext& ctx, Series& s) {
+    if (s.ledger && s.ledger->lost.empty()) refreshOrder(*s.ledger);  // other benches carried on meanwhile
     const int count = s.count(), programmed = s.programmed();
     say(ctx) << summary(programmed, count, s.nextCodes());
     if (ctx.signal || s.exitCode == kExitNoPort || s.logFailed) return s.exitCode;

@@ -140,7 +140,8 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector
     std::vector<std::string> envStrings = environmentWith(env);
     std::vector<char*> envp = pointersTo(envStrings);
     int pipeFds[2];
-    if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+    // Not inherited by the other children a test starts, which would hold the input open.
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
@@ -165,7 +166,10 @@ ToolProcess::~ToolProcess() {
 }
 
 void ToolProcess::input(const std::string& text) {
+    // A program that has ended takes no more input; that must not end the test with SIGPIPE.
+    const auto former = std::signal(SIGPIPE, SIG_IGN);
     if (in_ >= 0 && ::write(in_, text.data(), text.size()) < 0) closeInput();
+    std::signal(SIGPIPE, former);
 }
 
 void ToolProcess::closeInput() {
