@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "codeplug/codeplug_image.h"
+#include "image_tool/command_books.h"
 #include "image_tool/json_reports.h"
 #include "image_tool/link_run.h"
 #include "image_tool/sha256.h"
@@ -77,8 +78,22 @@ int endForLog(ToolContext& ctx, JsonResult& json, const std::string& logError) {
     const std::string why = logError + "; the command ends here, without this attempt in the log";
     return json.finish(fail(ctx, kExitBadFile, why), why);
 }
-ReadAttempts readWithRetries(ToolContext& ctx, PagerSession& session, BatchLog& log, JsonResult& json,
-                             int retries, CodeplugImage* image, const ReadRow& row) {
+
+/// The command's books, before the pager is touched; on failure the message is out.
+bool openBooks(ToolContext& ctx, const CommandArgs& args, CommandBooks& books, const char* command,
+               const std::string& file, const BatchLog& log, int* code, std::string* err) {
+    if (books.open(args, command, file, log.runId(), code, err)) return true;
+    fail(ctx, *code, *err);
+    return false;
+}
+
+/// So does an attempt that the ledger did not take.
+int endForBooks(ToolContext& ctx, JsonResult& json, const CommandBooks& books) {
+    const std::string why = books.lost() + "; the command ends here, without this attempt in the books";
+    return json.finish(fail(ctx, kExitLedger, why), why);
+}
+ReadAttempts readWithRetries(ToolContext& ctx, PagerSession& session, BatchLog& log, CommandBooks& books,
+                             JsonResult& json, int retries, CodeplugImage* image, const ReadRow& row) {
     ReadAttempts r;
     for (int attempt = 1; attempt <= retries + 1; ++attempt) {
         r.attempts = attempt;
@@ -91,14 +106,13 @@ ReadAttempts readWithRetries(ToolContext& ctx, PagerSession& session, BatchLog& 
         // A read that failed in its last stage received every byte; the tests refused them.
         r.refusedImage = r.outcome == LinkOutcome::noAnswer && session.app().link.stage == LinkStage::check;
         if (r.refusedImage) *image = session.app().receive;
-        if (log.isOpen()) {
-            LogRow entry{.attempt = attempt, .result = "failed", .stage = r.stage};
-            if (ok) entry.serial = sevenDigits(readSerialNumber(*image));
-            if (!ok) entry.reason = r.error;
-            row(entry, ok ? ReadEnd::accepted : r.refusedImage ? ReadEnd::refusedImage : ReadEnd::failed);
-            if (!log.append(entry, &r.logError)) break;
-            r.logError.clear();
-        }
+        LogRow entry{.attempt = attempt, .result = "failed", .stage = r.stage};
+        if (ok) entry.serial = sevenDigits(readSerialNumber(*image));
+        if (!ok) entry.reason = r.error;
+        row(entry, ok ? ReadEnd::accepted : r.refusedImage ? ReadEnd::refusedImage : ReadEnd::failed);
+        if (log.isOpen() && !log.append(entry, &r.logError)) break;
+        books.recordRead(entry, ok || r.refusedImage ? std::optional(*image) : std::nullopt);
+        if (!books.lost().empty()) break;
         if (r.outcome != LinkOutcome::noAnswer || attempt > retries) break;
         say(ctx) << "rv417k-image: attempt " << attempt << " failed: " << r.error << "; trying again\n";
     }
@@ -155,7 +169,9 @@ int pagerReadCommand(const CommandArgs& args, ToolContext& ctx) {
     }
     PagerSession session;
     BatchLog log;
-    if (!openSession(ctx, args, &session, &code, &err) ||
+    CommandBooks books;
+    if (!openBooks(ctx, args, books, "read", out, log, &code, &err) ||
+        !openSession(ctx, args, &session, &code, &err) ||
         !openLog(ctx, args.log.value_or(""), &log, &code, &err)) {
         abandonReplacement(output);
         return json.finish(code, err);
@@ -163,7 +179,7 @@ int pagerReadCommand(const CommandArgs& args, ToolContext& ctx) {
     addPort(json, args, session);
     CodeplugImage image;
     const ReadAttempts r =
-        readWithRetries(ctx, session, log, json, retries, &image, [&](LogRow& row, ReadEnd end) {
+        readWithRetries(ctx, session, log, books, json, retries, &image, [&](LogRow& row, ReadEnd end) {
             row.imageFile = out;
             if (end != ReadEnd::accepted && !(end == ReadEnd::refusedImage && args.allowInvalid)) return;
             row.imageSha256 = sha256Hex(image.bytes);
@@ -171,10 +187,10 @@ int pagerReadCommand(const CommandArgs& args, ToolContext& ctx) {
             row.result = end == ReadEnd::accepted ? "read" : "invalid";
         });
     json.field("attempts", r.attempts);
-    if (!r.logError.empty()) {
+    if (!r.logError.empty() || !books.lost().empty()) {
         abandonReplacement(output);
-        json.field("result", "failed").field("stage", "log");
-        return endForLog(ctx, json, r.logError);
+        json.field("result", "failed").field("stage", r.logError.empty() ? "ledger" : "log");
+        return r.logError.empty() ? endForBooks(ctx, json, books) : endForLog(ctx, json, r.logError);
     }
     if (r.outcome == LinkOutcome::ok || (r.refusedImage && args.allowInvalid))
         return saveReadImage(ctx, out, output, json, r, image);
@@ -239,10 +255,13 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
         return json.finish(code, err);
     PagerSession session;
     BatchLog log;
-    if (!openSession(ctx, args, &session, &code, &err) ||
+    CommandBooks books;
+    if (!openBooks(ctx, args, books, "write", file, log, &code, &err) ||
+        !openSession(ctx, args, &session, &code, &err) ||
         !openLog(ctx, args.log.value_or(""), &log, &code, &err))
         return json.finish(code, err);
     addPort(json, args, session);
+    w.afterAttempt = [&books](const WriteAttemptEnd& end) { books.recordWrite(end); };
     w.file = file;
     rowSlotOfFirstEnabled(w.image, &w.row);
     w.backups = backupPlace(file, args.backupDir);
@@ -262,6 +281,7 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
         say(ctx) << "Wrote " << inputName(file) << " into the pager, serial number "
                  << sevenDigits(done.serial.value_or(0)) << "; the read-back matches\n";
     if (!done.logError.empty()) return endForLog(ctx, json, done.logError);
+    if (!books.lost().empty()) return endForBooks(ctx, json, books);
     if (done.outcome != LinkOutcome::ok) return json.finish(exitCodeOf(done.outcome), done.error);
     return json.finish(kExitOk);
 }
@@ -277,14 +297,16 @@ int pagerVerifyCommand(const CommandArgs& args, ToolContext& ctx) {
     if (!loadToolImage(ctx, file, &image, &err)) return json.finish(fail(ctx, kExitBadFile, err), err);
     PagerSession session;
     BatchLog log;
-    if (!openSession(ctx, args, &session, &code, &err) ||
+    CommandBooks books;
+    if (!openBooks(ctx, args, books, "verify", file, log, &code, &err) ||
+        !openSession(ctx, args, &session, &code, &err) ||
         !openLog(ctx, args.log.value_or(""), &log, &code, &err))
         return json.finish(code, err);
     addPort(json, args, session);
     CodeplugImage pager;
     VerifyReport report;
     const ReadAttempts r =
-        readWithRetries(ctx, session, log, json, retries, &pager, [&](LogRow& row, ReadEnd end) {
+        readWithRetries(ctx, session, log, books, json, retries, &pager, [&](LogRow& row, ReadEnd end) {
             row.imageFile = file;
             row.imageSha256 = sha256Hex(image.bytes);
             if (end != ReadEnd::accepted) return;
@@ -294,15 +316,14 @@ int pagerVerifyCommand(const CommandArgs& args, ToolContext& ctx) {
                 row.reason += (row.reason.empty() ? "" : ", ") + d.name;
         });
     json.field("attempts", r.attempts);
-    if (!r.logError.empty()) {
-        json.field("result", "failed").field("stage", "log");
-        return endForLog(ctx, json, r.logError);
+    if (!r.logError.empty() || !books.lost().empty()) {
+        json.field("result", "failed").field("stage", r.logError.empty() ? "ledger" : "log");
+        return r.logError.empty() ? endForBooks(ctx, json, books) : endForLog(ctx, json, r.logError);
     }
     if (r.outcome != LinkOutcome::ok) {
         json.field("result", "failed").field("stage", r.stage);
         return json.finish(fail(ctx, exitCodeOf(r.outcome), r.error), r.error);
     }
-    if (!log.isOpen()) report = verifyImage(image, pager);
     const bool same = report.differences.empty();
     const std::string serial = sevenDigits(readSerialNumber(pager));
     if (json.enabled()) {
@@ -355,10 +376,12 @@ constexpr CommandInfo kReadCommand{
     .optionsHelp =
         "  --allow-invalid  save an image that fails the tests as it came (exit 7)\n"
         "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
+        "  --ledger LEDGER keep every attempt, with its image, in these books (as `series`)\n"
+        "  --no-ledger     keep no books but the log's\n"
         "  --retries N     after a link failure, try up to N times more (default 0)\n"
         "  --json          what came of it as one JSON object on standard output\n",
     .takes = kEvery | options(Option::output, Option::force, Option::allowInvalid, Option::log,
-                              Option::retries, Option::json),
+                              Option::ledger, Option::noLedger, Option::retries, Option::json),
     .needs = options(Option::output),
     .port = true,
     .speed = true,
@@ -414,13 +437,15 @@ constexpr CommandInfo kWriteCommand{
         "  --force         write a pager whose own image fails the tests\n"
         "  --serial N      with --force: the serial number to give such a pager\n"
         "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
+        "  --ledger LEDGER keep every attempt, with its image, in these books (as `series`)\n"
+        "  --no-ledger     keep no books but the log's\n"
         "  --retries N     after a link failure, try up to N times more (default 0)\n"
         "  --backup-dir DIR  keep the backups in DIR instead of beside FILE\n"
         "  --json          what came of it as one JSON object on standard output\n",
     .minFiles = 1,
     .maxFiles = 1,
-    .takes = kEvery | options(Option::force, Option::serial, Option::log, Option::retries, Option::backupDir,
-                              Option::json),
+    .takes = kEvery | options(Option::force, Option::serial, Option::log, Option::ledger, Option::noLedger,
+                              Option::retries, Option::backupDir, Option::json),
     .port = true,
     .speed = true,
     .run = pagerWriteCommand};
@@ -444,11 +469,13 @@ constexpr CommandInfo kVerifyCommand{
         "with exit_code 128 and its number.\n",
     .optionsHelp =
         "  -l, --log LOG   append a row for every attempt to the CSV file LOG (as `series`)\n"
+        "  --ledger LEDGER keep every attempt, with its image, in these books (as `series`)\n"
+        "  --no-ledger     keep no books but the log's\n"
         "  --retries N     after a link failure, try up to N times more (default 0)\n"
         "  --json          what came of it as one JSON object on standard output\n",
     .minFiles = 1,
     .maxFiles = 1,
-    .takes = kEvery | options(Option::log, Option::retries, Option::json),
+    .takes = kEvery | options(Option::log, Option::ledger, Option::noLedger, Option::retries, Option::json),
     .port = true,
     .speed = true,
     .run = pagerVerifyCommand};

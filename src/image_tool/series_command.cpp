@@ -298,7 +298,7 @@ bool booksKept(ToolContext& ctx, Series& s) {
         return false;
     }
     if (l.lost.empty() && refreshOrder(l)) return true;
-    s.exitCode = fail(ctx, kExitBadFile,
+    s.exitCode = fail(ctx, kExitLedger,
                       "the ledger " + l.books->shown() + " cannot keep the books (" + l.lost +
                           "); the series stops before the next pager");
     return false;
@@ -349,11 +349,13 @@ int seriesEnd(ToolContext& ctx, Series& s) {
 // The books of every bench: the order this series joins or makes, on the bench of its port.
 bool openLedger(ToolContext& ctx, const CommandArgs& args, const ToolWriteRequest& w, const BatchLog& log,
                 Series& s, SeriesLedger* l, int* code) {
+    *code = kExitOk;
+    if (!wantsLedger(args, ctx, code)) return *code == kExitOk;
     const OrderPlan plan{.name = s.options.order,
                          .slots = s.stepped.slots,
                          .step = s.stepped.step,
                          .size = s.options.count,
-                         .imageSha256 = w.fileSha256,
+                         .imageSha256 = sha256Hex(w.image.bytes),
                          .listSha256 = {},
                          .listRows = 0};
     const std::string port = "LPT" + std::to_string(args.link.portIndex + 1);
@@ -448,6 +450,9 @@ constexpr CommandInfo kSeriesCommand{
         "  --start CAPCODE  the cap code of the first pager (else the one of FILE)\n"
         "  --step N        F3 steps from one pager's cap code to the next (default 1)\n"
         "  --order NAME    the order of the ledger this series makes, or joins and carries on\n"
+        "  --ledger LEDGER the books: a SQLite file, or postgresql://... (default: RV417K_LEDGER,\n"
+        "                  else $XDG_DATA_HOME/rv417k/ledger.sqlite)\n"
+        "  --no-ledger     keep no books but the logs'\n"
         "  --resume LOG    carry on after the last cap code that LOG issued, and append to LOG\n"
         "                  unless -l names another log\n"
         "  --again         write a pager even when it was programmed before\n"
@@ -459,8 +464,8 @@ constexpr CommandInfo kSeriesCommand{
     .minFiles = 1,
     .maxFiles = 1,
     .takes = kEvery | options(Option::slot, Option::count, Option::start, Option::step, Option::order,
-                              Option::resume, Option::again, Option::force, Option::log, Option::retries,
-                              Option::backupDir),
+                              Option::ledger, Option::noLedger, Option::resume, Option::again, Option::force,
+                              Option::log, Option::retries, Option::backupDir),
     .needs = options(Option::slot),
     .repeats = options(Option::slot),
     .port = true,

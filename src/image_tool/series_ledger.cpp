@@ -1,22 +1,13 @@
 #include "image_tool/series_ledger.h"
 
-#include <cstdlib>
 #include <ostream>
 
 #include "charset/control_escape.h"
-#include "image_tool/tool_version.h"
+#include "image_tool/ledger_choice.h"
+#include "image_tool/ledger_import.h"
 #include "settings/number_text.h"
 
 namespace {
-
-/// The books the options and the environment name.
-std::unique_ptr<Ledger> openBooks(std::string* err) {
-    LedgerLocation where;
-    if (!chooseLedger(
-            std::nullopt, false, [](const char* name) { return std::getenv(name); }, &where, err))
-        return nullptr;
-    return Ledger::open(where, err, std::string(toolVersion()));
-}
 
 /// The first line: the ledger in use (a run under sudo may open another user's) and the order.
 void sayLedgerAndOrder(ToolContext& ctx, const SeriesLedger& l) {
@@ -56,24 +47,51 @@ void loseBooks(SeriesLedger& l, const std::string& why) {
 
 }  // namespace
 
+bool wantsLedger(const CommandArgs& args, ToolContext& ctx, int* code) {
+    LedgerLocation where;
+    std::string err;
+    if (toolLedgerLocation(args, &where, &err)) return where.kind != LedgerLocation::Kind::none;
+    *code = fail(ctx, kExitUsage, err);
+    return false;
+}
+
+namespace {
+
+/// The log of --resume, written without the books, put into them before the first pager.
+bool importResumedLog(ToolContext& ctx, const CommandArgs& args, SeriesLedger& l, int* code) {
+    if (!args.resume) return true;
+    LogImport import;
+    std::string err;
+    const LedgerResult r = importLog(*l.books, *args.resume, l.order.id, &import, &err);
+    if (r == LedgerResult::ok) return true;
+    *code = fail(ctx, import.unreadable ? kExitBadFile : exitOfLedger(r), err);
+    return false;
+}
+
+}  // namespace
+
 bool openSeriesLedger(ToolContext& ctx, const CommandArgs& args, const OrderPlan& plan, LedgerBench bench,
                       SeriesLedger* l, int* code) {
-    (void)args;
     std::string err;
-    l->books = openBooks(&err);
+    l->books = openToolLedger(args, &err, code);
     if (!l->books) {
-        *code = fail(ctx, kExitBadFile, err + "; the series keeps its books there, so no pager was touched");
+        fail(ctx, *code, err + "; the series keeps its books there, so no pager was touched");
         return false;
     }
     l->bench = std::move(bench);
-    if (l->books->joinOrder(plan, &l->order, &err) != LedgerResult::ok ||
-        l->books->settleDeadRuns(l->order.id, l->bench, &err) != LedgerResult::ok || !refreshOrder(*l)) {
-        if (!l->lost.empty()) err = l->lost;
-        *code = fail(ctx, kExitBadFile, "ledger " + l->books->shown() + ": " + err);
+    LedgerResult r = l->books->joinOrder(plan, &l->order, &err);
+    if (r == LedgerResult::ok && !importResumedLog(ctx, args, *l, code)) return false;
+    if (r == LedgerResult::ok) r = l->books->settleDeadRuns(l->order.id, l->bench, &err);
+    if (r == LedgerResult::ok && !refreshOrder(*l)) {
+        r = LedgerResult::unreachable;
+        err = l->lost;
+    }
+    if (r != LedgerResult::ok) {
+        *code = fail(ctx, exitOfLedger(r), "ledger " + l->books->shown() + ": " + err);
         return false;
     }
     if (plan.size && l->order.size && plan.size != l->order.size) {
-        *code = fail(ctx, kExitUsage,
+        *code = fail(ctx, kExitLedger,
                      "order " + l->order.name + " holds " + std::to_string(l->order.size) +
                          " pagers (this series: --count " + std::to_string(plan.size) +
                          "): a series that joins an order carries on as it began");

@@ -26,9 +26,13 @@ struct SeriesLedger {
     std::string blocked;
 };
 
-/// Opens the ledger, joins or creates the order of `plan`, settles the runs of this bench that
-/// ended without a word, and names ledger and order on the first line. False, with the message
-/// out and *code set, when it cannot.
+/// Whether the options and the environment name a ledger (not --no-ledger); false, with the
+/// message out and *code set, also for a value that names none.
+bool wantsLedger(const CommandArgs& args, ToolContext& ctx, int* code);
+
+/// Opens the ledger, imports the log of --resume into it, joins or creates the order of `plan`, settles the
+/// runs of this bench that ended without a word, and names ledger and order on the first line. False, with
+/// the message out and *code set, when it cannot.
 bool openSeriesLedger(ToolContext& ctx, const CommandArgs& args, const OrderPlan& plan, LedgerBench bench,
                       SeriesLedger* l, int* code);
 

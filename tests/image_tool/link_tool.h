@@ -54,10 +54,11 @@ inline CodeplugImage sentTo(CodeplugImage image, const CodeplugImage& pager) {
 /// /dev/parport at all, and a ledger of its own.
 struct LinkTool {
     ToolFolder dir;
-    /// The bench's own books: the default ledger lies in its folder, apart from every other
-    /// LinkTool's and from the user's.
-    ScopedVariable home{"HOME", dir.path("home")};
-    ScopedVariable data{"XDG_DATA_HOME", dir.path("data")};
+    /// The bench's own books: the default ledger lies in a folder of its own, apart from every
+    /// other LinkTool's, from the user's and from the files of `dir`.
+    ToolFolder booksDir;
+    ScopedVariable home{"HOME", booksDir.path("home")};
+    ScopedVariable data{"XDG_DATA_HOME", booksDir.path("data")};
     VirtualClock clock;
     std::map<std::string, std::string> vars;
     PortProbe probe{

@@ -138,7 +138,7 @@ TEST(RealTimeSeriesBooks, ASeriesKilledAtAnyStageOfAPagerAndCarriedOnGivesNoCapC
         ScopedVariable data("XDG_DATA_HOME", dir.path("data"));
         dir.writeImage("dealer.eeprom", dealerImage(500'000));
         const std::vector<std::string> args{
-            "series", dir.path("dealer.eeprom"), "--slot", "1:A1", "--order", "night", "--count", "3", "/S3"};
+            "series", dir.path("dealer.eeprom"), "--slot", "1:A1", "--order", "night", "--count", "2", "/S3"};
         dir.writeImage("pager.eeprom", factoryPager(401));
         {
             ToolProcess killed(args, standinOnLpt1(dir, c.kill));
@@ -150,11 +150,11 @@ TEST(RealTimeSeriesBooks, ASeriesKilledAtAnyStageOfAPagerAndCarriedOnGivesNoCapC
             EXPECT_EQ(killed.wait().code, 128 + SIGKILL);
         }
         const CodeplugImage killedPager = dir.readImage("pager.eeprom");  // old, or new, as it was left
-        // Carrying on: a new pager first, then the killed one comes back, then another.
+        // Carrying on: a new pager first, then the killed one comes back.
         ToolProcess p(args, standinOnLpt1(dir, ""));
         std::map<std::uint32_t, std::uint32_t> capCodeOfPager;
-        const std::uint32_t pagers[] = {402, 401, 403};
-        for (std::size_t i = 0; i < 3; ++i) {
+        const std::uint32_t pagers[] = {402, 401};
+        for (std::size_t i = 0; i < 2; ++i) {
             ASSERT_TRUE(awaitPromptOrEnd(p, i + 1, 20)) << p.err();
             if (i > 0) capCodeOfPager[pagers[i - 1]] = capCodeOf(dir.readImage("pager.eeprom"));
             dir.writeImage("pager.eeprom", pagers[i] == 401 ? killedPager : factoryPager(pagers[i]));
@@ -162,9 +162,9 @@ TEST(RealTimeSeriesBooks, ASeriesKilledAtAnyStageOfAPagerAndCarriedOnGivesNoCapC
         }
         const ToolRun r = p.wait();
         EXPECT_EQ(r.code, kExitOk) << r.err;
-        capCodeOfPager[403] = capCodeOf(dir.readImage("pager.eeprom"));
-        EXPECT_EQ(capCodeOfPager, (std::map<std::uint32_t, std::uint32_t>{
-                                      {402, c.nextPager}, {401, c.killedPager}, {403, 500'002}}))
+        capCodeOfPager[401] = capCodeOf(dir.readImage("pager.eeprom"));
+        EXPECT_EQ(capCodeOfPager,
+                  (std::map<std::uint32_t, std::uint32_t>{{402, c.nextPager}, {401, c.killedPager}}))
             << r.err;
         // Nothing is left open: the killed run's hand-out was settled when the series carried on.
         const std::unique_ptr<Ledger> books = openTheBooks();

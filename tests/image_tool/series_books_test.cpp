@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,7 +94,7 @@ TEST(PagerSeriesBooks, ALaterSeriesJoinsTheOrderAndCountsItsPagersAndOneThatDisa
     EXPECT_EQ(r.code, kExitIncomplete) << r.err;
     // The first line names the books: a run under sudo would name another user's.
     const std::string ledgerLine = r.err.substr(0, r.err.find('\n'));
-    EXPECT_EQ(ledgerLine.rfind("Ledger SQLite " + t.dir.path("data") + "/rv417k/ledger.sqlite", 0), 0u)
+    EXPECT_EQ(ledgerLine.rfind("Ledger SQLite " + t.booksDir.path("data") + "/rv417k/ledger.sqlite", 0), 0u)
         << ledgerLine;
     EXPECT_NE(ledgerLine.find(", order acme (new)"), std::string::npos) << ledgerLine;
 
@@ -147,6 +149,58 @@ TEST(PagerSeriesBooks, ALaterSeriesJoinsTheOrderAndCountsItsPagersAndOneThatDisa
     r = series(t, {file, "--slot", "1:A1=0800000", "--count", "1"}, {""}, {106});
     ASSERT_EQ(r.code, kExitOk) << r.err;
     EXPECT_NE(r.err.substr(0, r.err.find('\n')).find(", order order-"), std::string::npos) << r.err;
+}
+
+TEST(PagerCommandBooks, WriteReadAndVerifyKeepEveryAttemptWithTheImageOutsideAnyOrder) {
+    LinkTool t("noanswer");
+    t.dir.writeImage("dealer.eeprom", dealerImage(700'000));
+    const std::string file = t.dir.path("dealer.eeprom"), copy = t.dir.path("a.eeprom");
+    EXPECT_EQ(t.run({"write", file, "--retries", "1", "/S3"}).code, kExitNoAnswer);
+    t.simulate(1);
+    t.putPager(factoryPager(51));
+    ASSERT_EQ(t.run({"write", file, "/S3"}).code, kExitOk);
+    ASSERT_EQ(t.run({"read", "-o", copy, "/S3"}).code, kExitOk);
+    ASSERT_EQ(t.run({"verify", file, "/S3"}).code, kExitOk);
+    for (const char* command : {"write", "read", "verify"}) {
+        std::vector<std::string> args{command, command == std::string("read") ? "-o" : file};
+        if (command == std::string("read")) args.push_back(t.dir.path("b.eeprom"));
+        args.insert(args.end(), {"--no-ledger", "/S3"});
+        EXPECT_EQ(t.run(args).code, kExitOk) << command;
+    }
+
+    const std::unique_ptr<Ledger> books = openTheBooks();
+    ASSERT_NE(books, nullptr);
+    std::vector<LedgerAttempt> attempts;
+    std::string err;
+    ASSERT_EQ(books->attempts("", &attempts, &err), LedgerResult::ok) << err;
+    struct Row {
+        std::string command, result, imageFile;
+        std::optional<std::uint32_t> serial;
+        bool withImage;
+    };
+    const Row expected[] = {
+        {"write", "failed", file, std::nullopt, false}, {"write", "failed", file, std::nullopt, false},
+        {"write", "written", file, 51, true},           {"read", "read", copy, 51, true},
+        {"verify", "verified", file, 51, true},
+    };
+    ASSERT_EQ(attempts.size(), std::size(expected)) << "--no-ledger kept nothing";
+    const CodeplugImage pager = t.pager();
+    for (std::size_t i = 0; i < attempts.size(); ++i) {
+        const LedgerAttempt& a = attempts[i];
+        SCOPED_TRACE(a.command + " " + a.result);
+        EXPECT_EQ(a.command, expected[i].command);
+        EXPECT_EQ(a.result, expected[i].result);
+        EXPECT_EQ(a.imageFile, expected[i].imageFile);
+        EXPECT_EQ(a.serial, expected[i].serial);
+        EXPECT_EQ(a.orderId, 0) << "an attempt of no order";
+        EXPECT_EQ(a.bench.port, "LPT1");
+        // What the pager was sent, or sent back: the same 256 bytes it holds now.
+        if (expected[i].withImage)
+            EXPECT_EQ(a.image, std::vector<std::uint8_t>(pager.bytes.begin(), pager.bytes.end()));
+        else
+            EXPECT_TRUE(a.image.empty());
+    }
+    EXPECT_EQ(attempts[1].attempt, 2);
 }
 
 }  // namespace

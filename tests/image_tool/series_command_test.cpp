@@ -439,10 +439,13 @@ TEST(PagerLog, ARowTheLogCannotTakeEndsTheCommandWithTheWritesOwnReason) {
         std::vector<std::string> args;  // after the command's name; FILE, LOG and OUT are filled in
         bool pagerWritten;
     } cases[] = {
-        {"write", {"write", "FILE", "-l", "LOG", "/S3"}, true},
-        {"series", {"series", "FILE", "--slot", "1:A1", "--count", "3", "-l", "LOG", "/S3"}, true},
-        {"read", {"read", "-o", "OUT", "-l", "LOG", "/S3"}, false},
-        {"verify", {"verify", "FILE", "-l", "LOG", "/S3"}, false},
+        // The ledger, a file of its own, would meet the limit first: these keep the log's books only.
+        {"write", {"write", "FILE", "-l", "LOG", "--no-ledger", "/S3"}, true},
+        {"series",
+         {"series", "FILE", "--slot", "1:A1", "--count", "3", "-l", "LOG", "--no-ledger", "/S3"},
+         true},
+        {"read", {"read", "-o", "OUT", "-l", "LOG", "--no-ledger", "/S3"}, false},
+        {"verify", {"verify", "FILE", "-l", "LOG", "--no-ledger", "/S3"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
