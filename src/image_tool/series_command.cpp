@@ -13,6 +13,7 @@
 #include "codeplug/codeplug_image.h"
 #include "image_tool/link_run.h"
 #include "image_tool/resumed_log.h"
+#include "image_tool/series_json.h"
 #include "image_tool/series_ledger.h"
 #include "image_tool/series_options.h"
 #include "image_tool/series_positions.h"
@@ -199,6 +200,7 @@ Answer askForPager(ToolContext& ctx, const Series& s, const std::vector<SlotCode
 ToolWriteResult writeNextPager(ToolContext& ctx, const CommandArgs& args, PagerSession& session,
                                BatchLog& log, ToolWriteRequest& w, Series& s, std::uint32_t cap, bool again) {
     w.image = s.positions.imageOf(s.sequence);
+    if (s.ledger) s.ledger->last.reset();  // this pager's hand-out, once it has one
     w.row.capCode = sevenDigits(cap);
     if (s.ledger) {
         w.handOut = [&ctx, &s, &args, again](std::uint32_t serial, CodeplugImage* image, std::string* capCode,
@@ -304,6 +306,41 @@ bool booksKept(ToolContext& ctx, Series& s) {
     return false;
 }
 
+// What came of the pager, and whether the series goes on: its log row and its books kept.
+bool pagerDone(ToolContext& ctx, Series& s, const ToolWriteResult& done, std::uint32_t cap) {
+    if (!afterPager(ctx, s, done, cap)) return false;
+    if (!done.logError.empty()) {
+        s.exitCode = fail(ctx, kExitBadFile,
+                          done.logError + "; the series stops, since its log does not hold this pager");
+        s.logFailed = true;
+        return false;
+    }
+    return booksKept(ctx, s);
+}
+
+// --json: the pager's line, once it is done with; `asked` are the cap codes of its position
+// without a ledger.
+void reportPager(ToolContext& ctx, const CommandArgs& args, const Series& s, int number,
+                 const std::vector<SlotCode>& asked, const ToolWriteResult& done) {
+    SeriesPagerReport r{.pager = number,
+                        .order = s.ledger ? s.ledger->order.name : "",
+                        .port = "LPT" + std::to_string(args.link.portIndex + 1),
+                        .serial = done.serial,
+                        .codes = {},
+                        .result = linkResultWord(done.outcome),
+                        .attempts = done.attempts,
+                        .backup = done.backup,
+                        .stage = done.outcome == LinkOutcome::ok ? "" : done.last.stage,
+                        .reason = done.error,
+                        .writeBegan = done.writeBegan,
+                        .dataPhaseBegan = done.dataPhaseBegan,
+                        .programmed = s.programmed(),
+                        .count = s.count()};
+    if (s.ledger && s.ledger->last) r.codes = s.ledger->last->codes;
+    if (!s.ledger && done.writeBegan) r.codes = asked;
+    ctx.out << seriesPagerLine(r) << std::flush;
+}
+
 // Pager after pager until the count, q, the end of the input, a cap code issued already, a
 // signal or a port that cannot be used.
 void writePagers(ToolContext& ctx, const CommandArgs& args, PagerSession& session, BatchLog& log,
@@ -316,15 +353,12 @@ void writePagers(ToolContext& ctx, const CommandArgs& args, PagerSession& sessio
         const Answer answer = askForPager(ctx, s, s.nextCodes());
         if (answer == Answer::end) break;
         const bool again = args.again || answer == Answer::writeAgain;
+        const int number = s.programmed() + 1;
+        const std::vector<SlotCode> asked = s.nextCodes();
         const ToolWriteResult done = writeNextPager(ctx, args, session, log, w, s, cap, again);
-        if (!afterPager(ctx, s, done, cap)) break;
-        if (!done.logError.empty()) {
-            s.exitCode = fail(ctx, kExitBadFile,
-                              done.logError + "; the series stops, since its log does not hold this pager");
-            s.logFailed = true;
-            break;
-        }
-        if (!booksKept(ctx, s)) break;
+        const bool goOn = pagerDone(ctx, s, done, cap);
+        if (args.json) reportPager(ctx, args, s, number, asked, done);
+        if (!goOn) break;
     }
     setEpilogueSummary({});
 }
@@ -433,6 +467,12 @@ constexpr CommandInfo kSeriesCommand{
         "pager on the cable; 6 when it ended before, with the count on the error stream; 5 when\n"
         "the port cannot be used.\n"
         "\n"
+        "JSON (--json): an object for each pager, on a line of its own, once it is done with:\n"
+        "pager (its number in the order), order, port, serial_number, cap_codes [{slot,\n"
+        "cap_code}] it was given, result (written, refused, failed, differs, interrupted),\n"
+        "attempts, backup_file, stage and reason of a failure, write_began, data_phase_began,\n"
+        "programmed and count (of the order); a key without a value is null.\n"
+        "\n"
         "The log is CSV with a header; its columns: time (UTC, with its offset), run_id, attempt,\n"
         "serial_number, slot, cap_code, image_file, image_sha256 (as sha256sum gives it, of the\n"
         "image as the pager is sent it: its serial number and byte 0xCA taken over, the checksum\n"
@@ -453,6 +493,7 @@ constexpr CommandInfo kSeriesCommand{
         "  --ledger LEDGER the books: a SQLite file, or postgresql://... (default: RV417K_LEDGER,\n"
         "                  else $XDG_DATA_HOME/rv417k/ledger.sqlite)\n"
         "  --no-ledger     keep no books but the logs'\n"
+        "  --json          a JSON object for each pager, on a line of its own, on standard output\n"
         "  --resume LOG    carry on after the last cap code that LOG issued, and append to LOG\n"
         "                  unless -l names another log\n"
         "  --again         write a pager even when it was programmed before\n"
@@ -464,8 +505,8 @@ constexpr CommandInfo kSeriesCommand{
     .minFiles = 1,
     .maxFiles = 1,
     .takes = kEvery | options(Option::slot, Option::count, Option::start, Option::step, Option::order,
-                              Option::ledger, Option::noLedger, Option::resume, Option::again, Option::force,
-                              Option::log, Option::retries, Option::backupDir),
+                              Option::ledger, Option::noLedger, Option::json, Option::resume, Option::again,
+                              Option::force, Option::log, Option::retries, Option::backupDir),
     .needs = options(Option::slot),
     .repeats = options(Option::slot),
     .port = true,

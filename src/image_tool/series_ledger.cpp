@@ -122,6 +122,10 @@ LinkOutcome handOutPager(ToolContext& ctx, SeriesLedger& l, const OrderPositions
                            .codesOf = positions.codesOf,
                            .fits = nullptr,
                            .limit = positions.limit};
+    if (positions.fits)
+        request.fits = [&positions, serial](std::int64_t sequence) {
+            return positions.fits(sequence, serial);
+        };
     HandOut h;
     const LedgerResult r = l.books->handOut(l.order.id, request, &h, err);
     if (r != LedgerResult::ok) {
@@ -131,6 +135,11 @@ LinkOutcome handOutPager(ToolContext& ctx, SeriesLedger& l, const OrderPositions
             l.blocked = *err;
         return LinkOutcome::refused;
     }
+    // The position's whole image (a row of a list sets more than cap codes), with the bytes the
+    // pager keeps as its own.
+    const CodeplugImage pagerOwn = *image;
+    *image = positions.imageOf(h.sequence);
+    takeOverPagerBytes(*image, pagerOwn);
     writeCodes(*image, h.codes);
     *capCode = sevenDigits(h.codes.front().code);
     if (h.retry)

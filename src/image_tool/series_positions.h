@@ -30,6 +30,9 @@ std::string mapSlotName(int map, int slot);
 struct OrderPositions {
     std::function<std::vector<SlotCode>(std::int64_t sequence)> codesOf;
     std::function<CodeplugImage(std::int64_t sequence)> imageOf;
+    /// Whether the position may go to the pager with this serial number (a row bound to another
+    /// may not); null: any.
+    std::function<bool(std::int64_t sequence, std::uint32_t serial)> fits;
     std::int64_t limit = -1;  ///< -1: no end
 };
 

@@ -9,12 +9,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "image_tool/link_tool.h"
 #include "image_tool/tool_commands.h"
 #include "ledger/ledger.h"
+#include "support/json_value.h"
 
 namespace {
 
@@ -149,6 +151,58 @@ TEST(PagerSeriesBooks, ALaterSeriesJoinsTheOrderAndCountsItsPagersAndOneThatDisa
     r = series(t, {file, "--slot", "1:A1=0800000", "--count", "1"}, {""}, {106});
     ASSERT_EQ(r.code, kExitOk) << r.err;
     EXPECT_NE(r.err.substr(0, r.err.find('\n')).find(", order order-"), std::string::npos) << r.err;
+}
+
+TEST(PagerSeriesBooks, JsonGivesALineForEveryPagerWithEveryKey) {
+    LinkTool t;
+    t.dir.writeImage("dealer.eeprom", dealerImage(1));
+    const std::string file = t.dir.path("dealer.eeprom");
+    // Pager 111, pager 111 again (refused), then pager 112 on two slots.
+    const ToolRun r = series(t,
+                             {file, "--slot", "1:A1=0400000", "--slot", "2:A3=0900000", "--order", "json",
+                              "--count", "2", "--json"},
+                             {"", "", ""}, {111, 111, 112});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    static const std::vector<std::string> kKeys{
+        "pager",       "order", "port",   "serial_number", "cap_codes",        "result",     "attempts",
+        "backup_file", "stage", "reason", "write_began",   "data_phase_began", "programmed", "count"};
+    struct Line {
+        int pager;
+        const char* result;
+        std::vector<std::string> codes;  ///< "1:A1=0400000"
+        int programmed;
+    };
+    const Line expected[] = {
+        {1, "written", {"1:A1=0400000", "2:A3=0900000"}, 1},
+        {2, "refused", {}, 1},
+        {2, "written", {"1:A1=0400001", "2:A3=0900001"}, 2},
+    };
+    std::istringstream lines(r.out);
+    std::size_t n = 0;
+    for (std::string line; std::getline(lines, line); ++n) {
+        ASSERT_LT(n, std::size(expected)) << line;
+        SCOPED_TRACE(line);
+        JsonValue v;
+        std::string err;
+        ASSERT_TRUE(parseJson(line, &v, &err)) << err;
+        EXPECT_EQ(v.keys(), kKeys);
+        const Line& e = expected[n];
+        EXPECT_EQ(v["pager"].number, e.pager);
+        EXPECT_EQ(v["order"].string, "json");
+        EXPECT_EQ(v["result"].string, e.result);
+        EXPECT_EQ(v["serial_number"].string, n < 2 ? "0000111" : "0000112");
+        std::vector<std::string> codes;
+        for (const JsonValue& c : v["cap_codes"].items)
+            codes.push_back(c["slot"].string + "=" + c["cap_code"].string);
+        EXPECT_EQ(codes, e.codes);
+        EXPECT_EQ(v["cap_codes"].kind, e.codes.empty() ? JsonValue::Kind::null : JsonValue::Kind::array);
+        EXPECT_EQ(v["stage"].kind, JsonValue::Kind::null);
+        EXPECT_EQ(v["reason"].kind, n == 1 ? JsonValue::Kind::string : JsonValue::Kind::null);
+        EXPECT_EQ(v["data_phase_began"].boolean, n != 1);
+        EXPECT_EQ(v["programmed"].number, e.programmed);
+        EXPECT_EQ(v["count"].number, 2);
+    }
+    EXPECT_EQ(n, std::size(expected));
 }
 
 TEST(PagerCommandBooks, WriteReadAndVerifyKeepEveryAttemptWithTheImageOutsideAnyOrder) {

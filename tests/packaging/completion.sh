@@ -42,7 +42,7 @@ cases=(
     "the switches of read|/P1 /P2 /P3 /S1 /S2 /S3|read /"
     "the port switches|/P1 /P2 /P3|write a.eeprom /P"
     "doctor takes the speed|/S1 /S2 /S3|doctor /"
-    "the options of series|--again --backup-dir --count --force --help --ledger --log --no-ledger --order --resume --retries --slot --start --step|series a.eeprom --"
+    "the options of series|--again --backup-dir --count --force --help --json --ledger --log --no-ledger --order --resume --retries --slot --start --step|series a.eeprom --"
     "the slots|1:A1 1:A2 1:A3 1:A4 1:A5 1:A6 2:A1 2:A2 2:A3 2:A4 2:A5 2:A6 3:A1 3:A2 3:A3 3:A4 3:A5 3:A6|series a.eeprom --slot "
     "a slot after its colon|A1 A2 A3 A4 A5 A6|series a.eeprom --slot 2 : "
     "a slot within its name|A4|series a.eeprom --slot 3 : A4"
