@@ -100,6 +100,22 @@ TEST_F(LedgerPassword, TheToolConnectsWithThePgpassPasswordAndNeverShowsIt) {
     EXPECT_NE(refused.err.find("password"), std::string::npos) << refused.err;
 }
 
+// The README's other place for the password: a service file, which the benches name alone.
+TEST_F(LedgerPassword, AServiceFileHoldsTheConnectionAndItsPassword) {
+    ASSERT_EQ(::unlink(home_.path(".pgpass").c_str()), 0);
+    ScratchFolder::writeFile(home_.path("services"), "[depot]\nhost=" + server().socketFolder() +
+                                                         "\nport=" + std::to_string(PostgresServer::kPort) +
+                                                         "\ndbname=" + database() + "\nuser=" + role_ +
+                                                         "\npassword=" + secret_ + "\n");
+    ASSERT_EQ(::chmod(home_.path("services").c_str(), 0600), 0);
+    const ToolRun run = runToolBinary({"ledger", "init", "--ledger", "service=depot"},
+                                      {"PGSERVICEFILE=" + home_.path("services")});
+    EXPECT_EQ(run.code, kExitOk) << run.out << run.err;
+    EXPECT_NE(run.out.find("Ledger: PostgreSQL service=depot"), std::string::npos) << run.out;
+    expectNoSecret("output", run.out);
+    expectNoSecret("errors", run.err);
+}
+
 TEST_F(LedgerPassword, AConnectionStringWithThePasswordIsRefusedBeforeItConnects) {
     const std::string uri =
         "postgresql://" + role_ + ":" + secret_ + "@/" + database() + "?host=" + server().socketFolder();

@@ -1,7 +1,7 @@
 // The rights a depot's benches are given on a shared PostgreSQL ledger, as the README says to
-// give them: the owner of the database makes the schema with `ledger init`; the benches' role
-// may only read and add rows (SELECT and INSERT on the tables, USAGE on their sequences) and
-// keeps the books with that alone.
+// give them: the administrator grants them by default privileges, then makes the schema with
+// `ledger init`; the benches' role may only read and add rows (SELECT and INSERT on the tables,
+// USAGE on their sequences) and keeps the books with that alone.
 
 #include <gtest/gtest.h>
 
@@ -18,28 +18,21 @@ class PostgresRights : public PostgresTest {
     void SetUp() override {
         PostgresTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        owner_ = database() + "_owner";
         bench_ = database() + "_bench";
         std::string err;
         // The administrator's part of the README, word for word but for the names.
-        ASSERT_TRUE(server().execute("postgres",
-                                     {"CREATE ROLE " + owner_ + " LOGIN", "CREATE ROLE " + bench_ + " LOGIN",
-                                      "ALTER DATABASE " + database() + " OWNER TO " + owner_},
+        ASSERT_TRUE(server().execute("postgres", {"CREATE ROLE " + bench_ + " LOGIN"}, &err)) << err;
+        ASSERT_TRUE(server().execute(database(),
+                                     {"ALTER DEFAULT PRIVILEGES GRANT SELECT, INSERT ON TABLES TO " + bench_,
+                                      "ALTER DEFAULT PRIVILEGES GRANT USAGE ON SEQUENCES TO " + bench_},
                                      &err))
-            << err;
-        ASSERT_TRUE(server().execute(
-            database(),
-            {"ALTER DEFAULT PRIVILEGES FOR ROLE " + owner_ + " GRANT SELECT, INSERT ON TABLES TO " + bench_,
-             "ALTER DEFAULT PRIVILEGES FOR ROLE " + owner_ + " GRANT USAGE ON SEQUENCES TO " + bench_},
-            &err))
             << err;
     }
     void TearDown() override {
         PostgresTest::TearDown();
         std::string err;
-        for (const std::string& role : {bench_, owner_}) {
-            if (role.empty()) continue;
-            EXPECT_TRUE(server().execute("postgres", {"DROP ROLE IF EXISTS " + role}, &err)) << err;
+        if (!bench_.empty()) {
+            EXPECT_TRUE(server().execute("postgres", {"DROP ROLE IF EXISTS " + bench_}, &err)) << err;
         }
     }
     LedgerLocation as(const std::string& role) const {
@@ -50,7 +43,7 @@ class PostgresRights : public PostgresTest {
         return where;
     }
 
-    std::string owner_, bench_;
+    std::string bench_;
 };
 
 TEST_F(PostgresRights, TheBenchesRoleCannotMakeTheSchema) {
@@ -61,9 +54,9 @@ TEST_F(PostgresRights, TheBenchesRoleCannotMakeTheSchema) {
     EXPECT_NE(err.find("permission denied"), std::string::npos) << err;
 }
 
-TEST_F(PostgresRights, TheBenchesRoleKeepsTheBooksOnceTheOwnerMadeThem) {
+TEST_F(PostgresRights, TheBenchesRoleKeepsTheBooksOnceTheAdministratorMadeThem) {
     std::string err;
-    ASSERT_EQ(Ledger::init(as(owner_), &err, "test"), LedgerResult::ok) << err;
+    ASSERT_EQ(Ledger::init(as(PostgresServer::kAdmin), &err, "test"), LedgerResult::ok) << err;
     const LedgerLocation bench = as(bench_);
     const LedgerBackend benchRole{"bench role", [&](const std::string&, LedgerLocation* out, std::string*) {
                                       *out = bench;
@@ -73,7 +66,7 @@ TEST_F(PostgresRights, TheBenchesRoleKeepsTheBooksOnceTheOwnerMadeThem) {
     std::string skipped;
     ASSERT_TRUE(w.start(benchRole, &skipped));
     ASSERT_NE(w.books_, nullptr);
-    // The owner's own init again, as a bench's: nothing to make, nothing refused.
+    // The administrator's init again, as a bench's: nothing to make, nothing refused.
     EXPECT_EQ(Ledger::init(bench, &err, "test"), LedgerResult::ok) << err;
 
     const OrderState order = w.steppedOrder("ward 3", 500000);
