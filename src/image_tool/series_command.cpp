@@ -55,9 +55,9 @@ std::string summary(int programmed, int count, const std::vector<SlotCode>& next
 // Where the series stands: its books, the pager at the prompt and what came of the last.
 struct Series {
     SeriesOptions options;
-    SeriesBooks books;     ///< as the logs show them
-    SeriesLedger* ledger;  ///< the books of every bench; null: none kept
-    SteppedSlots stepped;  ///< every slot with its start, once the file and the log are read
+    SeriesBooks books;               ///< as the logs show them
+    SeriesLedger* ledger = nullptr;  ///< the books of every bench; null: none kept
+    SteppedSlots stepped;            ///< every slot with its start, once the file and the log are read
     OrderPositions positions;
     std::int64_t sequence = 0;  ///< the position of the pager at the prompt, without a ledger
     int programmedHere = 0;     ///< by this series
@@ -129,7 +129,8 @@ bool firstPager(ToolContext& ctx, const CommandArgs& args, const CodeplugImage& 
              .slot = slot.slot,
              .start = slot.start.value_or(readCapCode(image, slot.map, slot.slot).address)});
     if (args.resume && !checkResumedLog(ctx, image, *s)) return false;
-    if (args.resume && !o.slots[0].start) {
+    // An order carries on from what it holds, the log imported into it: its start stays.
+    if (args.resume && !o.slots[0].start && o.order.empty()) {
         if (!s->books.lastCapCode) {
             fail(ctx, kExitBadFile,
                  "the log " + *args.resume + " shows no cap code issued to carry on from; give --start");
@@ -268,7 +269,10 @@ void afterWritten(ToolContext& ctx, Series& s, const ToolWriteResult& done, std:
     const SeriesBooks::Entry entry = bookEntry(done, given);
     s.books.programmed[entry.serial] = entry;
     s.books.issued[given] = entry;
-    say(ctx) << "  written, serial number " << entry.serial << "\n";
+    say(ctx) << "  written, serial number " << entry.serial;
+    // Another bench may have taken the cap code the prompt named meanwhile.
+    if (given != cap) say(ctx) << ", cap code " << sevenDigits(given);
+    say(ctx) << "\n";
     s.stepToNextPager();
 }
 

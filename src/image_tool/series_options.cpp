@@ -96,6 +96,8 @@ bool parseSeriesOptions(ToolContext& ctx, const CommandArgs& args, SeriesOptions
     if (args.step) o->step = static_cast<std::uint32_t>(step);
     if (!parseOrder(ctx, args, o) || !parseRetries(ctx, args, &o->retries)) return false;
     if (o->file == "-") return usage(ctx, "series reads its answers from standard input; give FILE by name");
+    if (args.noLedger && args.order)
+        return usage(ctx, "--order is an order of the ledger; --no-ledger keeps none");
     if (args.resume && o->slots.size() > 1)
         return usage(ctx, "--resume carries a log's one slot on; several slots are carried on by --order");
     o->logPath = args.log ? *args.log : args.resume.value_or("");

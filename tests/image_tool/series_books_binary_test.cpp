@@ -119,18 +119,22 @@ std::vector<std::string> standinOnLpt1(const ToolFolder& dir, const std::string&
     return env;
 }
 
+// The first pager of a series is cut off at every stage (or keeps nothing of its write, noretain);
+// another series then carries on, with a new pager and then the first one again.
 TEST(RealTimeSeriesBooks, ASeriesKilledAtAnyStageOfAPagerAndCarriedOnGivesNoCapCodeTwice) {
     struct Case {
         const char* stage;
-        const char* kill;  ///< where the stand-in kills the series; empty: at the prompt, from outside
-        /// The cap code the next new pager gets, and the killed pager when it comes back.
-        std::uint32_t nextPager, killedPager;
+        const char* kill;   ///< where the stand-in kills the series; empty: at the prompt, from outside
+        const char* fault;  ///< of the first pager; with one, the series is not killed but ended by q
+        /// The cap code the next new pager gets, and the first pager when it comes back.
+        std::uint32_t nextPager, firstPager;
     };
     static const Case kCases[] = {
-        {"at the prompt", "", 500'000, 500'001},
-        {"during the read before write", "read", 500'000, 500'001},
-        {"at the first data bit of the write", "write", 500'001, 500'000},
-        {"at the first bit of the read-back", "read-back", 500'001, 500'000},
+        {"at the prompt", "", "", 500'000, 500'001},
+        {"during the read before write", "read", "", 500'000, 500'001},
+        {"at the first data bit of the write", "write", "", 500'001, 500'000},
+        {"at the first bit of the read-back", "read-back", "", 500'001, 500'000},
+        {"a pager that keeps nothing of its write", "", "noretain", 500'001, 500'000},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.stage);
@@ -141,13 +145,18 @@ TEST(RealTimeSeriesBooks, ASeriesKilledAtAnyStageOfAPagerAndCarriedOnGivesNoCapC
             "series", dir.path("dealer.eeprom"), "--slot", "1:A1", "--order", "night", "--count", "2", "/S3"};
         dir.writeImage("pager.eeprom", factoryPager(401));
         {
-            ToolProcess killed(args, standinOnLpt1(dir, c.kill));
-            ASSERT_TRUE(awaitPromptOrEnd(killed, 1, 20)) << killed.err();
-            if (std::string(c.kill).empty())
-                killed.signal(SIGKILL);
-            else
-                killed.input("\n");
-            EXPECT_EQ(killed.wait().code, 128 + SIGKILL);
+            std::vector<std::string> env = standinOnLpt1(dir, c.kill);
+            if (*c.fault) env.push_back(std::string("RV417K_STANDIN_PAGER_FAULT=") + c.fault);
+            ToolProcess first(args, env);
+            ASSERT_TRUE(awaitPromptOrEnd(first, 1, 20)) << first.err();
+            if (*c.kill || *c.fault) first.input("\n");
+            if (*c.fault) {
+                ASSERT_TRUE(awaitPromptOrEnd(first, 2, 20)) << first.err();
+                first.input("q\n");
+            } else if (!*c.kill) {
+                first.signal(SIGKILL);
+            }
+            EXPECT_EQ(first.wait().code, *c.fault ? kExitIncomplete : 128 + SIGKILL);
         }
         const CodeplugImage killedPager = dir.readImage("pager.eeprom");  // old, or new, as it was left
         // Carrying on: a new pager first, then the killed one comes back.
@@ -164,7 +173,7 @@ TEST(RealTimeSeriesBooks, ASeriesKilledAtAnyStageOfAPagerAndCarriedOnGivesNoCapC
         EXPECT_EQ(r.code, kExitOk) << r.err;
         capCodeOfPager[401] = capCodeOf(dir.readImage("pager.eeprom"));
         EXPECT_EQ(capCodeOfPager,
-                  (std::map<std::uint32_t, std::uint32_t>{{402, c.nextPager}, {401, c.killedPager}}))
+                  (std::map<std::uint32_t, std::uint32_t>{{402, c.nextPager}, {401, c.firstPager}}))
             << r.err;
         // Nothing is left open: the killed run's hand-out was settled when the series carried on.
         const std::unique_ptr<Ledger> books = openTheBooks();

@@ -153,6 +153,27 @@ TEST(PagerSeriesBooks, ALaterSeriesJoinsTheOrderAndCountsItsPagersAndOneThatDisa
     EXPECT_NE(r.err.substr(0, r.err.find('\n')).find(", order order-"), std::string::npos) << r.err;
 }
 
+TEST(PagerSeriesBooks, ALogWrittenWithoutTheBooksGoesIntoTheOrderThatResumesIt) {
+    LinkTool t;
+    t.dir.writeImage("dealer.eeprom", dealerImage(600'000));
+    const std::string file = t.dir.path("dealer.eeprom"), log = t.dir.path("day.csv");
+    ASSERT_EQ(
+        series(t, {file, "--slot", "1:A1", "--no-ledger", "-l", log, "--count", "2"}, {"", ""}, {121, 122})
+            .code,
+        kExitOk);
+    const ToolRun r = series(t, {file, "--slot", "1:A1", "--order", "ward", "--resume", log, "--count", "4"},
+                             {"", "", ""}, {123, 121, 124});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_NE(r.err.find("Pager 3 of 4: cap code 0600002"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("serial number 0000121 was programmed already"), std::string::npos);
+    const std::unique_ptr<Ledger> books = openTheBooks();
+    ASSERT_NE(books, nullptr);
+    EXPECT_EQ(writtenCapCodes(*books, "ward"),
+              (std::map<std::uint32_t, std::vector<std::uint32_t>>{{123, {600'002}}, {124, {600'003}}}));
+    EXPECT_EQ(series(t, {file, "--slot", "1:A1", "--order", "ward", "--no-ledger"}, {""}, {125}).code,
+              kExitUsage);
+}
+
 TEST(PagerSeriesBooks, JsonGivesALineForEveryPagerWithEveryKey) {
     LinkTool t;
     t.dir.writeImage("dealer.eeprom", dealerImage(1));
