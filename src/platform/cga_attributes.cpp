@@ -41,11 +41,17 @@ CellLook eightColourLook(int fg, int bg, bool boldBlackIsGrey) {
         // brown would be 1 : 1 in the console's colours, on black it is 4 : 1.
         if (!isDark(back)) back = 0;
     }
-    if (front == back && fg != bg && !(boldBlackIsGrey && bold && front == 0)) {
-        // Bold cyan on cyan is light cyan only where bold brightens: in front goes a colour
-        // that reads on any terminal.
-        front = isDark(back) ? 7 : 0;
-        bold = false;
+    if (front == back && fg != bg) {
+        if (boldBlackIsGrey && back == 0) {
+            // Dark grey on black, or black on dark grey (which is black here): the shadows, in
+            // the dark grey the design gives them, not as light grey bars.
+            bold = true;
+        } else {
+            // Bold cyan on cyan is light cyan only where bold brightens: in front goes a
+            // colour that reads on any terminal.
+            front = isDark(back) ? 7 : 0;
+            bold = false;
+        }
     }
     look.foreground = terminalColour(front);
     look.background = terminalColour(back);

@@ -135,6 +135,10 @@ std::vector<Element> designElements() {
     // Opening a menu ORs 0xF0 into its title cells on the menu bar.
     out.push_back({"lit menu title", static_cast<std::uint8_t>(kColourAttributes[kAttrMenuBar] | 0xF0),
                    static_cast<std::uint8_t>(kMonochromeAttributes[kAttrMenuBar] | 0xF0)});
+    // A shadow's half block keeps the background it falls on, in black: on the desktop.
+    out.push_back({"shadow's half block on the desktop",
+                   static_cast<std::uint8_t>(kColourAttributes[kAttrDesktop] & 0xF0),
+                   static_cast<std::uint8_t>(kMonochromeAttributes[kAttrDesktop] & 0xF0)});
     out.push_back({"lit hot letter", static_cast<std::uint8_t>(kColourAttributes[kAttrHotLetter] | 0xF0),
                    static_cast<std::uint8_t>(kMonochromeAttributes[kAttrHotLetter] | 0xF0)});
     return out;

@@ -102,7 +102,7 @@ TEST(CgaAttributes, EightColoursShowDarkGreyAsBoldBlackWhereTheTerminalShowsItGr
     } kCases[] = {
         {0x08, "00b", "70"},   // the shadows: dark grey on black
         {0x38, "06b", "06b"},  // the frame of another window: bold black on cyan either way
-        {0x80, "70", "70"},    // the desktop: black on dark grey, a background, stays
+        {0x80, "00b", "70"},   // the bottom shadow's half block over the desktop
         {0x07, "70", "70"},
     };
     for (const auto& c : kCases) {

@@ -250,6 +250,37 @@ TEST(NcursesTerminal, UsesBoldAndSwappedColoursOnEightColourTerminals) {
     }
 }
 
+TEST(NcursesTerminal, ShowsTheShadowsDarkGreyWhereBoldBlackIsDarkGrey) {
+    static const struct {
+        const char* term;
+        const char* xtermVersion;
+        const char* colours;  // the colours in force for the shadow's cell
+        bool bold;
+    } kCases[] = {
+        {"linux", nullptr, "\x1b[30m\x1b[40m", true},
+        {"xterm", nullptr, "\x1b[37m\x1b[40m", false},  // an xterm look-alike may not brighten bold
+    };
+    ScopedEnv noColorTerm("COLORTERM", nullptr);  // with XTERM_VERSION an xterm has 16 colours
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.term) + (c.xtermVersion ? " with XTERM_VERSION" : ""));
+        ScopedEnv version("XTERM_VERSION", c.xtermVersion);
+        MemoryTerminal f(c.term);
+        ASSERT_TRUE(f.open());
+        ASSERT_EQ(f.terminal->colours(), 8);
+        TextScreen s = blankScreen();
+        s.put({2, 2}, 'x', 0x08);  // a window's shadow over a character
+        f.terminal->present(s.bytes);
+        const std::string out = f.written();
+        const std::size_t x = out.find('x');
+        ASSERT_NE(x, std::string::npos) << visible(out);
+        const std::size_t reset = out.rfind("\x1b(B", x);
+        const std::string lead = out.substr(reset == std::string::npos ? 0 : reset, x - reset);
+        EXPECT_NE(lead.find(c.colours), std::string::npos) << visible(lead);
+        EXPECT_EQ(lead.find(";1m") != std::string::npos || lead.find("[1m") != std::string::npos, c.bold)
+            << visible(lead);
+    }
+}
+
 TEST(NcursesTerminal, UsesMonochromeAttributesWithoutColour) {
     static const struct {
         const char* label;
