@@ -18,7 +18,8 @@ int checkCommand(const CommandArgs& args, ToolContext& ctx) {
     const bool passed = passesValidityAndChecksum(image);
     const int code = passed ? kExitOk : kExitBadFile;
     if (!json.enabled()) {
-        ctx.out << verdictText(image);
+        // -q: the exit code says it all; an error still has its message.
+        if (ctx.verbosity != Verbosity::quiet) ctx.out << verdictText(image);
         return code;
     }
     json.field("passed", passed);
@@ -36,7 +37,7 @@ constexpr CommandInfo kCheckCommand{
     .help =
         "Runs the validity test that a pager read applies, and compares byte 0xFF with the\n"
         "checksum. Exit 0 when both pass, 2 when either fails (each broken condition is named).\n"
-        "FILE - reads standard input.\n"
+        "FILE - reads standard input. With -q nothing is printed but errors: the exit code tells.\n"
         "\n"
         "JSON (--json): file; passed; validity_test {passed, failures}; checksum {stored,\n"
         "computed, correct}; exit_code, and reason when the file cannot be read.\n",

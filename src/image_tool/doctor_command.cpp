@@ -1,5 +1,7 @@
 #include "image_tool/doctor_command.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -100,6 +102,23 @@ TestRead readPagerOnPort(const LinkEnvironment& env, const LinkSwitches& link, i
     return read;
 }
 
+/// Whether a kernel module is loaded (or built in with a parameter), as /sys/module shows it.
+bool moduleLoaded(const LinkEnvironment& env, const std::string& name) {
+    const std::string path = "/sys/module/" + name;
+    return env.probe ? env.probe->exists(path) : ::access(path.c_str(), F_OK) == 0;
+}
+
+/// A port left without /dev/parportN while neither parallel port driver is loaded: loading them
+/// is the first thing to try.
+void lookForDrivers(const LinkEnvironment& env, int index, PortReport* report) {
+    const char* value = portVariableValue(env, index);
+    if ((value && *value) || moduleLoaded(env, "parport_pc") || moduleLoaded(env, "ppdev")) return;
+    report->findings.push_back(
+        {"drivers", "neither parport_pc nor ppdev is loaded (/sys/module)",
+         "sudo modprobe parport_pc ppdev, then `rv417k-image doctor` again; a machine\n"
+         "without a parallel port gets none from them"});
+}
+
 PortReport examinePort(const LinkEnvironment& env, const LinkSwitches& link, const PortTable& table,
                        int index) {
     PortReport report;
@@ -107,6 +126,7 @@ PortReport examinePort(const LinkEnvironment& env, const LinkSwitches& link, con
     PortLines* lines = table.lines(index);
     if (!lines) {
         report.name = absentPortName(index, portVariableValue(env, index));
+        lookForDrivers(env, index, &report);
         return report;
     }
     report.present = true;
@@ -158,14 +178,14 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
     std::ostringstream quiet;
     std::string err;
     if (!probe.open(env, first, quiet, Verbosity::quiet, false, &err) && err.rfind("RV417K_", 0) == 0)
-        return reportMalformedVariable(err, json, ctx.out);
+        return reportMalformedVariable(err, json, ctx.verbosity == Verbosity::quiet ? ctx.err : ctx.out);
 
     std::vector<PortReport> reports;
     reports.reserve(kPortCount);
     for (int i = 0; i < kPortCount; ++i) reports.push_back(examinePort(env, args.link, probe.ports(), i));
     const int code = exitCodeOf(reports);
     if (!json.enabled()) {
-        printDoctorText(ctx.out, reports);
+        if (ctx.verbosity != Verbosity::quiet) printDoctorText(ctx.out, reports);
         return code;
     }
     writeDoctorJson(json.writer(), reports);
@@ -190,6 +210,9 @@ constexpr CommandInfo kDoctorCommand{
         "without ,active-low, or the other way round, is named). Exit 0 when every port found may\n"
         "be used, 5 when none is found or one may not be used, 3 when a pager read does not\n"
         "answer. Every failure comes with a fix; a device that is no ppdev device gets no address.\n"
+        "A port without /dev/parportN while neither parport_pc nor ppdev is loaded (/sys/module)\n"
+        "names `sudo modprobe parport_pc ppdev`.\n"
+        "With -q it prints nothing but errors: the exit code tells.\n"
         "\n"
         "JSON (--json): ports [{port, present, name, address (null for none), usable, findings\n"
         "[{topic, text}] as the lines of the text, fixes, test_read {answered, serial_number}\n"

@@ -190,6 +190,39 @@ TEST(PagerDoctor, SaysSoOnAMachineWithoutParallelPorts) {
     EXPECT_NE(r.out.find("This machine has no parallel port that rv417k can use."), std::string::npos);
 }
 
+// A port without its device while neither parallel port driver is loaded: load them first. A
+// driver that is loaded, or a port its variable sets up, leaves nothing to load.
+TEST(PagerDoctor, NamesTheDriversToLoadWhenNeitherIsLoaded) {
+    const std::string drivers =
+        "    drivers: neither parport_pc nor ppdev is loaded (/sys/module)\n"
+        "    fix: sudo modprobe parport_pc ppdev, then `rv417k-image doctor` again; a machine\n";
+    const struct {
+        const char* label;
+        const char* loaded;  // the module /sys/module shows; nullptr: none
+        int portsNamingThem;
+    } cases[] = {
+        {"neither loaded", nullptr, 2},
+        {"parport_pc loaded", "/sys/module/parport_pc", 0},
+        {"ppdev loaded", "/sys/module/ppdev", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        LinkTool t;
+        t.vars = {{"RV417K_LPT1", "none"}};  // switched off: no driver would give it a port
+        const std::string loaded = c.loaded ? c.loaded : "";
+        t.probe.exists = [loaded](const std::string& path) { return path == loaded; };
+        const ToolRun r = t.run({"doctor"});
+        EXPECT_EQ(r.code, kExitNoPort);
+        int found = 0;
+        for (std::size_t at = r.out.find(drivers); at != std::string::npos; at = r.out.find(drivers, at + 1))
+            ++found;
+        EXPECT_EQ(found, c.portsNamingThem) << r.out;
+        const ToolRun json = t.run({"doctor", "--json"});
+        EXPECT_EQ(json.out.find("sudo modprobe parport_pc ppdev") != std::string::npos, c.portsNamingThem > 0)
+            << json.out;
+    }
+}
+
 TEST(PagerDoctor, TestReadsASimulatedPagerAndNamesDevicesThatCannotBeUsed) {
     LinkTool t;
     t.putPager(factoryImage());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -220,6 +221,50 @@ TEST(ImageToolVerbosity, QuietSaysOnlyErrorsAndWarningsAndVerboseTimesTheStages)
     EXPECT_EQ(r.err,
               "rv417k-image: read failed: the pager did not answer (its line never rose); is it on the "
               "cable and switched on?\n");
+}
+
+// check and doctor under -q: the exit code is the answer; only an error has a message.
+TEST(ImageToolVerbosity, QuietCheckAndDoctorPrintNothingButErrors) {
+    LinkTool t;
+    t.putPager(factoryImage());
+    CodeplugImage broken = factoryImage();
+    broken[0x8B] = 0;
+    t.dir.writeImage("good.eeprom", factoryImage());
+    t.dir.writeImage("broken.eeprom", broken);
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> vars;  // empty: LPT1 the simulated pager
+        int code;
+        std::string err;  // what the error stream holds; empty: nothing at all
+    } cases[] = {
+        {"check of a good image", {"check", "-q", t.dir.path("good.eeprom")}, {}, kExitOk, ""},
+        {"check of a broken image", {"check", "-q", t.dir.path("broken.eeprom")}, {}, kExitBadFile, ""},
+        {"check of a missing file",
+         {"check", "-q", t.dir.path("missing.eeprom")},
+         {},
+         kExitBadFile,
+         t.dir.path("missing.eeprom") + ": No such file or directory\n"},
+        {"doctor of a simulated pager", {"doctor", "-q"}, {}, kExitOk, ""},
+        {"doctor of no port", {"doctor", "-q"}, {{"RV417K_LPT1", "none"}}, kExitNoPort, ""},
+        {"doctor of a malformed variable",
+         {"doctor", "-q"},
+         {{"RV417K_LPT1", "lpt"}},
+         kExitNoPort,
+         "RV417K_LPT1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (!c.vars.empty()) t.vars = c.vars;
+        const ToolRun r = t.run(c.args);
+        EXPECT_EQ(r.code, c.code) << r.out << r.err;
+        EXPECT_EQ(r.out, "");
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        }
+    }
 }
 
 TEST(PagerProgress, OnATerminalOneLineIsRewrittenWithTheStageThePercentAndTheTimes) {
