@@ -11,7 +11,7 @@ namespace {
 int checkCommand(const CommandArgs& args, ToolContext& ctx) {
     const std::string& file = args.files[0];
     JsonResult json(ctx, args.json);
-    json.field("file", file);
+    json.keys({"file", "passed", "validity_test", "checksum"}).field("file", file);
     CodeplugImage image;
     std::string err;
     if (!loadImageOrSay(ctx, file, &image, &err)) return json.finish(kExitBadFile, err);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "charset/control_escape.h"
+#include "image_tool/json_writer.h"
 #include "image_tool/tool_version.h"
 #include "link/link_switches.h"
 
@@ -176,7 +177,14 @@ void printCommandHelp(std::ostream& out, const CommandInfo& c, std::string_view 
     out << "\n" << kExitCodesHelp;
 }
 
+// The message of the last usage error, for the --json object of a command line that asks for one.
+std::string& lastUsageMessage() {
+    static std::string message;
+    return message;
+}
+
 int usage(ToolContext& ctx, const CommandInfo& c, std::string_view name, const std::string& message) {
+    lastUsageMessage() = message;
     ctx.err << "rv417k-image " << name << ": " << escapeControls(message) << "\n"
             << "Usage: rv417k-image " << synopsis(c, name) << "\n"
             << "Try `rv417k-image " << name << " --help`.\n";
@@ -409,7 +417,18 @@ int runHelp(CommandTable table, std::span<const std::string_view> words, ToolCon
 
 }  // namespace
 
-int runCommandLine(CommandTable table, std::span<const std::string_view> args, ToolContext& ctx) {
+namespace {
+
+// Whether a word of the command line, before any "--", asks for --json.
+bool asksForJson(std::span<const std::string_view> args) {
+    for (const std::string_view a : args) {
+        if (a == "--") return false;
+        if (a == "--json") return true;
+    }
+    return false;
+}
+
+int runWords(CommandTable table, std::span<const std::string_view> args, ToolContext& ctx) {
     if (args.empty()) {
         printOverview(ctx.err, table);
         return kExitUsage;
@@ -422,9 +441,28 @@ int runCommandLine(CommandTable table, std::span<const std::string_view> args, T
     if (name == "help" || name == "--help" || name == "-h") return runHelp(table, args.subspan(1), ctx);
     const CommandInfo* c = findCommand(table, name);
     if (!c) {
-        ctx.err << "rv417k-image: no command \"" << escapeControls(name)
-                << "\"; `rv417k-image help` lists them\n";
+        lastUsageMessage() = "no command \"" + std::string(name) + "\"; `rv417k-image help` lists them";
+        ctx.err << "rv417k-image: " << escapeControls(lastUsageMessage()) << "\n";
         return kExitUsage;
     }
     return runCommand(*c, c->name, args.subspan(1), ctx);
+}
+
+}  // namespace
+
+int runCommandLine(CommandTable table, std::span<const std::string_view> args, ToolContext& ctx) {
+    lastUsageMessage().clear();
+    const int code = runWords(table, args, ctx);
+    // A command line that asked for JSON gets its usage error as JSON too; a command that
+    // failed so under --json has printed its own object.
+    if (code != kExitUsage || lastUsageMessage().empty() || !asksForJson(args)) return code;
+    JsonWriter j;
+    j.beginObject().key("command");
+    if (args.empty())
+        j.null();
+    else
+        j.value(args[0]);
+    j.field("reason", lastUsageMessage()).field("exit_code", code).endObject();
+    ctx.out << j.text() << std::flush;
+    return code;
 }

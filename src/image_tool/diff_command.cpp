@@ -13,7 +13,7 @@ namespace {
 int diffCommand(const CommandArgs& args, ToolContext& ctx) {
     const std::string &fileA = args.files[0], &fileB = args.files[1];
     JsonResult json(ctx, args.json);
-    json.field("a", fileA).field("b", fileB);
+    json.keys({"a", "b", "same", "differences"}).field("a", fileA).field("b", fileB);
     if (fileA == "-" && fileB == "-") {
         fail(ctx, kExitUsage, "only one of A and B can be standard input");
         return json.finish(kExitUsage, "only one of A and B can be standard input");

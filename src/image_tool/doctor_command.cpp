@@ -171,6 +171,7 @@ int doctorCommand(const CommandArgs& args, ToolContext& ctx) {
     static const LinkEnvironment kSystem;
     const LinkEnvironment& env = ctx.link ? *ctx.link : kSystem;
     JsonResult json(ctx, args.json);
+    json.keys({"ports", "fixes", "note"});
     // The table as the screen program builds it, held while each port is looked at.
     PagerSession probe;
     LinkSwitches first = args.link;

@@ -43,8 +43,11 @@ void writeTestRead(JsonWriter& j, const std::optional<TestRead>& read) {
         j.null();
         return;
     }
-    j.beginObject().field("answered", read->answered);
-    if (read->answered) j.field("serial_number", read->serial);
+    j.beginObject().field("answered", read->answered).key("serial_number");
+    if (read->answered)
+        j.value(read->serial);
+    else
+        j.null();
     j.endObject();
 }
 

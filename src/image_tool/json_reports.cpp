@@ -1,5 +1,6 @@
 #include "image_tool/json_reports.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "image_tool/signal_epilogue.h"
@@ -16,11 +17,22 @@ JsonResult::~JsonResult() {
     if (endingPrepared_) setEpilogueJson({}, {}, {});
 }
 
+JsonResult& JsonResult::keys(std::initializer_list<std::string_view> names) {
+    for (std::string_view n : names) keys_.emplace_back(n);
+    return *this;
+}
+
+void JsonResult::addMissingKeys(JsonWriter& j) const {
+    for (const std::string& k : keys_)
+        if (k != "signal" && !j.hasKey(k)) j.key(k).null();
+}
+
 void JsonResult::prepareSignalEnding(const std::function<void(JsonWriter&)>& fields,
                                      const std::string& reason) {
     if (!enabled_) return;
     JsonWriter j = writer_;
     fields(j);
+    addMissingKeys(j);
     // Written with an empty name and a code of 0, then cut where the handler puts the signal's.
     j.key("signal");
     const std::size_t name = j.text().size() + 1;
@@ -36,7 +48,14 @@ int JsonResult::finish(int code, const std::string& reason) {
     if (endingPrepared_) setEpilogueJson({}, {}, {});
     endingPrepared_ = false;
     if (!enabled_) return code;
-    if (!reason.empty()) writer_.field("reason", reason);
+    addMissingKeys(writer_);
+    if (!writer_.hasKey("signal") && std::find(keys_.begin(), keys_.end(), "signal") != keys_.end())
+        writer_.key("signal").null();
+    writer_.key("reason");
+    if (reason.empty())
+        writer_.null();
+    else
+        writer_.value(reason);
     writer_.field("exit_code", code).endObject();
     ctx_.out << writer_.text() << std::flush;
     enabled_ = false;

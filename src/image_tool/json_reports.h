@@ -1,8 +1,11 @@
 #pragma once
-// What --json prints: one object per command, its keys documented in each command's help.
-// Every object ends with "exit_code", and with "reason" when the command failed.
+// What --json prints: one object per command, its keys documented in each command's help, each
+// of them there in every ending (null when it has no value), so that a reader never meets a
+// missing one. Every object ends with "reason" (null when the command did not fail) and
+// "exit_code".
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +29,10 @@ class JsonResult {
         if (enabled_) writer_.field(name, v);
         return *this;
     }
-    /// Adds "exit_code" (and "reason" when not empty), prints the object; returns the code.
+    /// The keys of the command's object besides "reason" and "exit_code": each that has no value
+    /// when the object ends is null, after the others.
+    JsonResult& keys(std::initializer_list<std::string_view> names);
+    /// Adds "reason" (null when empty) and "exit_code", prints the object; returns the code.
     int finish(int code, const std::string& reason = "");
     /// What a signal that ends the command from now on prints instead (the signal epilogue
     /// writes it): the fields so far, those that `fields` adds, then "signal" (its name),
@@ -39,6 +45,9 @@ class JsonResult {
     bool enabled_;
     bool endingPrepared_ = false;
     JsonWriter writer_;
+    std::vector<std::string> keys_;
+    /// Each of keys_ that `j` lacks, as null; but those of a signal's ending, written after.
+    void addMissingKeys(JsonWriter& j) const;
 };
 
 /// "settings": every setting by name, with its screen group, label, the value as `show`

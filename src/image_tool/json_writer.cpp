@@ -97,7 +97,14 @@ JsonWriter& JsonWriter::key(std::string_view name) {
     out_.append(2 * levels_.size(), ' ');
     out_ += jsonString(name) + ": ";
     afterKey_ = true;
+    if (levels_.size() == 1) outerKeys_.emplace_back(name);
     return *this;
+}
+
+bool JsonWriter::hasKey(std::string_view name) const {
+    for (const std::string& k : outerKeys_)
+        if (k == name) return true;
+    return false;
 }
 
 JsonWriter& JsonWriter::value(std::string_view text) {

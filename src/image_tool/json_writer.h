@@ -30,6 +30,8 @@ class JsonWriter {
     }
     /// The text so far, with a line break after the outermost value once it is complete.
     std::string text() const;
+    /// Whether the outermost object has a member of that name.
+    bool hasKey(std::string_view name) const;
 
   private:
     void beforeValue();
@@ -43,6 +45,7 @@ class JsonWriter {
     };
     std::vector<Level> levels_;
     bool afterKey_ = false;
+    std::vector<std::string> outerKeys_;
 };
 
 /// `text` as a JSON string, quotes included.

@@ -152,6 +152,8 @@ int saveReadImage(ToolContext& ctx, const std::string& out, Replacement& output,
 int pagerReadCommand(const CommandArgs& args, ToolContext& ctx) {
     const std::string& out = *args.output;
     JsonResult json(ctx, args.json);
+    json.keys({"file", "port", "device", "speed", "attempts", "result", "serial_number", "image_sha256",
+               "stage", "signal"});
     json.field("file", out);
     int retries = 0, code = kExitOk;
     if (!parseRetries(ctx, args, &retries)) return json.finish(kExitUsage, "bad --retries");
@@ -235,6 +237,9 @@ int finishWriteBySignal(JsonResult& json, ToolContext& ctx, const ToolWriteResul
 int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
     const std::string& file = args.files[0];
     JsonResult json(ctx, args.json);
+    json.keys({"file", "port", "device", "speed", "attempts", "result", "serial_number", "serial_used",
+               "backup_file", "tail_differences", "restore_command", "stage", "write_began", "pager",
+               "signal"});
     json.field("file", file);
     int retries = 0, code = kExitOk;
     if (!parseRetries(ctx, args, &retries)) return json.finish(kExitUsage, "bad --retries");
@@ -289,6 +294,8 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
 int pagerVerifyCommand(const CommandArgs& args, ToolContext& ctx) {
     const std::string& file = args.files[0];
     JsonResult json(ctx, args.json);
+    json.keys({"file", "port", "device", "speed", "attempts", "result", "same", "serial_number",
+               "differences", "pager_owned", "stage", "signal"});
     json.field("file", file);
     int retries = 0, code = kExitOk;
     if (!parseRetries(ctx, args, &retries)) return json.finish(kExitUsage, "bad --retries");

@@ -341,7 +341,9 @@ TEST(DeviceCommands, DoctorsTextAndJsonTellTheSameOfEveryPort) {
             EXPECT_EQ(listed, fixes);
             EXPECT_EQ(port["usable"].boolean && port["present"].boolean, port["usable"].boolean);
         }
-        EXPECT_EQ(v.has("note"), text.out.find("This machine has no parallel port") != std::string::npos);
+        EXPECT_TRUE(v.has("note"));
+        EXPECT_EQ(v["note"].kind != JsonValue::Kind::null,
+                  text.out.find("This machine has no parallel port") != std::string::npos);
     }
 }
 

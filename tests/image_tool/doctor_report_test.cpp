@@ -131,7 +131,8 @@ TEST(DoctorReport, AddressAndTestReadAreNullWhereThereAreNone) {
         }
         EXPECT_EQ(port["test_read"].kind == JsonValue::Kind::null, c.readNull);
         EXPECT_EQ(port["test_read"]["answered"].boolean, c.answered);
-        EXPECT_EQ(port["test_read"].has("serial_number"), c.hasSerial);
+        EXPECT_EQ(port["test_read"].has("serial_number"), !c.readNull) << "null when it did not answer";
+        EXPECT_EQ(port["test_read"]["serial_number"].kind != JsonValue::Kind::null, c.hasSerial);
         if (c.hasSerial) {
             EXPECT_EQ(port["test_read"]["serial_number"].string, "0123456");
         }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -46,8 +47,8 @@ TEST(ImageToolJson, ShowNamesEverySettingWithTheValuesThatShowPrints) {
     const ToolRun json = runTool({"show", "--json", dir.path("a.eeprom")});
     ASSERT_EQ(json.code, kExitOk) << json.err;
     const JsonValue v = parsed(json);
-    EXPECT_EQ(keysOf(v),
-              (std::set<std::string>{"file", "settings", "validity_test", "checksum", "exit_code"}));
+    EXPECT_EQ(keysOf(v), (std::set<std::string>{"file", "settings", "validity_test", "checksum", "reason",
+                                                "exit_code"}));
     EXPECT_EQ(v["file"].string, dir.path("a.eeprom"));
     EXPECT_TRUE(v["validity_test"]["passed"].boolean);
     EXPECT_TRUE(v["checksum"]["correct"].boolean);
@@ -88,7 +89,8 @@ TEST(ImageToolJson, CheckAndDiffGiveTheirVerdictsAsObjects) {
     ToolRun r = runTool({"check", "--json", dir.path("bad.eeprom")});
     EXPECT_EQ(r.code, kExitBadFile);
     JsonValue v = parsed(r);
-    EXPECT_EQ(keysOf(v), (std::set<std::string>{"file", "passed", "validity_test", "checksum", "exit_code"}));
+    EXPECT_EQ(keysOf(v),
+              (std::set<std::string>{"file", "passed", "validity_test", "checksum", "reason", "exit_code"}));
     EXPECT_FALSE(v["passed"].boolean);
     EXPECT_EQ(v["validity_test"]["failures"][0].string, "byte 0x8B is 0xFE; AND 0xFF must give 0xFF");
     EXPECT_FALSE(v["checksum"]["correct"].boolean);
@@ -97,7 +99,7 @@ TEST(ImageToolJson, CheckAndDiffGiveTheirVerdictsAsObjects) {
     r = runTool({"diff", "--json", dir.path("a.eeprom"), dir.path("bad.eeprom")});
     EXPECT_EQ(r.code, kExitDiffers);
     v = parsed(r);
-    EXPECT_EQ(keysOf(v), (std::set<std::string>{"a", "b", "same", "differences", "exit_code"}));
+    EXPECT_EQ(keysOf(v), (std::set<std::string>{"a", "b", "same", "differences", "reason", "exit_code"}));
     EXPECT_FALSE(v["same"].boolean);
     EXPECT_EQ(v["differences"][0]["name"].string, "fixed.0x8a");
     EXPECT_EQ(v["differences"][0]["b"].string, "3F FE DF");
@@ -110,6 +112,122 @@ TEST(ImageToolJson, CheckAndDiffGiveTheirVerdictsAsObjects) {
     EXPECT_EQ(runTool({"new", "--json", "-o", dir.path("n.eeprom")}).code, kExitUsage) << "new has no --json";
 }
 
+// Every key a command's object has, it has in every ending: null where it has no value, so that a
+// script reads each key without asking first whether it is there.
+TEST(ImageToolJson, EveryKeyOfACommandIsThereInEveryEndingNullWhereItHasNoValue) {
+    LinkTool t;
+    t.putPager(factoryImage());
+    t.dir.writeImage("dealer.eeprom", sampleImage());
+    const std::string file = t.dir.path("dealer.eeprom"), missing = t.dir.path("missing.eeprom");
+    const std::vector<std::string> linkKeys{"file", "port", "device", "speed", "attempts", "result"};
+    const auto with = [&](std::vector<std::string> keys) {
+        keys.insert(keys.begin(), linkKeys.begin(), linkKeys.end());
+        return keys;
+    };
+    const std::vector<std::string> readKeys = with({"serial_number", "image_sha256", "stage", "signal"}),
+                                   writeKeys = with({"serial_number", "serial_used", "backup_file",
+                                                     "tail_differences", "restore_command", "stage",
+                                                     "write_began", "pager", "signal"}),
+                                   verifyKeys = with({"same", "serial_number", "differences", "pager_owned",
+                                                      "stage", "signal"});
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        std::vector<std::string> keys;  // besides reason and exit_code, in any order
+        std::vector<std::string> nulls;
+    } cases[] = {
+        {"show of a missing file",
+         {"show", missing},
+         {"file", "settings", "validity_test", "checksum"},
+         {"settings", "validity_test", "checksum"}},
+        {"check of a missing file",
+         {"check", missing},
+         {"file", "passed", "validity_test", "checksum"},
+         {"passed", "validity_test", "checksum"}},
+        {"diff of a missing file",
+         {"diff", file, missing},
+         {"a", "b", "same", "differences"},
+         {"same", "differences"}},
+        {"read", {"read", "-o", t.dir.path("a.eeprom")}, readKeys, {"stage", "signal", "reason"}},
+        {"read of a port without a pager",
+         {"read", "-o", t.dir.path("a.eeprom"), "/P2"},
+         readKeys,
+         {"port", "device", "speed", "attempts", "result", "serial_number", "image_sha256", "stage",
+          "signal"}},
+        {"write of a missing file",
+         {"write", missing},
+         writeKeys,
+         {"port", "device", "speed", "attempts", "result", "serial_number", "serial_used", "backup_file",
+          "tail_differences", "restore_command", "stage", "write_began", "pager", "signal"}},
+        {"verify", {"verify", file}, verifyKeys, {"stage", "signal", "reason"}},
+        {"doctor", {"doctor"}, {"ports", "fixes", "note"}, {"fixes", "note", "reason"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, "--json");
+        args.emplace_back("/S3");
+        if (c.args[0] == "show" || c.args[0] == "check" || c.args[0] == "diff" || c.args[0] == "doctor")
+            args.pop_back();
+        const ToolRun r = t.run(args);
+        const JsonValue v = parsed(r);
+        std::set<std::string> keys(c.keys.begin(), c.keys.end());
+        keys.insert({"reason", "exit_code"});
+        EXPECT_EQ(keysOf(v), keys) << r.out;
+        const std::vector<std::string> order = v.keys();
+        ASSERT_GE(order.size(), 2u);
+        EXPECT_EQ(order[order.size() - 2], "reason");
+        EXPECT_EQ(order.back(), "exit_code");
+        for (const std::string& k : c.keys) {
+            const bool isNull = std::find(c.nulls.begin(), c.nulls.end(), k) != c.nulls.end();
+            EXPECT_EQ(v[k].kind == JsonValue::Kind::null, isNull) << k << "\n" << r.out;
+        }
+        const bool noReason = std::find(c.nulls.begin(), c.nulls.end(), "reason") != c.nulls.end();
+        EXPECT_EQ(v["reason"].kind == JsonValue::Kind::null, noReason) << r.out;
+    }
+}
+
+// A usage error of a command line that asked for --json is one JSON object on standard output as
+// well, the message still on the error stream; a command that fails so on its own prints its
+// own object, once.
+TEST(ImageToolJson, AUsageErrorUnderJsonIsAnObjectToo) {
+    LinkTool t;
+    t.dir.writeImage("dealer.eeprom", sampleImage());
+    const std::string file = t.dir.path("dealer.eeprom");
+    const struct {
+        std::vector<std::string> args;
+        std::string command;  // empty: null
+        std::string reason;
+    } cases[] = {
+        {{"write", "--json"}, "write", "missing argument"},
+        {{"write", "--json", file, "--colour"}, "write", "unknown option --colour"},
+        {{"new", "--json", "-o", t.dir.path("n.eeprom")}, "new", "unknown option --json"},
+        {{"write", "--json", file, "-l", ""}, "write", "-l needs the name of a log file, not an empty one"},
+        {{"nosuch", "--json"}, "nosuch", "no command \"nosuch\"; `rv417k-image help` lists them"},
+        {{"write", "--json", file, "--serial", "5"},
+         "",
+         "--serial is for --force, where the pager's own serial number is lost"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const ToolRun r = t.run(c.args);
+        EXPECT_EQ(r.code, kExitUsage);
+        const JsonValue v = parsed(r);
+        EXPECT_EQ(v["reason"].string, c.reason) << r.out;
+        EXPECT_EQ(v["exit_code"].number, kExitUsage);
+        if (!c.command.empty()) {
+            EXPECT_EQ(keysOf(v), (std::set<std::string>{"command", "reason", "exit_code"}));
+            EXPECT_EQ(v["command"].string, c.command);
+        } else {
+            EXPECT_EQ(v["file"].string, file) << "the command's own object";
+        }
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+    const ToolRun plain = t.run({"write"});
+    EXPECT_EQ(plain.code, kExitUsage);
+    EXPECT_EQ(plain.out, "") << "no object without --json";
+}
+
 TEST(ImageToolJson, TheLinkCommandsSayWhatCameOfIt) {
     LinkTool t;
     t.putPager(factoryImage());
@@ -119,8 +237,11 @@ TEST(ImageToolJson, TheLinkCommandsSayWhatCameOfIt) {
     ToolRun r = t.run({"read", "--json", "-o", t.dir.path("a.eeprom"), "/S3"});
     ASSERT_EQ(r.code, kExitOk) << r.err;
     JsonValue v = parsed(r);
-    EXPECT_EQ(keysOf(v), (std::set<std::string>{"file", "port", "device", "speed", "attempts", "result",
-                                                "serial_number", "image_sha256", "exit_code"}));
+    EXPECT_EQ(keysOf(v),
+              (std::set<std::string>{"file", "port", "device", "speed", "attempts", "result", "serial_number",
+                                     "image_sha256", "stage", "signal", "reason", "exit_code"}));
+    for (const char* none : {"stage", "signal", "reason"})
+        EXPECT_EQ(v[none].kind, JsonValue::Kind::null) << none;
     EXPECT_EQ(v["port"].string, "LPT1");
     EXPECT_EQ(v["speed"].string, "/S3");
     EXPECT_EQ(v["result"].string, "read");
@@ -131,7 +252,10 @@ TEST(ImageToolJson, TheLinkCommandsSayWhatCameOfIt) {
     v = parsed(r);
     EXPECT_EQ(keysOf(v),
               (std::set<std::string>{"file", "port", "device", "speed", "attempts", "result", "serial_number",
-                                     "backup_file", "tail_differences", "exit_code"}));
+                                     "serial_used", "backup_file", "tail_differences", "restore_command",
+                                     "stage", "write_began", "pager", "signal", "reason", "exit_code"}));
+    for (const char* none : {"serial_used", "restore_command", "stage", "signal", "reason"})
+        EXPECT_EQ(v[none].kind, JsonValue::Kind::null) << none;
     EXPECT_EQ(v["result"].string, "written");
     EXPECT_EQ(v["backup_file"].string, file + ".before-0123456.eeprom");
     EXPECT_TRUE(v["tail_differences"].items.empty());

@@ -78,7 +78,8 @@ TEST(SerialOption, JsonSaysWhetherTheSerialNumberWasUsed) {
         JsonValue json;
         std::string why;
         ASSERT_TRUE(parseJson(r.out, &json, &why)) << why << "\n" << r.out;
-        EXPECT_EQ(json.has("serial_used"), c.used >= 0) << r.out;
+        EXPECT_TRUE(json.has("serial_used")) << "null when it does not apply";
+        EXPECT_EQ(json["serial_used"].kind != JsonValue::Kind::null, c.used >= 0) << r.out;
         if (c.used >= 0) {
             EXPECT_EQ(json["serial_used"].kind, JsonValue::Kind::boolean);
             EXPECT_EQ(json["serial_used"].boolean, c.used == 1);
