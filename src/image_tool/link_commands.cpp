@@ -291,6 +291,23 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
     return json.finish(kExitOk);
 }
 
+/// What verify found, as text: the settings that differ, then the pager's own bytes.
+void printVerifyReport(ToolContext& ctx, const std::string& file, const std::string& serial,
+                       const VerifyReport& report) {
+    if (report.differences.empty()) {
+        ctx.out << "The pager, serial number " << serial << ", holds the settings of " << inputName(file)
+                << ".\n";
+    } else {
+        ctx.out << "The pager, serial number " << serial << ", differs from " << inputName(file) << " in "
+                << report.differences.size() << (report.differences.size() == 1 ? " setting" : " settings")
+                << ":\n"
+                << diffText(report.differences, inputName(file), "pager");
+    }
+    if (!report.pagerOwned.empty())
+        ctx.out << "\nThe pager's own bytes, which a write keeps as the pager has them:\n"
+                << diffText(report.pagerOwned, inputName(file), "pager");
+}
+
 int pagerVerifyCommand(const CommandArgs& args, ToolContext& ctx) {
     const std::string& file = args.files[0];
     JsonResult json(ctx, args.json);
@@ -339,18 +356,7 @@ int pagerVerifyCommand(const CommandArgs& args, ToolContext& ctx) {
         addDifferences(json.writer(), "pager_owned", report.pagerOwned, "file", "pager");
         return json.finish(same ? kExitOk : kExitDiffers);
     }
-    if (same) {
-        ctx.out << "The pager, serial number " << serial << ", holds the settings of " << inputName(file)
-                << ".\n";
-    } else {
-        ctx.out << "The pager, serial number " << serial << ", differs from " << inputName(file) << " in "
-                << report.differences.size() << (report.differences.size() == 1 ? " setting" : " settings")
-                << ":\n"
-                << diffText(report.differences, inputName(file), "pager");
-    }
-    if (!report.pagerOwned.empty())
-        ctx.out << "\nThe pager's own bytes, which a write keeps as the pager has them:\n"
-                << diffText(report.pagerOwned, inputName(file), "pager");
+    printVerifyReport(ctx, file, serial, report);
     return same ? kExitOk : kExitDiffers;
 }
 
