@@ -355,7 +355,8 @@ void writePagers(ToolContext& ctx, const CommandArgs& args, PagerSession& sessio
         if (issuedAlready(ctx, args, s, cap)) break;
         setEpilogueSummary("\n" + summary(s.programmed(), s.count(), s.nextCodes()));
         const Answer answer = askForPager(ctx, s, s.nextCodes());
-        if (answer == Answer::end) break;
+        // The books are looked at again after the wait at the prompt, before the pager is touched.
+        if (answer == Answer::end || !booksKept(ctx, s)) break;
         const bool again = args.again || answer == Answer::writeAgain;
         const int number = s.programmed() + 1;
         const std::vector<SlotCode> asked = s.nextCodes();

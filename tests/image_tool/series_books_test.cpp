@@ -17,6 +17,7 @@
 #include "image_tool/tool_commands.h"
 #include "ledger/ledger.h"
 #include "support/json_value.h"
+#include "support/postgres_server.h"
 
 namespace {
 
@@ -172,6 +173,38 @@ TEST(PagerSeriesBooks, ALogWrittenWithoutTheBooksGoesIntoTheOrderThatResumesIt) 
               (std::map<std::uint32_t, std::vector<std::uint32_t>>{{123, {600'002}}, {124, {600'003}}}));
     EXPECT_EQ(series(t, {file, "--slot", "1:A1", "--order", "ward", "--no-ledger"}, {""}, {125}).code,
               kExitUsage);
+}
+
+TEST(PagerSeriesBooks, ALedgerOutOfReachStopsTheSeriesBeforeTheNextPager) {
+    std::string why;
+    PostgresServer* server = PostgresServer::shared(&why);
+    if (server == nullptr) GTEST_SKIP() << why;
+    const std::string database = server->createDatabase(&why);
+    ASSERT_FALSE(database.empty()) << why;
+    LinkTool t;
+    t.dir.writeImage("dealer.eeprom", dealerImage(300'000));
+    // While the second pager waits at the prompt, every connection to the books is cut.
+    LineByLine answers({"", ""}, [&](std::size_t i) {
+        t.putPager(factoryPager(static_cast<std::uint32_t>(131 + i)));
+        if (i == 1) {
+            EXPECT_TRUE(server->execute(database,
+                                        {"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                                         "datname = current_database() AND pid <> pg_backend_pid()"},
+                                        &why))
+                << why;
+        }
+    });
+    std::istream in(&answers);
+    const int runs = t.clock.runsEntered;
+    const ToolRun r = t.run({"series", t.dir.path("dealer.eeprom"), "--slot", "1:A1", "--count", "2",
+                             "--ledger", server->conninfo(database), "/S3"},
+                            in);
+    EXPECT_EQ(r.code, kExitLedger) << r.err;
+    EXPECT_NE(r.err.find("cannot keep the books"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("; the series stops before the next pager"), std::string::npos);
+    EXPECT_EQ(t.clock.runsEntered - runs, 3) << "the first pager's three runs, and none of the second";
+    EXPECT_EQ(t.pager(), factoryPager(132));
+    server->dropDatabase(database, &why);
 }
 
 TEST(PagerSeriesBooks, JsonGivesALineForEveryPagerWithEveryKey) {
