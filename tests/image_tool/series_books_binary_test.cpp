@@ -14,6 +14,7 @@
 #include "image_tool/link_tool.h"
 #include "image_tool/tool_commands.h"
 #include "ledger/ledger.h"
+#include "ledger/ledger_backends.h"
 #include "ledger/ledger_world.h"
 
 namespace {
@@ -53,9 +54,23 @@ std::unique_ptr<Ledger> openTheBooks() {
     return Ledger::open(where, &err);
 }
 
-TEST(RealTimeSeriesBooks, ThreeBenchesOnOneOrderGiveTwelvePagersTwelveCapCodes) {
+/// On each ledger: the SQLite file of the benches' own XDG_DATA_HOME (one PC), and a PostgreSQL
+/// database that RV417K_LEDGER names (several PCs).
+class SeriesBooksOnEveryLedger : public testing::TestWithParam<LedgerBackend> {};
+
+TEST_P(SeriesBooksOnEveryLedger, ThreeBenchesOnOneOrderGiveTwelvePagersTwelveCapCodes) {
     ToolFolder dir;
     ScopedVariable data("XDG_DATA_HOME", dir.path("data"));
+    ScopedVariable home("HOME", dir.path("home"));
+    LedgerLocation where;
+    std::string skipped;
+    if (!GetParam().fresh(dir.path("books"), &where, &skipped)) {
+        GTEST_SKIP() << skipped;
+    }
+    std::unique_ptr<ScopedVariable> named;
+    if (where.kind == LedgerLocation::Kind::postgresql) {
+        named = std::make_unique<ScopedVariable>("RV417K_LEDGER", where.target);
+    }
     dir.writeImage("dealer.eeprom", dealerImage(500'000));
     std::vector<std::unique_ptr<ToolProcess>> benches;
     std::vector<std::string> env;
@@ -107,6 +122,12 @@ TEST(RealTimeSeriesBooks, ThreeBenchesOnOneOrderGiveTwelvePagersTwelveCapCodes) 
     for (std::uint32_t c = 500'000; c < 500'012; ++c) expected.insert(c);
     EXPECT_EQ(codes, expected) << "12 pagers, 12 cap codes, none skipped";
 }
+
+// Named RealTime... in whole, so that ctest runs each alone.
+INSTANTIATE_TEST_SUITE_P(RealTimeLedgers, SeriesBooksOnEveryLedger, testing::ValuesIn(ledgerBackends()),
+                         [](const testing::TestParamInfo<LedgerBackend>& info) {
+                             return backendName(info.param);
+                         });
 
 /// The environment that puts the stand-in's ppdev device with its pager on LPT1.
 std::vector<std::string> standinOnLpt1(const ToolFolder& dir, const std::string& kill) {
