@@ -1,7 +1,7 @@
 // The password of a PostgreSQL ledger, end to end on the real binary: a role that logs in with
 // its password only (scram-sha-256 on the socket), the password in ~/.pgpass of the test's own
-// HOME, and never in what the tool writes (its output, its errors, an exported log) nor on the
-// command line or in the environment of any process while the tool runs.
+// HOME, and never in what the tool writes (its output, its errors, --json, a series' CSV log, an
+// exported log) nor on the command line or in the environment of any process while the tool runs.
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "image_tool/link_tool.h"
 #include "image_tool/tool_commands.h"
 #include "image_tool/tool_run.h"
 #include "ledger/ledger_world.h"
@@ -98,6 +99,30 @@ TEST_F(LedgerPassword, TheToolConnectsWithThePgpassPasswordAndNeverShowsIt) {
     const ToolRun refused = runToolBinary({"ledger", "status"});
     EXPECT_EQ(refused.code, kExitLedger) << refused.out << refused.err;
     EXPECT_NE(refused.err.find("password"), std::string::npos) << refused.err;
+}
+
+// A series keeps its books on the ledger with the password of ~/.pgpass: its JSON, its CSV log
+// and its messages hold none of it.
+TEST_F(LedgerPassword, ASeriesOnTheLedgerShowsThePasswordNowhere) {
+    LinkTool t;  // a HOME of its own, where libpq looks for ~/.pgpass
+    ScratchFolder::makeDirectory(t.booksDir.path("home"));
+    ASSERT_EQ(::rename(home_.path(".pgpass").c_str(), t.booksDir.path("home/.pgpass").c_str()), 0);
+    t.dir.writeImage("dealer.eeprom", dealerImage(700'000));
+    LineByLine answers({"", ""},
+                       [&](std::size_t i) { t.putPager(factoryPager(static_cast<std::uint32_t>(141 + i))); });
+    std::istream in(&answers);
+    const std::string log = t.dir.path("ward.csv");
+    const ToolRun run = t.run({"series", t.dir.path("dealer.eeprom"), "--slot", "1:A1", "--order", "ward",
+                               "--count", "2", "--json", "-l", log, "/S3"},
+                              in);
+    EXPECT_EQ(run.code, kExitOk) << run.err;
+    EXPECT_NE(run.err.find("PostgreSQL host="), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("\"cap_code\""), std::string::npos) << run.out;
+    expectNoSecret("--json", run.out);
+    expectNoSecret("errors", run.err);
+    const std::string rows = t.dir.readText("ward.csv");
+    EXPECT_NE(rows.find(",0700001,"), std::string::npos) << rows;
+    expectNoSecret("the CSV log", rows);
 }
 
 // The README's other place for the password: a service file, which the benches name alone.
