@@ -16,6 +16,7 @@ enum class Option : std::uint8_t {
     output,
     force,
     slot,
+    list,
     count,
     start,
     step,
@@ -41,6 +42,7 @@ struct CommandArgs {
     std::optional<std::string> output;     ///< -o FILE
     bool force = false;                    ///< --force: override a refusal (the command's help says which)
     std::optional<std::string> slot;       ///< --slot MAP:SLOT
+    std::optional<std::string> list;       ///< --list ROWS: a series' list of pagers
     std::optional<std::string> count;      ///< --count N
     std::optional<std::string> log;        ///< -l, --log LOG
     std::optional<std::string> ledger;     ///< --ledger VALUE: a SQLite file or a PostgreSQL connection

@@ -24,6 +24,7 @@ struct OptionInfo {
 constexpr std::array kOptions{
     OptionInfo{Option::output, "-o", "", "FILE"},
     OptionInfo{Option::slot, "--slot", "", "MAP:SLOT"},
+    OptionInfo{Option::list, "--list", "", "ROWS"},
     OptionInfo{Option::count, "--count", "", "N"},
     OptionInfo{Option::start, "--start", "", "CAPCODE"},
     OptionInfo{Option::step, "--step", "", "N"},
@@ -197,6 +198,8 @@ std::optional<std::string>* valueSlot(CommandArgs& a, Option o) {
             return &a.output;
         case Option::slot:
             return &a.slot;
+        case Option::list:
+            return &a.list;
         case Option::count:
             return &a.count;
         case Option::start:

@@ -2,6 +2,7 @@
 
 #include "charset/control_escape.h"
 #include "image_tool/image_file.h"
+#include "image_tool/sha256.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ constexpr std::size_t kLimit = std::size_t{16} << 20;
 }  // namespace
 
 bool loadRowList(const std::string& path, const CodeplugImage& image, RowList* list,
-                 std::vector<std::string>* messages) {
+                 std::vector<std::string>* messages, std::string* sha256) {
     std::string bytes, err;
     if (!loadFileBytes(path, kLimit, &bytes, &err)) {
         messages->push_back(escapeControls(err));
@@ -22,7 +23,10 @@ bool loadRowList(const std::string& path, const CodeplugImage& image, RowList* l
         return false;
     }
     std::vector<RowListError> errors;
-    if (readRowList(bytes, image, list, &errors)) return true;
+    if (readRowList(bytes, image, list, &errors)) {
+        if (sha256) *sha256 = sha256Hex({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        return true;
+    }
     for (const RowListError& e : errors) {
         std::string place = path + ":" + std::to_string(e.line);
         if (e.column) place += ":" + std::to_string(e.column);

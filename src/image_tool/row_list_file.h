@@ -8,8 +8,9 @@
 #include "codeplug/codeplug_image.h"
 #include "settings/row_list.h"
 
-/// The list at `path`, every row checked against the series' image. False, with one message
-/// per fault as "PATH:LINE:COLUMN: reason" (or "PATH:LINE: reason" for a whole line), control
-/// bytes escaped.
+/// The list at `path`, every row checked against the series' image, and the SHA-256 of the
+/// file (null: not wanted), which an order keeps so that every bench works from the same list.
+/// False, with one message per fault as "PATH:LINE:COLUMN: reason" (or "PATH:LINE: reason" for
+/// a whole line), control bytes escaped.
 bool loadRowList(const std::string& path, const CodeplugImage& image, RowList* list,
-                 std::vector<std::string>* messages);
+                 std::vector<std::string>* messages, std::string* sha256 = nullptr);

@@ -15,6 +15,7 @@
 #include "image_tool/resumed_log.h"
 #include "image_tool/series_json.h"
 #include "image_tool/series_ledger.h"
+#include "image_tool/series_list.h"
 #include "image_tool/series_options.h"
 #include "image_tool/series_positions.h"
 #include "image_tool/sha256.h"
@@ -47,9 +48,11 @@ std::string codesInSlots(const std::vector<SlotCode>& codes) {
 
 // Where the series stands, as it is said at its end and when a signal ends it.
 std::string summary(int programmed, int count, const std::vector<SlotCode>& next) {
-    return (count ? std::to_string(programmed) + " of " + pagersText(count) : pagersText(programmed)) +
-           " programmed; the next cap code" + (next.size() == 1 ? " is " : "s are ") + codesInSlots(next) +
-           "\n";
+    const std::string done =
+        (count ? std::to_string(programmed) + " of " + pagersText(count) : pagersText(programmed)) +
+        " programmed";
+    if (next.empty()) return done + "\n";
+    return done + "; the next cap code" + (next.size() == 1 ? " is " : "s are ") + codesInSlots(next) + "\n";
 }
 
 // Where the series stands: its books, the pager at the prompt and what came of the last.
@@ -59,6 +62,7 @@ struct Series {
     SeriesLedger* ledger = nullptr;  ///< the books of every bench; null: none kept
     SteppedSlots stepped;            ///< every slot with its start, once the file and the log are read
     OrderPositions positions;
+    SeriesList list;            ///< of --list
     std::int64_t sequence = 0;  ///< the position of the pager at the prompt, without a ledger
     int programmedHere = 0;     ///< by this series
     /// Written to their end by this series and not read back, since a signal came: the books keep
@@ -73,9 +77,18 @@ struct Series {
     int count() const { return ledger && ledger->order.size ? ledger->order.size : options.count; }
     /// The position the next pager is likely to get; with a ledger, the hand-out decides.
     std::int64_t nextSequence() const { return ledger ? ledger->order.issued : sequence; }
-    std::vector<SlotCode> nextCodes() const { return positions.codesOf(nextSequence()); }
-    std::uint32_t nextCapCode() const { return nextCodes().front().code; }
-    std::vector<SlotCode> codesAfterNext() const { return positions.codesOf(nextSequence() + 1); }
+    /// On a list, which row the next pager gets depends on the pager: none is named before.
+    bool onList() const { return !options.listPath.empty(); }
+    std::vector<SlotCode> nextCodes() const {
+        return onList() ? std::vector<SlotCode>{} : positions.codesOf(nextSequence());
+    }
+    std::uint32_t nextCapCode() const {
+        const std::vector<SlotCode> codes = nextCodes();
+        return codes.empty() ? 0 : codes.front().code;
+    }
+    std::vector<SlotCode> codesAfterNext() const {
+        return onList() ? std::vector<SlotCode>{} : positions.codesOf(nextSequence() + 1);
+    }
     void stepToNextPager() { ++sequence; }
     /// The cap code the last pager was given: the hand-out's, else the one asked for.
     std::uint32_t givenCapCode(std::uint32_t asked) const {
@@ -122,6 +135,11 @@ bool checkResumedLog(ToolContext& ctx, const CodeplugImage& image, const Series&
 // the last that its log shows as issued.
 bool firstPager(ToolContext& ctx, const CommandArgs& args, const CodeplugImage& image, Series* s) {
     const SeriesOptions& o = s->options;
+    if (!o.listPath.empty()) {
+        if (!loadSeriesList(ctx, o.listPath, image, &s->list)) return false;
+        s->positions = s->list.positions;
+        return true;
+    }
     s->stepped.step = o.step;
     for (const SeriesSlot& slot : o.slots)
         s->stepped.slots.push_back(
@@ -155,11 +173,12 @@ void prepareWrite(const CommandArgs& args, const SeriesOptions& o, ToolWriteRequ
     w->file = o.file;
     w->backups = backupPlace(o.file, args.backupDir);
     w->retries = o.retries;
-    w->row.slot = slotText(o.slots[0].map, o.slots[0].slot);
+    if (!o.slots.empty()) w->row.slot = slotText(o.slots[0].map, o.slots[0].slot);
 }
 
 // A cap code the books show as issued ends the series, unless --force issues it again.
 bool issuedAlready(ToolContext& ctx, const CommandArgs& args, Series& s, std::uint32_t cap) {
+    if (s.onList()) return false;  // the ledger holds a list's cap codes
     const auto it = s.books.issued.find(cap);
     if (it == s.books.issued.end() || args.force) return false;
     fail(ctx, kExitIncomplete,
@@ -176,7 +195,9 @@ enum class Answer { write, writeAgain, end };
 // The prompt for the next pager: only Enter, q and the words the help names act; anything else
 // asks again.
 Answer askForPager(ToolContext& ctx, const Series& s, const std::vector<SlotCode>& codes) {
-    std::string what = codes.size() == 1 ? "cap code " + sevenDigits(codes[0].code) : "cap codes ";
+    std::string what = codes.size() == 1 ? "cap code " + sevenDigits(codes[0].code)
+                       : codes.empty()   ? std::string("the next row of the list")
+                                         : "cap codes ";
     for (std::size_t i = 0; codes.size() > 1 && i < codes.size(); ++i)
         what +=
             (i ? ", " : "") + sevenDigits(codes[i].code) + " (" + slotText(codes[i].map, codes[i].slot) + ")";
@@ -230,8 +251,12 @@ SeriesBooks::Entry bookEntry(const ToolWriteResult& done, std::uint32_t cap) {
 void afterRefusal(ToolContext& ctx, Series& s, const ToolWriteResult& done, std::uint32_t cap) {
     s.failedLast = false;
     if (s.ledger && !s.ledger->blocked.empty()) return;  // no other pager could do better
-    ctx.err << "rv417k-image: " << escapeControls(done.error) << "; nothing was written, and cap code "
-            << sevenDigits(cap)
+    ctx.err << "rv417k-image: " << escapeControls(done.error) << "; nothing was written";
+    if (s.onList()) {
+        ctx.err << ". Connect another pager, or answer again to write this one once more.\n";
+        return;
+    }
+    ctx.err << ", and cap code " << sevenDigits(cap)
             << " is still the next. Connect another pager, or answer again to write this one once more.\n";
 }
 
@@ -256,6 +281,8 @@ bool afterFailure(ToolContext& ctx, Series& s, const ToolWriteResult& done, std:
         ctx.err << "  Cap code " << sevenDigits(s.givenCapCode(cap))
                 << " stays with this pager, which may hold it: Enter tries it again; another pager gets the "
                    "next cap code.\n";
+    else if (s.onList())
+        ctx.err << "  Nothing was written: Enter tries again.\n";
     else
         ctx.err << "  The cap code stays " << sevenDigits(cap) << ": Enter tries again.\n";
     return done.outcome != LinkOutcome::noPort;
@@ -393,10 +420,10 @@ bool openLedger(ToolContext& ctx, const CommandArgs& args, const ToolWriteReques
     const OrderPlan plan{.name = s.options.order,
                          .slots = s.stepped.slots,
                          .step = s.stepped.step,
-                         .size = s.options.count,
+                         .size = s.options.listPath.empty() ? s.options.count : s.list.rows,
                          .imageSha256 = sha256Hex(w.image.bytes),
-                         .listSha256 = {},
-                         .listRows = 0};
+                         .listSha256 = s.list.sha256,
+                         .listRows = s.list.rows};
     const std::string port = "LPT" + std::to_string(args.link.portIndex + 1);
     if (!openSeriesLedger(ctx, args, plan, thisBench(port, log.runId(), std::string(toolVersion())), l, code))
         return false;
@@ -416,6 +443,7 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
     if (!readBooks(ctx, args, &s) || !firstPager(ctx, args, w.image, &s)) return kExitBadFile;
 
     prepareWrite(args, s.options, &w);
+    if (!s.options.listPath.empty()) w.row.slot = slotText(s.list.firstMap, s.list.firstSlot);
     PagerSession session;
     BatchLog log;
     SeriesLedger ledger;
@@ -423,6 +451,7 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
         !openLog(ctx, s.options.logPath, &log, &code))
         return code;
     warnOfDisabledSlots(ctx, w.image, s);
+    say(ctx) << s.list.readAs;
     if (args.resume)
         say(ctx) << "Carrying on from " << *args.resume << ": "
                  << pagersText(static_cast<int>(s.books.programmed.size())) << " and "
@@ -452,6 +481,20 @@ constexpr CommandInfo kSeriesCommand{
         "without =CAPCODE starts at FILE's cap code, or, when it is the only one, at --start. A\n"
         "slot that FILE disables (DSB) is named before the first pager. After a failure the cap\n"
         "code stays with the pager on the cable, and Enter tries again.\n"
+        "\n"
+        "With --list ROWS the series programs the pagers of a list instead: a CSV file as a\n"
+        "spreadsheet saves it, whose header names the columns by the settings of `export`\n"
+        "(map1.a1.address, title.text, ...), one pager per row:\n"
+        "  serial_number,map1.a1.address,title.text\n"
+        "  ,0500001,Dr Smith\n"
+        "  1000005,0500002,Ward 3\n"
+        "A cell is a value as `export` writes it, a text also as it reads; an empty cell keeps\n"
+        "FILE's value. Each row gives at least one cap code, which no other row has; a title\n"
+        "character the pager cannot show is refused. A serial_number binds its row to that pager\n"
+        "alone and is not written. Commas or semicolons, quotes, CR LF, a UTF-8 byte order mark\n"
+        "and Windows-1252 text are read as spreadsheets write them. Every row is checked before\n"
+        "the first pager, each fault named by its line and column. Each pager gets the next row\n"
+        "of the order not done, on every bench; the order's count is the list's rows.\n"
         "\n"
         "The books are the ledger, which its first line names with the order. --order NAME makes\n"
         "the order (its slots, their starts, --step and --count as this series has them) or\n"
@@ -490,7 +533,8 @@ constexpr CommandInfo kSeriesCommand{
         "the series before the first pager with exit 2 (with --start, the slot or image is only\n"
         "named); CR LF line ends are named.\n",
     .optionsHelp =
-        "  --slot MAP:SLOT[=CAPCODE]  a cap code to step (needed), from CAPCODE; again for more\n"
+        "  --slot MAP:SLOT[=CAPCODE]  a cap code to step (or --list), from CAPCODE; again for more\n"
+        "  --list ROWS     one pager per row of the CSV file ROWS, instead of stepped slots\n"
         "  --count N       end after N pagers programmed\n"
         "  --start CAPCODE  the cap code of the first pager (else the one of FILE)\n"
         "  --step N        F3 steps from one pager's cap code to the next (default 1)\n"
@@ -509,10 +553,9 @@ constexpr CommandInfo kSeriesCommand{
         "  --backup-dir DIR  keep the backups in DIR instead of beside FILE\n",
     .minFiles = 1,
     .maxFiles = 1,
-    .takes = kEvery | options(Option::slot, Option::count, Option::start, Option::step, Option::order,
-                              Option::ledger, Option::noLedger, Option::json, Option::resume, Option::again,
-                              Option::force, Option::log, Option::retries, Option::backupDir),
-    .needs = options(Option::slot),
+    .takes = kEvery | options(Option::slot, Option::list, Option::count, Option::start, Option::step,
+                              Option::order, Option::ledger, Option::noLedger, Option::json, Option::resume,
+                              Option::again, Option::force, Option::log, Option::retries, Option::backupDir),
     .repeats = options(Option::slot),
     .port = true,
     .speed = true,

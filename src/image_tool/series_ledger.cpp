@@ -131,8 +131,8 @@ LinkOutcome handOutPager(ToolContext& ctx, SeriesLedger& l, const OrderPositions
     if (r != LedgerResult::ok) {
         if (r != LedgerResult::refused)
             loseBooks(l, *err);
-        else if (!programmedInOrder(l, serial))
-            l.blocked = *err;
+        else if (!positions.fits && !programmedInOrder(l, serial))
+            l.blocked = *err;  // a list's next pager may fit a row this one does not
         return LinkOutcome::refused;
     }
     // The position's whole image (a row of a list sets more than cap codes), with the bytes the
@@ -141,6 +141,7 @@ LinkOutcome handOutPager(ToolContext& ctx, SeriesLedger& l, const OrderPositions
     *image = positions.imageOf(h.sequence);
     takeOverPagerBytes(*image, pagerOwn);
     writeCodes(*image, h.codes);
+    if (positions.describe) say(ctx) << "  " << positions.describe(h.sequence) << "\n";
     *capCode = sevenDigits(h.codes.front().code);
     if (h.retry)
         say(ctx) << "  the same pager as before, whose write began: it gets its cap code "

@@ -79,13 +79,35 @@ bool parseOrder(ToolContext& ctx, const CommandArgs& args, SeriesOptions* o) {
     return true;
 }
 
+// --list ROWS: the rows give the cap codes and the count, which no option then steps or sets.
+bool parseList(ToolContext& ctx, const CommandArgs& args, SeriesOptions* o) {
+    if (!args.list) return true;
+    if (args.slot || args.start || args.step)
+        return usage(ctx,
+                     "--list gives each pager the cap codes of its row; --slot, --start and --step step cap "
+                     "codes instead");
+    if (args.count) return usage(ctx, "--list: the rows of the list are the count; --count is not given");
+    if (args.resume)
+        return usage(
+            ctx, "--resume carries a stepped series' log on; a series on a list is carried on by --order");
+    if (args.noLedger)
+        return usage(ctx,
+                     "--list: the ledger hands out the rows of a list, to one bench or several; "
+                     "--no-ledger does not go with it");
+    if (args.list->empty() || *args.list == "-")
+        return usage(ctx, "--list needs the name of a file: series reads its answers from standard input");
+    o->listPath = *args.list;
+    return true;
+}
+
 }  // namespace
 
 bool parseSeriesOptions(ToolContext& ctx, const CommandArgs& args, SeriesOptions* o) {
     o->file = args.files[0];
-    if (!parseSlots(ctx, args, o)) return false;
-    if (o->slots.empty())
-        return usage(ctx, "--slot MAP:SLOT is needed, e.g. --slot 1:A1 (map 1 to 3, slot A1 to A6)");
+    if (!parseList(ctx, args, o) || !parseSlots(ctx, args, o)) return false;
+    if (o->slots.empty() && o->listPath.empty())
+        return usage(
+            ctx, "--slot MAP:SLOT is needed, e.g. --slot 1:A1 (map 1 to 3, slot A1 to A6), or --list ROWS");
     if (args.count && !parseCount(*args.count, &o->count))
         return usage(ctx, "--count needs a number of pagers, 1 or more");
     int step = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // What the command line asks of a series: the image, the slots it steps (each from its own
-// start, or the file's), the step, the order, the count and the books. Every option is checked
-// before anything is read.
+// start, or the file's) or the list of its pagers, the step, the order, the count and the books. Every option
+// is checked before anything is read.
 
 #include <cstdint>
 #include <optional>
@@ -22,8 +22,9 @@ struct SeriesOptions {
     std::uint32_t step = 1;
     int count = 0;  ///< 0: as many pagers as are brought before q
     int retries = 0;
-    std::string order;    ///< --order NAME; empty: an order of the series' own
-    std::string logPath;  ///< -l LOG, else the log of --resume; empty for none
+    std::string order;     ///< --order NAME; empty: an order of the series' own
+    std::string listPath;  ///< --list ROWS: one pager per row instead of stepped slots
+    std::string logPath;   ///< -l LOG, else the log of --resume; empty for none
 };
 
 /// The options; false, with the message out (exit 1), when one is wrong.

@@ -34,6 +34,8 @@ struct OrderPositions {
     /// may not); null: any.
     std::function<bool(std::int64_t sequence, std::uint32_t serial)> fits;
     std::int64_t limit = -1;  ///< -1: no end
+    /// What the pager given position `sequence` is told it got; null: its cap codes say it.
+    std::function<std::string(std::int64_t sequence)> describe;
 };
 
 /// The positions of a stepped series from `image`.
