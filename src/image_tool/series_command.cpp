@@ -452,6 +452,7 @@ int seriesCommand(const CommandArgs& args, ToolContext& ctx) {
         return code;
     warnOfDisabledSlots(ctx, w.image, s);
     say(ctx) << s.list.readAs;
+    for (const std::string& text : s.list.warnings) warn(ctx, text);
     if (args.resume)
         say(ctx) << "Carrying on from " << *args.resume << ": "
                  << pagersText(static_cast<int>(s.books.programmed.size())) << " and "

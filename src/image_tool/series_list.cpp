@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charset/control_escape.h"
@@ -24,6 +26,20 @@ std::vector<SlotCode> slotCodes(const ListRow& row) {
 
 bool inList(const RowList& list, std::int64_t sequence) {
     return sequence >= 0 && static_cast<std::size_t>(sequence) < list.rows.size();
+}
+
+// The slots a row gives a cap code in that its image disables, each said once: its pager would
+// not answer to that cap code.
+std::vector<std::string> disabledSlots(const RowList& list, const std::string& path) {
+    std::vector<std::string> out;
+    std::set<std::pair<int, int>> said;
+    for (const ListRow& row : list.rows)
+        for (const RowCapCode& c : row.capCodes)
+            if (readCapCode(row.image, c.map, c.slot).disabled && said.insert({c.map, c.slot}).second)
+                out.push_back(mapSlotName(c.map, c.slot) + " is disabled (DSB) in the image of line " +
+                              std::to_string(row.line) + " of " + escapeControls(path) +
+                              ": its pager will not answer to the cap code the row gives there");
+    return out;
 }
 
 }  // namespace
@@ -76,6 +92,7 @@ bool loadSeriesList(ToolContext& ctx, const std::string& path, const CodeplugIma
             out->firstMap = s->map;
             out->firstSlot = s->slot;
         }
+    out->warnings = disabledSlots(list, path);
     out->readAs = "List " + escapeControls(path) + ": " + std::to_string(out->rows) +
                   (out->rows == 1 ? " row" : " rows") +
                   (list.encoding == "UTF-8" ? "" : ", its Windows-1252 text converted") + "\n";

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "codeplug/codeplug_image.h"
 #include "image_tool/command_args.h"
@@ -15,8 +16,9 @@ struct SeriesList {
     OrderPositions positions;
     std::string sha256;  ///< of the file, which the order keeps
     int rows = 0;
-    int firstMap = 0, firstSlot = 0;  ///< the first cap code column's slot, for the log's rows
-    std::string readAs;               ///< how the list was read, to be said after the ledger's line
+    int firstMap = 0, firstSlot = 0;    ///< the first cap code column's slot, for the log's rows
+    std::string readAs;                 ///< how the list was read, to be said after the ledger's line
+    std::vector<std::string> warnings;  ///< to be said before the first pager
 };
 
 /// The positions of the list's rows.

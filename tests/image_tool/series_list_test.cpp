@@ -214,6 +214,20 @@ TEST(PagerSeriesList, AListsSpreadsheetTextIsNamedAndConverted) {
               (std::map<std::uint32_t, std::string>{{101, "0500001 \"Dr Mu\\xA4oz      \""}}));
 }
 
+TEST(PagerSeriesList, ASlotARowDisablesIsNamedBeforeTheFirstPager) {
+    LinkTool t;
+    t.dir.writeImage("ward.eeprom", dealerImage(1));
+    t.dir.writeText("ward.csv",
+                    "map1.a1.address,map1.a2.address,map1.a2.enable\n1,2,ENB\n3,4,DSB\n5,6,DSB\n");
+    const ToolRun r = series(t, {t.dir.path("ward.eeprom"), "--list", t.dir.path("ward.csv")}, {"q"}, {101});
+    const std::string warning =
+        "rv417k-image: warning: Map1 A2 is disabled (DSB) in the image of line 3 of " +
+        t.dir.path("ward.csv") + ": its pager will not answer to the cap code the row gives there\n";
+    EXPECT_NE(r.err.find(warning + "Pager 1 of 3"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Map1 A1 is disabled"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("line 4 of"), std::string::npos) << "said once:\n" << r.err;
+}
+
 TEST(PagerSeriesList, TheOptionsOfASteppedSeriesDoNotGoWithAList) {
     static const struct {
         const char* label;
