@@ -19,11 +19,12 @@ test:
 	cmake --build build-test -j $(JOBS)
 	ctest --test-dir build-test --output-on-failure -j $(JOBS)
 
-# The tests with the optimiser on, as a package build runs them.
+# The tests with the optimiser on, as a package build runs them; the real clients (label
+# console, slow under emulation) ran in `make test` already.
 test-release:
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DRV417K_TESTS=ON
 	cmake --build build-release -j $(JOBS)
-	ctest --test-dir build-release --output-on-failure -j $(JOBS)
+	ctest --test-dir build-release --output-on-failure -j $(JOBS) -LE console
 
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRV417K_TESTS=OFF -DRV417K_BENCH=ON

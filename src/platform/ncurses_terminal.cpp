@@ -493,6 +493,7 @@ struct NcursesTerminal::Impl {
         if (mode < 0 && !colours) return;
         GuardianDuty duty;
         duty.ttyFd = mode >= 0 ? options.inFd : options.outFd;
+        duty.outFd = options.outFd;
         duty.keyboardMode = mode;
         if (colours) duty.output = colours->giveBack;
         duty.restoreModes = tty.fd >= 0;

@@ -18,15 +18,15 @@ constexpr char kDismissed = 'd';
 
 // Everything but the pipe and the terminal, so that the guardian holds no port, file or pipe
 // of the program's open after the program has ended.
-void closeOtherDescriptors(int keepA, int keepB) {
-    const int low = std::min(keepA, keepB), high = std::max(keepA, keepB);
-    auto closeRange = [](int first, int last) {
-        if (first <= last) close_range(static_cast<unsigned>(first), static_cast<unsigned>(last), 0);
-    };
-    closeRange(3, low - 1);
-    closeRange(low + 1, high - 1);
-    if (high < 0) return;
-    close_range(static_cast<unsigned>(high) + 1, ~0U, 0);
+void closeOtherDescriptors(std::array<int, 3> keep) {
+    std::sort(keep.begin(), keep.end());
+    int next = 3;
+    for (int fd : keep) {
+        if (fd < next) continue;
+        if (fd > next) close_range(static_cast<unsigned>(next), static_cast<unsigned>(fd - 1), 0);
+        next = fd + 1;
+    }
+    close_range(static_cast<unsigned>(next), ~0U, 0);
 }
 
 bool writeAll(int fd, const char* data, std::size_t size) {
@@ -48,7 +48,7 @@ bool writeAll(int fd, const char* data, std::size_t size) {
         signal(sig, SIG_IGN);
     writeAll(readyFd, &kDismissed, 1);
     close(readyFd);
-    closeOtherDescriptors(pipeFd, duty.ttyFd);
+    closeOtherDescriptors({pipeFd, duty.ttyFd, duty.outFd});
     char c = 0;
     ssize_t n = 0;
     do n = read(pipeFd, &c, 1);
@@ -75,7 +75,8 @@ void giveTerminalBack(const GuardianDuty& duty, const char* ttyName) {
     }
     // Key codes still unread would reach the shell as characters.
     if (duty.keyboardMode >= 0) tcflush(fd, TCIFLUSH);
-    if (!duty.output.empty()) writeAll(fd, duty.output.data(), duty.output.size());
+    const int out = duty.outFd >= 0 ? duty.outFd : fd;
+    if (!duty.output.empty()) writeAll(out, duty.output.data(), duty.output.size());
     if (duty.restoreModes) tcsetattr(fd, TCSADRAIN, &duty.modes);
 }
 

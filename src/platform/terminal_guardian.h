@@ -11,7 +11,9 @@
 
 /// What the guardian gives back.
 struct GuardianDuty {
-    int ttyFd = -1;         ///< the terminal
+    int ttyFd = -1;  ///< the terminal
+    /// Where the output goes, as the terminal's input may be open for reading only; -1: ttyFd.
+    int outFd = -1;
     int keyboardMode = -1;  ///< the console's keyboard mode to put back (KDSKBMODE), -1: none
     std::string output;     ///< written to the terminal (a palette given back)
     bool restoreModes = false;

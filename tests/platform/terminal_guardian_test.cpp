@@ -59,7 +59,9 @@ void runProgram(const Pty& pty, Ending ending) {
         close(ready[0]);
         setpgid(0, 0);
         GuardianDuty duty;
-        duty.ttyFd = pty.slave;
+        // The terminal as a shell's `<tty >tty` gives it: the input open for reading only.
+        duty.ttyFd = ::open(ptsname(pty.master), O_RDONLY | O_NOCTTY);
+        duty.outFd = pty.slave;
         duty.output = kGivenBack;
         duty.restoreModes = true;
         tcgetattr(pty.slave, &duty.modes);
