@@ -1,6 +1,7 @@
 // Three benches on one order from one list, as a depot works: the real binary on LPT1, LPT2 and
 // LPT3 at once in real time at the highest speed, a new pager on each bench at each prompt, and
-// one ledger. Every row goes to one pager and every pager holds its row.
+// one ledger, SQLite on one PC or PostgreSQL for several. Every row goes to one pager and every
+// pager holds its row.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "image_tool/tool_commands.h"
 #include "image_tool/tool_run.h"
 #include "ledger/ledger.h"
+#include "ledger/ledger_backends.h"
 #include "ledger/ledger_world.h"
 #include "settings/setting_table.h"
 #include "settings/value_format.h"
@@ -75,7 +77,11 @@ bool waitForPager(Bench& b, std::uint32_t serial) {
     return false;
 }
 
-TEST(RealTimeSeriesListBenches, ThreeBenchesOnOneOrderFromOneListGiveTwelvePagersTheirTwelveRows) {
+/// On each ledger: the SQLite file of the benches' own XDG_DATA_HOME, and a PostgreSQL database
+/// that RV417K_LEDGER names.
+class SeriesListOnEveryLedger : public testing::TestWithParam<LedgerBackend> {};
+
+TEST_P(SeriesListOnEveryLedger, ThreeBenchesOnOneOrderFromOneListGiveTwelvePagersTheirTwelveRows) {
     // The series that programs the order's last pager ends without reading its q.
     const struct IgnoredPipe {
         void (*former)(int) = std::signal(SIGPIPE, SIG_IGN);
@@ -84,6 +90,12 @@ TEST(RealTimeSeriesListBenches, ThreeBenchesOnOneOrderFromOneListGiveTwelvePager
     ToolFolder dir;
     const ScopedVariable home{"HOME", dir.path("home")};
     const ScopedVariable data{"XDG_DATA_HOME", dir.path("data")};
+    LedgerLocation where;
+    std::string skipped;
+    if (!GetParam().fresh(dir.path("books"), &where, &skipped)) GTEST_SKIP() << skipped;
+    std::unique_ptr<ScopedVariable> named;
+    if (where.kind == LedgerLocation::Kind::postgresql)
+        named = std::make_unique<ScopedVariable>("RV417K_LEDGER", where.target);
     dir.writeImage("ward.eeprom", dealerImage(1));
     dir.writeText("ward.csv", wardList());
     std::vector<std::string> env;
@@ -139,7 +151,6 @@ TEST(RealTimeSeriesListBenches, ThreeBenchesOnOneOrderFromOneListGiveTwelvePager
     EXPECT_EQ(held[kBoundSerial], "0500005 \"Dr 05         \"") << "the bound row went to its pager";
 
     // The books say the same: twelve pagers written, each with the image it holds.
-    LedgerLocation where;
     std::string err;
     ASSERT_TRUE(chooseLedger(
         std::nullopt, false, [](const char* name) { return std::getenv(name); }, &where, &err))
@@ -158,5 +169,11 @@ TEST(RealTimeSeriesListBenches, ThreeBenchesOnOneOrderFromOneListGiveTwelvePager
     }
     EXPECT_EQ(booked, held);
 }
+
+// Named RealTime... in whole, so that ctest runs each alone.
+INSTANTIATE_TEST_SUITE_P(RealTimeLedgers, SeriesListOnEveryLedger, testing::ValuesIn(ledgerBackends()),
+                         [](const testing::TestParamInfo<LedgerBackend>& info) {
+                             return backendName(info.param);
+                         });
 
 }  // namespace
