@@ -49,9 +49,10 @@ bool writeWhole(int fd, std::string_view text) {
 }
 
 // Whether a row's result puts its cap code on the pager: a held signal lets a write end, so
-// an interrupted write may well have done so too.
+// an interrupted write may well have done so too, and so may one whose run ended without a word
+// (the ledger's "unknown", in a log it exported).
 bool issuesCapCode(const std::string& result) {
-    return result == "written" || result == "interrupted";
+    return result == "written" || result == "interrupted" || result == "unknown";
 }
 
 // Where the columns that the books take stand in a log's header (this version's names or the
@@ -101,7 +102,8 @@ bool timeOrItsBeginning(const std::string& text, bool whole) {
 }
 
 bool resultWordOfThisLog(const std::string& word) {
-    for (const char* w : {"read", "written", "verified", "refused", "failed", "differs", "interrupted"})
+    for (const char* w : {"read", "invalid", "written", "same", "verified", "refused", "failed", "differs",
+                          "interrupted", "unknown"})
         if (word == w) return true;
     return false;
 }

@@ -31,6 +31,7 @@ enum class Option : std::uint8_t {
     backupDir,
     json,
     allowInvalid,
+    skipSame,
     giveBack,
     csv,
     quiet,
@@ -59,6 +60,7 @@ struct CommandArgs {
     std::optional<std::string> backupDir;  ///< --backup-dir DIR
     bool json = false;                     ///< --json
     bool allowInvalid = false;             ///< --allow-invalid
+    bool skipSame = false;                 ///< --skip-same: no write into a pager that holds the file
     LinkSwitches link;                     ///< /Pn and /Sn, as the screen program takes them
     std::string switches;                  ///< /Pn and /Sn as given, for the commands the tool suggests
     /// Each value of an option that the command takes repeated, in the order given; the option's

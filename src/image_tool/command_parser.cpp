@@ -40,6 +40,7 @@ constexpr std::array kOptions{
     OptionInfo{Option::backupDir, "--backup-dir", "", "DIR"},
     OptionInfo{Option::json, "--json", "", ""},
     OptionInfo{Option::allowInvalid, "--allow-invalid", "", ""},
+    OptionInfo{Option::skipSame, "--skip-same", "", ""},
     OptionInfo{Option::giveBack, "--give-back", "", ""},
     OptionInfo{Option::csv, "--csv", "", ""},
     OptionInfo{Option::quiet, "-q", "", ""},
@@ -238,6 +239,9 @@ void setSwitch(CommandArgs& a, ToolContext& ctx, Option o) {
             break;
         case Option::allowInvalid:
             a.allowInvalid = true;
+            break;
+        case Option::skipSame:
+            a.skipSame = true;
             break;
         case Option::noLedger:
             a.noLedger = true;

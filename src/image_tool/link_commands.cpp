@@ -234,26 +234,42 @@ int finishWriteBySignal(JsonResult& json, ToolContext& ctx, const ToolWriteResul
     return json.finish(128 + done.signal, done.error);
 }
 
+/// --serial N, which only --force takes: why it is wrong, or empty.
+std::string serialOption(const CommandArgs& args, std::optional<std::uint32_t>* serial) {
+    if (!args.serial) return {};
+    std::uint32_t n = 0;
+    if (!args.force) return "--serial is for --force, where the pager's own serial number is lost";
+    if (args.serial->size() > 7 || !parseUnsigned(*args.serial, &n) || n > kMaxAddress)
+        return "--serial needs a serial number of up to seven digits, at most 2097151";
+    *serial = n;
+    return {};
+}
+
+/// What came of the write, in its object; `skipped`: --skip-same left the pager as it was.
+void addWriteFields(JsonResult& json, const ToolWriteResult& done, bool skipped) {
+    json.field("attempts", done.attempts).field("result", skipped ? "same" : linkResultWord(done.outcome));
+    json.field("same", done.same);
+    if (done.serial) json.field("serial_number", sevenDigits(*done.serial));
+    if (done.serialUsed) json.field("serial_used", *done.serialUsed);
+    json.field("backup_file", done.backup);
+    if (json.enabled())
+        addDifferences(json.writer(), "tail_differences", done.tailDifferences, "written", "read_back");
+    if (!done.restoreCommand.empty()) json.field("restore_command", done.restoreCommand);
+    if (done.outcome != LinkOutcome::ok && !skipped) json.field("stage", done.last.stage);
+}
+
 int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
     const std::string& file = args.files[0];
     JsonResult json(ctx, args.json);
-    json.keys({"file", "port", "device", "speed", "attempts", "result", "serial_number", "serial_used",
-               "backup_file", "tail_differences", "restore_command", "stage", "write_began", "pager",
-               "signal"});
+    json.keys({"file", "port", "device", "speed", "attempts", "result", "same", "serial_number",
+               "serial_used", "backup_file", "tail_differences", "restore_command", "stage", "write_began",
+               "pager", "signal"});
     json.field("file", file);
     int retries = 0, code = kExitOk;
     if (!parseRetries(ctx, args, &retries)) return json.finish(kExitUsage, "bad --retries");
     ToolWriteRequest w;
-    if (args.serial) {
-        std::uint32_t serial = 0;
-        std::string why;
-        if (!args.force)
-            why = "--serial is for --force, where the pager's own serial number is lost";
-        else if (args.serial->size() > 7 || !parseUnsigned(*args.serial, &serial) || serial > kMaxAddress)
-            why = "--serial needs a serial number of up to seven digits, at most 2097151";
-        if (!why.empty()) return json.finish(fail(ctx, kExitUsage, why), why);
-        w.serial = serial;
-    }
+    if (const std::string why = serialOption(args, &w.serial); !why.empty())
+        return json.finish(fail(ctx, kExitUsage, why), why);
     w.force = args.force;
     std::string err;
     if (!checkBackupFolder(ctx, args, &code, &err) || !loadWritable(ctx, file, &w.image, &code, &err))
@@ -271,23 +287,21 @@ int pagerWriteCommand(const CommandArgs& args, ToolContext& ctx) {
     rowSlotOfFirstEnabled(w.image, &w.row);
     w.backups = backupPlace(file, args.backupDir);
     w.retries = retries;
+    w.skipSame = args.skipSame;
     w.onStage = [&json](const WriteProgress& p) { prepareWriteEnding(json, p); };
     const ToolWriteResult done = writePagerWithBackupAndLog(ctx, args, session, &log, w);
-    json.field("attempts", done.attempts).field("result", linkResultWord(done.outcome));
-    if (done.serial) json.field("serial_number", sevenDigits(*done.serial));
-    if (done.serialUsed) json.field("serial_used", *done.serialUsed);
-    json.field("backup_file", done.backup);
-    if (json.enabled())
-        addDifferences(json.writer(), "tail_differences", done.tailDifferences, "written", "read_back");
-    if (!done.restoreCommand.empty()) json.field("restore_command", done.restoreCommand);
-    if (done.outcome != LinkOutcome::ok) json.field("stage", done.last.stage);
+    const bool skipped = done.outcome == LinkOutcome::refused && done.same;
+    addWriteFields(json, done, skipped);
     if (done.signal) return finishWriteBySignal(json, ctx, done);
-    if (done.outcome == LinkOutcome::ok)
-        say(ctx) << "Wrote " << inputName(file) << " into the pager, serial number "
-                 << sevenDigits(done.serial.value_or(0)) << "; the read-back matches\n";
+    if (done.outcome == LinkOutcome::ok || skipped)
+        say(ctx) << (skipped ? "The pager, serial number "
+                             : "Wrote " + inputName(file) + " into the pager, serial number ")
+                 << sevenDigits(done.serial.value_or(0))
+                 << (skipped ? ", holds " + inputName(file) + " already; nothing was written (--skip-same)\n"
+                             : "; the read-back matches\n");
     if (!done.logError.empty()) return endForLog(ctx, json, done.logError);
     if (!books.lost().empty()) return endForBooks(ctx, json, books);
-    if (done.outcome != LinkOutcome::ok) return json.finish(exitCodeOf(done.outcome), done.error);
+    if (done.outcome != LinkOutcome::ok && !skipped) return json.finish(exitCodeOf(done.outcome), done.error);
     return json.finish(kExitOk);
 }
 
@@ -413,7 +427,10 @@ constexpr CommandInfo kWriteCommand{
         "number and byte 0xCA, writes all 256 bytes with a fresh checksum, reads the pager back\n"
         "and compares bytes 0x00..0xEE, which decide. A difference in bytes 0xEF..0xFB (a pager\n"
         "that kept its old dealer number) is a warning that names the settings. A FILE that\n"
-        "fails the validity test is refused.\n"
+        "fails the validity test is refused. When the read before write shows that the pager\n"
+        "holds what would be written already (every byte a read takes), it says so and writes it\n"
+        "all the same; --skip-same leaves such a pager as it is (no backup, no write, exit 0, the\n"
+        "log row's result same).\n"
         "\n"
         "Before anything is written, the pager's image as it was is saved beside FILE as\n"
         "FILE.before-SERIAL.eeprom (FILE.before-SERIAL-2.eeprom and so on when that name is\n"
@@ -437,8 +454,9 @@ constexpr CommandInfo kWriteCommand{
         "fails the tests gets its own back. FILE - reads standard input (the backups then are\n"
         "stdin.before-SERIAL.eeprom).\n"
         "\n"
-        "JSON (--json): file; port, device, speed; attempts; result (written, failed, differs,\n"
-        "interrupted); serial_number; serial_used with --serial, once the pager was read;\n"
+        "JSON (--json): file; port, device, speed; attempts; result (written, same, failed,\n"
+        "differs, interrupted); same (the pager held it already); serial_number; serial_used with --serial, "
+        "once the pager was read;\n"
         "backup_file; tail_differences [{name, written, read_back}]\n"
         "of bytes 0xEF..0xFB; restore_command after a failure once the write began; stage of a\n"
         "failure; exit_code, and reason when it failed. The object comes in every ending: a\n"
@@ -454,11 +472,12 @@ constexpr CommandInfo kWriteCommand{
         "  --no-ledger     keep no books but the log's\n"
         "  --retries N     after a link failure, try up to N times more (default 0)\n"
         "  --backup-dir DIR  keep the backups in DIR instead of beside FILE\n"
-        "  --json          what came of it as one JSON object on standard output\n",
+        "  --json          what came of it as one JSON object on standard output\n"
+        "  --skip-same     leave a pager that holds FILE already as it is\n",
     .minFiles = 1,
     .maxFiles = 1,
     .takes = kEvery | options(Option::force, Option::serial, Option::log, Option::ledger, Option::noLedger,
-                              Option::retries, Option::backupDir, Option::json),
+                              Option::retries, Option::backupDir, Option::json, Option::skipSame),
     .port = true,
     .speed = true,
     .run = pagerWriteCommand};

@@ -191,6 +191,14 @@ void keepEpilogueOfStage(const WriteAttempts& a, const char* stage, bool written
                                     .reason = reason});
 }
 
+/// Whether the pager holds what the write sends: every byte that a read takes from it (the image
+/// has the pager's own bytes already).
+bool holdsAlready(const CodeplugImage& pager, const CodeplugImage& image) {
+    for (int i = 0; i <= kLastTailByte; ++i)
+        if (pager[i] != image[i]) return false;
+    return true;
+}
+
 /// The tool's look at the pager after the read before write: its serial number, the caller's
 /// reason to turn it down, and the backup.
 LinkOutcome lookAtPager(WriteAttempts& a, const CodeplugImage& pager, bool accepted,
@@ -216,6 +224,11 @@ LinkOutcome lookAtPager(WriteAttempts& a, const CodeplugImage& pager, bool accep
             return LinkOutcome::refused;
         }
     }
+    a.out.same = accepted && holdsAlready(pager, *image);
+    if (a.out.same && a.request.skipSame) {
+        *err = "the pager holds " + a.request.file + " already; --skip-same leaves it as it is";
+        return LinkOutcome::refused;
+    }
     LinkOutcome o = backUpPager(a, pager, serial, accepted, err);
     if (o == LinkOutcome::ok && a.request.handOut) o = a.request.handOut(serial, image, &a.row.capCode, err);
     if (o == LinkOutcome::ok) {
@@ -223,6 +236,10 @@ LinkOutcome lookAtPager(WriteAttempts& a, const CodeplugImage& pager, bool accep
         CodeplugImage sent = *image;
         sent[kOffChecksum] = ImageChecksum(sent);
         a.sentSha256 = sha256Hex(sent.bytes);
+        a.out.same = accepted && holdsAlready(pager, sent);
+        if (a.out.same)
+            say(a.ctx) << "  the pager holds " << escapeControls(a.request.file)
+                       << " already; it is written all the same (--skip-same leaves such a pager as it is)\n";
     }
     if (o == LinkOutcome::ok) keepEpilogueOfStage(a, "write", false, "the command ended during the write");
     return o;
@@ -246,7 +263,7 @@ void keepEpilogueOfWrittenPager(const WriteAttempts& a) {
 void logAttempt(const WriteAttempts& a) {
     if (!a.log || !a.log->isOpen()) return;
     LogRow row = attemptRow(a);
-    row.result = linkResultWord(a.out.outcome);
+    row.result = a.out.outcome == LinkOutcome::refused && a.out.same ? "same" : linkResultWord(a.out.outcome);
     row.stage = a.out.last.stage;
     row.reason = a.out.error;
     for (const SettingDifference& d : a.out.tailDifferences)

@@ -85,6 +85,9 @@ struct ToolWriteRequest {
     /// failed the tests and a forced write gives it another): a reason to turn the pager down
     /// (nothing is written), or empty to go on.
     std::function<std::string(std::uint32_t serial)> refuse;
+    /// A pager whose read before write holds what would be written is left as it is (outcome
+    /// refused, `same` set).
+    bool skipSame = false;
     /// After the backup, just before the write run (no link budget runs): the books hand this
     /// pager what it gets, and its cap codes go into *image and the log rows' *capCode, since
     /// its serial number is known only now. Anything but ok stops the attempt with nothing
@@ -119,6 +122,8 @@ struct ToolWriteResult {
     SessionWriteResult last;  ///< of the last attempt
     /// Why the log did not take the last attempt's row; no further attempt was made.
     std::string logError;
+    /// The last read before write held what the write sends (every byte a read takes).
+    bool same = false;
 };
 
 /// Writes the pager after saving its image, tries again after a link failure up to `retries`

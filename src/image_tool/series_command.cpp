@@ -525,7 +525,7 @@ constexpr CommandInfo kSeriesCommand{
         "The log is CSV with a header; its columns: time (UTC, with its offset), run_id, attempt,\n"
         "serial_number, slot, cap_code, image_file, image_sha256 (as sha256sum gives it, of the\n"
         "image as the pager is sent it: its serial number and byte 0xCA taken over, the checksum\n"
-        "set; empty when it was sent nothing), backup_file, result (read, written, verified,\n"
+        "set; empty when it was sent nothing), backup_file, result (read, written, same, verified,\n"
         "refused, failed, differs, interrupted), stage and reason of a failure, tool_version. A\n"
         "row that the log cannot take (a full disk) ends the series after that pager, with the\n"
         "reason and exit 2. Reading a log, a row cut short is named and counts what it holds\n"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "image_tool/link_tool.h"
+#include "image_tool/log_lines.h"
 #include "image_tool/tool_commands.h"
 #include "support/json_value.h"
 
@@ -129,6 +130,62 @@ TEST(PagerWrite, KeepsThePagersBytesReadsBackAndSavesThePagerFirst) {
     EXPECT_EQ(t.dir.readImage("dealer.eeprom.before-0123456.eeprom"), before);
     EXPECT_EQ(t.dir.readImage("dealer.eeprom.before-0123456-2.eeprom"), second);
     EXPECT_EQ(readCapCode(t.pager(), 0, 0).address, 7u);
+}
+
+// A pager whose read before write holds what the write would send is named; --skip-same leaves
+// it as it is: one run (the read), no backup, exit 0, and the log and --json say "same". A pager
+// that differs in one byte a read takes is written as ever.
+TEST(PagerWrite, APagerThatHoldsTheFileAlreadyIsNamedAndSkipSameLeavesIt) {
+    LinkTool t;
+    t.dir.writeImage("dealer.eeprom", dealerImage(4242));
+    const std::string file = t.dir.path("dealer.eeprom"), log = t.dir.path("log.csv");
+    const CodeplugImage holding = sentTo(dealerImage(4242), factoryImage());
+    CodeplugImage otherTail = holding;
+    otherTail[kLastComparedByte + 1] ^= 1;  // a dealer number byte: outside the read-back compare
+    otherTail[kOffChecksum] = ImageChecksum(otherTail);
+    const std::string held = "the pager holds " + file + " already";
+    const struct {
+        const char* label;
+        CodeplugImage pager;
+        bool skipSame;
+        bool written;
+        std::string said, result;  // on the error stream; the log's and --json's result
+    } cases[] = {
+        {"holds it, written all the same", holding, false, true,
+         held + "; it is written all the same (--skip-same leaves such a pager as it is)", "written"},
+        {"holds it, --skip-same", holding, true, false,
+         "The pager, serial number 0123456, holds " + file + " already; nothing was written (--skip-same)",
+         "same"},
+        {"another dealer number, --skip-same", otherTail, true, true, "the read-back matches", "written"},
+        {"a factory pager, --skip-same", factoryImage(), true, true, "the read-back matches", "written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const bool json : {false, true}) {
+            t.putPager(c.pager);
+            ::unlink(log.c_str());
+            ::unlink((file + ".before-0123456.eeprom").c_str());
+            std::vector<std::string> args{"write", file, "-l", log, "/S3"};
+            if (c.skipSame) args.emplace_back("--skip-same");
+            if (json) args.emplace_back("--json");
+            const int runs = t.clock.runsEntered;
+            const ToolRun r = t.run(args);
+            EXPECT_EQ(r.code, kExitOk) << r.err;
+            EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+            EXPECT_EQ(t.clock.runsEntered - runs, c.written ? 3 : 1) << "read before write, write, read-back";
+            EXPECT_EQ(t.dir.exists("dealer.eeprom.before-0123456.eeprom"), c.written);
+            EXPECT_EQ(t.pager(), c.written ? holding : c.pager);
+            const std::vector<std::string> rows = logFields(t.dir.readText("log.csv"));
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_NE(rows[0].find("," + c.result + ","), std::string::npos) << rows[0];
+            if (!json) continue;
+            JsonValue v;
+            std::string why;
+            ASSERT_TRUE(parseJson(r.out, &v, &why)) << why << r.out;
+            EXPECT_EQ(v["result"].string, c.result);
+            EXPECT_EQ(v["same"].boolean, c.pager == holding);
+        }
+    }
 }
 
 TEST(PagerWrite, FaultsGiveTheirExitCodesAndTheBackupHoldsThePagerAsItWas) {

@@ -125,7 +125,7 @@ TEST(ImageToolJson, EveryKeyOfACommandIsThereInEveryEndingNullWhereItHasNoValue)
         return keys;
     };
     const std::vector<std::string> readKeys = with({"serial_number", "image_sha256", "stage", "signal"}),
-                                   writeKeys = with({"serial_number", "serial_used", "backup_file",
+                                   writeKeys = with({"same", "serial_number", "serial_used", "backup_file",
                                                      "tail_differences", "restore_command", "stage",
                                                      "write_began", "pager", "signal"}),
                                    verifyKeys = with({"same", "serial_number", "differences", "pager_owned",
@@ -157,8 +157,8 @@ TEST(ImageToolJson, EveryKeyOfACommandIsThereInEveryEndingNullWhereItHasNoValue)
         {"write of a missing file",
          {"write", missing},
          writeKeys,
-         {"port", "device", "speed", "attempts", "result", "serial_number", "serial_used", "backup_file",
-          "tail_differences", "restore_command", "stage", "write_began", "pager", "signal"}},
+         {"port", "device", "speed", "attempts", "result", "same", "serial_number", "serial_used",
+          "backup_file", "tail_differences", "restore_command", "stage", "write_began", "pager", "signal"}},
         {"verify", {"verify", file}, verifyKeys, {"stage", "signal", "reason"}},
         {"doctor", {"doctor"}, {"ports", "fixes", "note"}, {"fixes", "note", "reason"}},
     };
@@ -250,10 +250,10 @@ TEST(ImageToolJson, TheLinkCommandsSayWhatCameOfIt) {
     r = t.run({"write", "--json", file, "/S3"});
     ASSERT_EQ(r.code, kExitOk) << r.err;
     v = parsed(r);
-    EXPECT_EQ(keysOf(v),
-              (std::set<std::string>{"file", "port", "device", "speed", "attempts", "result", "serial_number",
-                                     "serial_used", "backup_file", "tail_differences", "restore_command",
-                                     "stage", "write_began", "pager", "signal", "reason", "exit_code"}));
+    EXPECT_EQ(keysOf(v), (std::set<std::string>{"file", "port", "device", "speed", "attempts", "result",
+                                                "serial_number", "same", "serial_used", "backup_file",
+                                                "tail_differences", "restore_command", "stage", "write_began",
+                                                "pager", "signal", "reason", "exit_code"}));
     for (const char* none : {"serial_used", "restore_command", "stage", "signal", "reason"})
         EXPECT_EQ(v[none].kind, JsonValue::Kind::null) << none;
     EXPECT_EQ(v["result"].string, "written");
