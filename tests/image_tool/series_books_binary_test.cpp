@@ -162,8 +162,14 @@ TEST(RealTimeSeriesBooks, ASeriesKilledAtAnyStageOfAPagerAndCarriedOnGivesNoCapC
         ToolFolder dir;
         ScopedVariable data("XDG_DATA_HOME", dir.path("data"));
         dir.writeImage("dealer.eeprom", dealerImage(500'000));
-        const std::vector<std::string> args{
-            "series", dir.path("dealer.eeprom"), "--slot", "1:A1", "--order", "night", "--count", "2", "/S3"};
+        // A real-time write that a busy machine breaks off is tried again before the prompt comes
+        // back, so that each prompt is a pager of the case's own.
+        const std::vector<std::string> args{"series",    dir.path("dealer.eeprom"),
+                                            "--slot",    "1:A1",
+                                            "--order",   "night",
+                                            "--count",   "2",
+                                            "--retries", "3",
+                                            "/S3"};
         dir.writeImage("pager.eeprom", factoryPager(401));
         {
             std::vector<std::string> env = standinOnLpt1(dir, c.kill);
