@@ -457,6 +457,10 @@ int runWords(CommandTable table, std::span<const std::string_view> args, ToolCon
 
 }  // namespace
 
+void noteUsageError(const std::string& message) {
+    lastUsageMessage() = message;
+}
+
 int runCommandLine(CommandTable table, std::span<const std::string_view> args, ToolContext& ctx) {
     lastUsageMessage().clear();
     const int code = runWords(table, args, ctx);

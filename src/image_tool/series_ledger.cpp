@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "charset/control_escape.h"
+#include "image_tool/command_parser.h"
 #include "image_tool/ledger_choice.h"
 #include "image_tool/ledger_import.h"
 #include "settings/number_text.h"
@@ -51,6 +52,7 @@ bool wantsLedger(const CommandArgs& args, ToolContext& ctx, int* code) {
     LedgerLocation where;
     std::string err;
     if (toolLedgerLocation(args, &where, &err)) return where.kind != LedgerLocation::Kind::none;
+    noteUsageError(err);
     *code = fail(ctx, kExitUsage, err);
     return false;
 }

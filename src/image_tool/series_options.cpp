@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "codeplug/codeplug_image.h"
+#include "image_tool/command_parser.h"
 #include "image_tool/link_run.h"
 #include "settings/text_parse.h"
 
@@ -32,6 +33,7 @@ bool parseCapCode(std::string_view text, std::uint32_t* code) {
 }
 
 bool usage(ToolContext& ctx, const std::string& message) {
+    noteUsageError(message);
     fail(ctx, kExitUsage, message);
     return false;
 }

@@ -207,6 +207,13 @@ TEST(ImageToolJson, AUsageErrorUnderJsonIsAnObjectToo) {
         {{"write", "--json", file, "--serial", "5"},
          "",
          "--serial is for --force, where the pager's own serial number is lost"},
+        // The series' own checks of its options, before any pager is asked for.
+        {{"series", "--json", file, "--slot", "1:A1", "--count", "0"},
+         "series",
+         "--count needs a number of pagers, 1 or more"},
+        {{"series", "--json", file, "--slot", "1:A1", "--order", "o", "--no-ledger"},
+         "series",
+         "--order is an order of the ledger; --no-ledger keeps none"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
