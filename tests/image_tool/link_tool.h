@@ -4,6 +4,7 @@
 // each answer it gives, as a technician does between two prompts of a series.
 
 #include <functional>
+#include <istream>
 #include <map>
 #include <sstream>
 #include <streambuf>
@@ -110,3 +111,16 @@ class LineByLine : public std::streambuf {
     std::size_t next_ = 0;
     std::string current_;
 };
+
+/// A series at /S3 whose answers are `lines`; before answer i the pager with serial number
+/// `serials[i]` is put on the cable (0: the pager stays as it is).
+inline ToolRun series(LinkTool& t, std::vector<std::string> args, const std::vector<std::string>& lines,
+                      const std::vector<std::uint32_t>& serials) {
+    LineByLine buffer(lines, [&](std::size_t i) {
+        if (i < serials.size() && serials[i] != 0) t.putPager(factoryPager(serials[i]));
+    });
+    std::istream in(&buffer);
+    args.insert(args.begin(), "series");
+    args.push_back("/S3");
+    return t.run(args, in);
+}

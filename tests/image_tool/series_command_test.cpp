@@ -20,19 +20,6 @@
 
 namespace {
 
-/// A series whose answers are `lines`; before answer i the pager with serial `serials[i]`
-/// is on the cable (0: leave the pager as it is).
-ToolRun series(LinkTool& t, std::vector<std::string> args, const std::vector<std::string>& lines,
-               const std::vector<std::uint32_t>& serials) {
-    LineByLine buffer(lines, [&](std::size_t i) {
-        if (i < serials.size() && serials[i] != 0) t.putPager(factoryPager(serials[i]));
-    });
-    std::istream in(&buffer);
-    args.insert(args.begin(), "series");
-    args.push_back("/S3");
-    return t.run(args, in);
-}
-
 /// The image_file and image_sha256 fields of a row of `file`, whose image is `image`, and the
 /// comma after them.
 std::string imageFields(const std::string& file, const CodeplugImage& image) {

@@ -21,19 +21,6 @@
 
 namespace {
 
-/// A series whose answers are `lines`; before answer i the pager with serial `serials[i]`
-/// is on the cable (0: leave the pager as it is).
-ToolRun series(LinkTool& t, std::vector<std::string> args, const std::vector<std::string>& lines,
-               const std::vector<std::uint32_t>& serials) {
-    LineByLine buffer(lines, [&](std::size_t i) {
-        if (i < serials.size() && serials[i] != 0) t.putPager(factoryPager(serials[i]));
-    });
-    std::istream in(&buffer);
-    args.insert(args.begin(), "series");
-    args.push_back("/S3");
-    return t.run(args, in);
-}
-
 /// What the order's written attempts gave each pager: serial number -> cap code and title.
 std::map<std::uint32_t, std::string> givenRows(const std::string& order) {
     LedgerLocation where;
