@@ -3,20 +3,29 @@
 #include <cstdint>
 
 #include "image_tool/file_command_steps.h"
+#include "image_tool/json_reports.h"
 #include "image_tool/tool_files.h"
 #include "settings/image_text.h"
 
 namespace {
 
 int exportCommand(const CommandArgs& args, ToolContext& ctx) {
+    const std::string output = args.output.value_or("-");
+    JsonResult json(ctx, args.json);
+    json.keys({"file", "written"}).field("file", args.files[0]);
+    if (output == "-" && args.json) {
+        const std::string why = "--json needs -o TEXT: the text and the object both want standard output";
+        return json.finish(fail(ctx, kExitUsage, why), why);
+    }
     CodeplugImage image;
     std::string err;
-    if (!loadImageOrSay(ctx, args.files[0], &image, &err)) return kExitBadFile;
+    if (!loadImageOrSay(ctx, args.files[0], &image, &err)) return json.finish(kExitBadFile, err);
     const std::string text = exportText(image);
-    if (!writeToolFile(ctx, args.output.value_or("-"),
-                       {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, args.force, &err))
-        return fail(ctx, kExitBadFile, err);
-    return kExitOk;
+    if (!writeToolFile(ctx, output, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+                       args.force, &err))
+        return json.finish(fail(ctx, kExitBadFile, err), err);
+    json.field("written", output);
+    return json.finish(kExitOk);
 }
 
 }  // namespace
@@ -36,8 +45,13 @@ constexpr CommandInfo kExportCommand{
         "\n"
         "A value is the screen's text (\"Personal\", \"152.8400 MHz\", \"17.578 ms\"); `code N` gives\n"
         "any raw value of a field. A right checksum is written as `checksum = auto`, which\n"
-        "computes it again on import, so that an edit of a setting touches its own line alone.\n",
+        "computes it again on import, so that an edit of a setting touches its own line alone.\n"
+        "\n"
+        "JSON (--json, with -o TEXT, as the text and the object cannot share standard output):\n"
+        "file; written (TEXT, or null when it was not written); exit_code, and reason when it\n"
+        "failed.\n",
+    .optionsHelp = "  --json          what came of it as one JSON object (needs -o TEXT, not -o -)\n",
     .minFiles = 1,
     .maxFiles = 1,
-    .takes = kEvery | options(Option::output, Option::force),
+    .takes = kEvery | options(Option::output, Option::force, Option::json),
     .run = exportCommand};

@@ -13,7 +13,7 @@ bool loadImageOrSay(ToolContext& ctx, const std::string& path, CodeplugImage* im
 
 bool passesAsImported(ToolContext& ctx, const CommandArgs& args, const std::string& output,
                       const CodeplugImage& image,
-                      const std::function<std::string(const std::string& name)>& place) {
+                      const std::function<std::string(const std::string& name)>& place, std::string* why) {
     const std::vector<ValidityFailure> failures = validityFailuresBySetting(image);
     if (failures.empty()) return true;
     for (const ValidityFailure& f : failures) {
@@ -28,6 +28,8 @@ bool passesAsImported(ToolContext& ctx, const CommandArgs& args, const std::stri
         warn(ctx, what + "; written all the same, as --allow-invalid asks");
         return true;
     }
-    fail(ctx, kExitBadFile, what + "; " + outputName(output) + " not written (--allow-invalid writes it)");
+    const std::string failure = what + "; " + outputName(output) + " not written (--allow-invalid writes it)";
+    fail(ctx, kExitBadFile, failure);
+    if (why) *why = failure;
     return false;
 }

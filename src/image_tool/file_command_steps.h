@@ -13,7 +13,8 @@ bool loadImageOrSay(ToolContext& ctx, const std::string& path, CodeplugImage* im
 
 /// The validity test of an image made from a text: each broken condition with the place of the
 /// setting that holds its bits (`place` gives it, or "" for none). False when the image fails
-/// and --allow-invalid was not given.
+/// and --allow-invalid was not given, with the failure said and put in `why` (when not null).
 bool passesAsImported(ToolContext& ctx, const CommandArgs& args, const std::string& output,
                       const CodeplugImage& image,
-                      const std::function<std::string(const std::string& name)>& place);
+                      const std::function<std::string(const std::string& name)>& place,
+                      std::string* why = nullptr);

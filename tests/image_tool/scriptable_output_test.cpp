@@ -30,6 +30,22 @@ std::set<std::string> keysOf(const JsonValue& v) {
     return {k.begin(), k.end()};
 }
 
+// The text form with the line of setting `name` made `line` instead.
+std::string withLine(std::string text, const std::string& name, const std::string& line) {
+    const std::size_t at = text.find("\n" + name + " ") + 1;
+    EXPECT_NE(at, 0u) << name;
+    text.replace(at, text.find('\n', at) - at, line);
+    return text;
+}
+
+// The value that the text form gives setting `name`.
+std::string valueIn(const std::string& text, const std::string& name) {
+    const std::size_t at = text.find("\n" + name + " ");
+    if (at == std::string::npos) return "(none)";
+    const std::size_t value = text.find("= ", at) + 2;
+    return text.substr(value, text.find('\n', value) - value);
+}
+
 CodeplugImage sampleImage() {
     CodeplugImage image = dealerImage(765'432);
     const char* dealer = "ACME 01";
@@ -233,6 +249,153 @@ TEST(ImageToolJson, AUsageErrorUnderJsonIsAnObjectToo) {
     const ToolRun plain = t.run({"write"});
     EXPECT_EQ(plain.code, kExitUsage);
     EXPECT_EQ(plain.out, "") << "no object without --json";
+}
+
+// The file commands say what they read and wrote: every key in every ending, null where it has
+// no value; --json where the file itself would go to standard output is a usage error.
+TEST(ImageToolJson, SetExportAndImportSayWhatTheyReadAndWrote) {
+    ToolFolder dir;
+    dir.writeImage("a.eeprom", sampleImage());
+    dir.writeImage("b.eeprom", sampleImage());
+    const std::string a = dir.path("a.eeprom"), missing = dir.path("missing.eeprom");
+    const std::string text = runTool({"export", a}).out;
+    dir.writeText("a.txt", text);
+    dir.writeText("invalid.txt", withLine(text, "title.text", "title.text = \"\\x1EHELLO\""));
+    dir.writeText("bad.txt", "rf.baud_rate = 1234\n");
+    const std::set<std::string> setKeys{"file", "written", "changes"}, exportKeys{"file", "written"},
+        importKeys{"file", "written", "validity_test", "checksum"};
+    const struct {
+        const char* label;
+        std::vector<std::string> args;  // --json goes after the command's name
+        int code;
+        std::set<std::string> keys;  // besides reason and exit_code
+        std::set<std::string> nulls;
+    } cases[] = {
+        {"set", {"set", a, "rf.baud_rate=2400"}, kExitOk, setKeys, {"reason"}},
+        {"set of a refused value",
+         {"set", dir.path("b.eeprom"), "rf.baud_rate=1234"},
+         kExitBadFile,
+         setKeys,
+         {"written", "changes"}},
+        {"set that fails the validity test",
+         {"set", dir.path("b.eeprom"), "title.text=\"\\x1E\""},
+         kExitBadFile,
+         setKeys,
+         {"written", "changes"}},
+        {"set of a missing file",
+         {"set", missing, "rf.baud_rate=2400"},
+         kExitBadFile,
+         setKeys,
+         {"written", "changes"}},
+        {"set of standard input",
+         {"set", "-", "rf.baud_rate=2400"},
+         kExitUsage,
+         setKeys,
+         {"written", "changes"}},
+        {"export", {"export", a, "-o", dir.path("out.txt")}, kExitOk, exportKeys, {"reason"}},
+        {"export of a missing file",
+         {"export", missing, "-o", dir.path("none.txt")},
+         kExitBadFile,
+         exportKeys,
+         {"written"}},
+        {"export to standard output", {"export", a}, kExitUsage, exportKeys, {"written"}},
+        {"export to -o -", {"export", a, "-o", "-"}, kExitUsage, exportKeys, {"written"}},
+        {"import",
+         {"import", dir.path("a.txt"), "-o", dir.path("c.eeprom")},
+         kExitOk,
+         importKeys,
+         {"reason"}},
+        {"import of a bad line",
+         {"import", dir.path("bad.txt"), "-o", dir.path("d.eeprom")},
+         kExitBadFile,
+         importKeys,
+         {"written", "validity_test", "checksum"}},
+        {"import that fails the validity test",
+         {"import", dir.path("invalid.txt"), "-o", dir.path("d.eeprom")},
+         kExitBadFile,
+         importKeys,
+         {"written"}},
+        {"import to -o -",
+         {"import", dir.path("a.txt"), "-o", "-"},
+         kExitUsage,
+         importKeys,
+         {"written", "validity_test", "checksum"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, "--json");
+        const ToolRun r = runTool(args, text);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        const JsonValue v = parsed(r);
+        std::set<std::string> keys = c.keys;
+        keys.insert({"reason", "exit_code"});
+        EXPECT_EQ(keysOf(v), keys) << r.out;
+        ASSERT_GE(v.keys().size(), 2u);
+        EXPECT_EQ(v.keys()[v.keys().size() - 2], "reason");
+        EXPECT_EQ(v.keys().back(), "exit_code");
+        EXPECT_EQ(v["exit_code"].number, c.code);
+        EXPECT_EQ(v["file"].string, c.args[1]);
+        keys.erase("exit_code");
+        for (const std::string& k : keys)
+            EXPECT_EQ(v[k].kind == JsonValue::Kind::null, c.nulls.count(k) == 1) << k;
+        if (c.code != kExitOk) {
+            EXPECT_NE(r.err.find(v["reason"].string), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_EQ(dir.readImage("b.eeprom").bytes, sampleImage().bytes) << "a set that failed changed nothing";
+    EXPECT_FALSE(dir.exists("d.eeprom"));
+    EXPECT_FALSE(dir.exists("none.txt"));
+}
+
+// What the objects of a success hold: the file written, each change as the text form writes it,
+// and the verdict of the image an import made.
+TEST(ImageToolJson, SetExportAndImportHoldWhatTheTextSays) {
+    ToolFolder dir;
+    CodeplugImage image = sampleImage();
+    dir.writeImage("a.eeprom", image);
+    const std::string a = dir.path("a.eeprom");
+
+    ToolRun r = runTool({"set", "--json", a, "rf.baud_rate=2400"});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    JsonValue v = parsed(r);
+    EXPECT_EQ(v["written"].string, a);
+    const JsonValue& changes = v["changes"];
+    ASSERT_EQ(changes.items.size(), 3u) << r.out;
+    const std::string after = runTool({"export", a}).out;
+    for (const JsonValue& change : changes.items) {
+        const std::string& name = change["name"].string;
+        EXPECT_EQ(valueIn(after, name), change["new"].string);
+        EXPECT_NE(r.err.find(name + " " + change["old"].string + " -> " + change["new"].string),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(change["with_baud_rate"].boolean, name != "rf.baud_rate") << name;
+    }
+    EXPECT_EQ(changes[0]["name"].string, "rf.baud_rate");
+
+    r = runTool({"export", "--json", a, "-o", dir.path("a.txt")});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(parsed(r)["written"].string, dir.path("a.txt"));
+    EXPECT_EQ(dir.readText("a.txt"), after);
+
+    ASSERT_EQ(valueIn(after, "checksum"), "auto");
+    const std::string text = withLine(after, "checksum", "checksum = 00");
+    const struct {
+        const char* label;
+        std::string text;
+        bool correct;
+    } imports[] = {{"a right checksum", after, true}, {"a wrong checksum line", text, false}};
+    for (const auto& c : imports) {
+        SCOPED_TRACE(c.label);
+        r = runTool({"import", "--json", "-", "-o", dir.path("b.eeprom")}, c.text);
+        ASSERT_EQ(r.code, kExitOk) << r.err;
+        v = parsed(r);
+        EXPECT_EQ(v["written"].string, dir.path("b.eeprom"));
+        EXPECT_TRUE(v["validity_test"]["passed"].boolean);
+        EXPECT_TRUE(v["validity_test"]["failures"].items.empty());
+        EXPECT_EQ(v["checksum"]["correct"].boolean, c.correct);
+        EXPECT_EQ(v["checksum"]["stored"].string == v["checksum"]["computed"].string, c.correct) << r.out;
+    }
 }
 
 TEST(ImageToolJson, TheLinkCommandsSayWhatCameOfIt) {

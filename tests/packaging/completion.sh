@@ -38,7 +38,7 @@ cases=(
     "the text to import|notes.txt sub|import "
     "the image import writes|B.EEPROM a.eeprom c.bin sub|import notes.txt -o "
     "the text export writes|notes.txt sub|export a.eeprom -o "
-    "the options of export|--force --help -o -q -v|export a.eeprom -"
+    "the options of export|--force --help --json -o -q -v|export a.eeprom -"
     "the switches of read|/P1 /P2 /P3 /S1 /S2 /S3|read /"
     "the port switches|/P1 /P2 /P3|write a.eeprom /P"
     "doctor takes the speed|/S1 /S2 /S3|doctor /"
