@@ -67,7 +67,9 @@ class RestoreCommand : public testing::TestWithParam<LedgerBackend> {
         if (!world.start(GetParam(), &skipped)) GTEST_SKIP() << skipped;
     }
     ToolRun restore(LinkTool& t, const std::string& serial, std::vector<std::string> more = {}) {
-        std::vector<std::string> args{"restore", serial, "--ledger", world.where().target, "/S3"};
+        // The pager's backup goes into the test's folder, not the current one.
+        std::vector<std::string> args{"restore",      serial,          "--ledger", world.where().target,
+                                      "--backup-dir", t.dir.path("."), "/S3"};
         args.insert(args.end(), more.begin(), more.end());
         return t.run(args);
     }

@@ -67,7 +67,7 @@ TEST(RealTimeReturnedPagerBinary, ReadAllowInvalidThenRestoreThenVerifyGiveThePa
     EXPECT_EQ(dir.readImage("returned.eeprom"), broken);
     EXPECT_NE(r.err.find("serial number 1000005"), std::string::npos) << r.err;
 
-    r = runPatiently({"restore", "1000005", "/S3"}, env);
+    r = runPatiently({"restore", "1000005", "--backup-dir", dir.path("."), "/S3"}, env);
     ASSERT_EQ(r.code, kExitOk) << r.err;
     EXPECT_EQ(dir.readImage("pager.eeprom"), given) << "exactly the image it was given";
 
