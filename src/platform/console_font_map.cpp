@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/box_drawing.h"
+
 namespace {
 
 // Stand-ins, best first; the last of each is ASCII, which every console font has.
@@ -28,54 +30,7 @@ constexpr std::array kStandIns{
     StandIn{U'\u25A0', {U'\u2588', U'#'}},                        // black square
 };
 
-// Box drawing: double and heavy lines to single ones, then to ASCII.
-char32_t singleLineOf(char32_t c) {
-    switch (c) {
-        case U'\u2550':
-            return U'\u2500';
-        case U'\u2551':
-            return U'\u2502';
-        case U'\u2554':
-        case U'\u2552':
-        case U'\u2553':
-            return U'\u250C';
-        case U'\u2557':
-        case U'\u2555':
-        case U'\u2556':
-            return U'\u2510';
-        case U'\u255A':
-        case U'\u2558':
-        case U'\u2559':
-            return U'\u2514';
-        case U'\u255D':
-        case U'\u255B':
-        case U'\u255C':
-            return U'\u2518';
-        case U'\u2560':
-        case U'\u255E':
-        case U'\u255F':
-            return U'\u251C';
-        case U'\u2563':
-        case U'\u2561':
-        case U'\u2562':
-            return U'\u2524';
-        case U'\u2566':
-        case U'\u2564':
-        case U'\u2565':
-            return U'\u252C';
-        case U'\u2569':
-        case U'\u2567':
-        case U'\u2568':
-            return U'\u2534';
-        case U'\u256C':
-        case U'\u256A':
-        case U'\u256B':
-            return U'\u253C';
-        default:
-            return 0;
-    }
-}
-
+// Box drawing the font lacks: the light line, then ASCII.
 char32_t asciiLineOf(char32_t c) {
     if (c == U'\u2500') return U'-';
     if (c == U'\u2502') return U'|';
@@ -107,7 +62,8 @@ char32_t glyphInFont(char32_t wanted, const std::function<bool(char32_t)>& fontH
         for (char32_t c : s.instead)
             if (c != 0 && (c < 0x80 || fontHas(c))) return c;
     }
-    if (const char32_t single = singleLineOf(wanted); single != 0 && fontHas(single)) return single;
-    const char32_t line = asciiLineOf(singleLineOf(wanted) != 0 ? singleLineOf(wanted) : wanted);
+    const char32_t light = lightLineOf(wanted);
+    if (light != 0 && fontHas(light)) return light;
+    const char32_t line = asciiLineOf(light != 0 ? light : wanted);
     return line != 0 ? line : U'?';
 }

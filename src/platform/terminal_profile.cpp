@@ -1,7 +1,6 @@
 #include "platform/terminal_profile.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/console_font_map.h"
 
@@ -85,35 +84,6 @@ std::string withoutPadding(std::string_view capability) {
         out += capability[i];
     }
     return out;
-}
-
-namespace {
-
-struct LineDrawing {
-    char letter;
-    std::u32string_view chars;  // light, then double and mixed weights
-};
-
-constexpr std::array kLineDrawing{
-    LineDrawing{'q', U"\u2500\u2550"},
-    LineDrawing{'x', U"\u2502\u2551"},
-    LineDrawing{'l', U"\u250C\u2554\u2552\u2553"},
-    LineDrawing{'k', U"\u2510\u2557\u2555\u2556"},
-    LineDrawing{'m', U"\u2514\u255A\u2558\u2559"},
-    LineDrawing{'j', U"\u2518\u255D\u255B\u255C"},
-    LineDrawing{'t', U"\u251C\u2560\u255E\u255F"},
-    LineDrawing{'u', U"\u2524\u2563\u2561\u2562"},
-    LineDrawing{'w', U"\u252C\u2566\u2564\u2565"},
-    LineDrawing{'v', U"\u2534\u2569\u2567\u2568"},
-    LineDrawing{'n', U"\u253C\u256C\u256A\u256B"},
-};
-
-}  // namespace
-
-char lineDrawingLetter(char32_t c) {
-    for (const LineDrawing& d : kLineDrawing)
-        if (d.chars.find(c) != std::u32string_view::npos) return d.letter;
-    return 0;
 }
 
 LocaleGlyph glyphInLocale(char32_t wanted, const std::function<bool(char32_t)>& localeHas) {

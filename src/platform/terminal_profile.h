@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/box_drawing.h"
+
 /// The fewest rows the screen is shown on: every window, menu, box and panel ends above row 23,
 /// which holds shadows only, and row 24 only names the keys (a tmux status line in an 80 x 24
 /// window leaves 23).
@@ -56,11 +58,6 @@ std::vector<std::string> colourfulAlternatives(const TerminalTraits& t);
 /// A terminfo string without its padding ("$<50>"): what is written where curses does not
 /// write it itself. Emulators need no padding.
 std::string withoutPadding(std::string_view capability);
-
-/// The letter of the terminal's line drawing (acsc, as ncurses names them: q a horizontal line,
-/// x a vertical one, l k m j the corners, t u w v n the joints) that stands for a box drawing
-/// character of either weight; 0 for any other character.
-char lineDrawingLetter(char32_t c);
 
 /// How a glyph is drawn where the locale is not UTF-8: the character itself where the locale
 /// has it in one cell, a frame in the terminal's line drawing, anything else (the blocks and
